@@ -1,0 +1,385 @@
+#include "cli_options.h"
+
+#include "text/utf.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace vitrelle {
+
+namespace {
+
+// The widest outline accepted: the copies drawn grow with the square of the width.
+constexpr float kMaxOutlineWidth = 100.0f;
+
+std::vector<std::string_view> SplitComma(std::string_view s)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = s.find(',', start);
+        parts.push_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos)
+            return parts;
+        start = comma + 1;
+    }
+}
+
+std::optional<float> ParseFloat(std::string_view s)
+{
+    float value = 0;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> ParseInt(std::string_view s)
+{
+    std::int32_t value = 0;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return value;
+}
+
+std::string Quote(std::string_view s)
+{
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted.push_back('"');
+    quoted.append(s);
+    quoted.push_back('"');
+    return quoted;
+}
+
+// Looks `word` up in a list of names; the index is the record's value.
+std::optional<int> Choice(std::string_view word, std::initializer_list<std::initializer_list<std::string_view>> names)
+{
+    int index = 0;
+    for (const auto& synonyms : names) {
+        for (std::string_view name : synonyms)
+            if (word == name)
+                return index;
+        ++index;
+    }
+    return std::nullopt;
+}
+
+std::string ParsePair(std::string_view value, std::string_view what, float& x, float& y)
+{
+    const auto parts = SplitComma(value);
+    std::optional<float> a, b;
+    if (parts.size() == 2 && (a = ParseFloat(parts[0])) && (b = ParseFloat(parts[1]))) {
+        x = *a;
+        y = *b;
+        return "";
+    }
+    return std::string(what) + " must be two numbers X,Y, not " + Quote(value);
+}
+
+std::string ParseOutline(std::string_view value, std::string_view what, ARGB& color, float& width)
+{
+    const auto parts = SplitComma(value);
+    if (parts.size() > 2)
+        return std::string(what) + " must be COLOR or COLOR,WIDTH, not " + Quote(value);
+    const auto c = ParseColorArgument(parts[0]);
+    if (!c)
+        return "not a colour: " + Quote(parts[0]) + " (use #RRGGBB or #AARRGGBB)";
+    if (parts.size() == 2) {
+        const auto w = ParseFloat(parts[1]);
+        if (!w || std::fabs(*w) > kMaxOutlineWidth)
+            return std::string(what) + " width must be a number from -100 to 100, not " + Quote(parts[1]);
+        width = *w;
+    }
+    color = *c;
+    return "";
+}
+
+struct COption {
+    std::string_view longName;
+    char shortName;
+    std::string_view valueName;  // empty for a switch
+    std::string_view help;
+    std::function<std::string(std::string_view value, CRenderRequest& request)> apply;
+};
+
+const std::vector<COption>& Options()
+{
+    using R = CRenderRequest;
+    static const std::vector<COption> options = {
+        {"output", 'o', "FILE", "write the PNG to FILE (default vitrelle.png; - for standard output)",
+         [](std::string_view v, R& r) { r.output = v; return r.output.empty() ? std::string("empty output name") : ""; }},
+        {"text", 0, "TEXT", "the text to render (UTF-8; line breaks make lines)",
+         [](std::string_view v, R& r) { r.text = std::string(v); return std::string(); }},
+        {"text-file", 0, "FILE", "read the text from FILE (UTF-8; - for standard input)",
+         [](std::string_view v, R& r) { r.textFile = std::string(v); return std::string(); }},
+        {"batch", 0, "", "one image per input line, numbered by line (out.png -> out-01.png, out-02.png ...)",
+         [](std::string_view, R& r) { r.batch = true; return std::string(); }},
+        {"font", 0, "NAME", "font family (default メイリオ; a family that is not installed gives sans-serif)",
+         [](std::string_view v, R& r) {
+             auto name = FromUtf8(v);
+             if (!name || name->empty())
+                 return std::string("the font name must be non-empty UTF-8");
+             r.params->fontName = *name;
+             return std::string();
+         }},
+        {"size", 0, "POINTS", "font size in points (default 32)",
+         [](std::string_view v, R& r) {
+             const auto f = ParseFloat(v);
+             if (!f || *f <= 0)
+                 return "the size must be a positive number of points, not " + Quote(v);
+             r.params->fontSize = *f;
+             return std::string();
+         }},
+        {"bold", 0, "", "bold", [](std::string_view, R& r) { r.params->bold = 1; return std::string(); }},
+        {"italic", 0, "", "italic", [](std::string_view, R& r) { r.params->italic = 1; return std::string(); }},
+        {"underline", 0, "", "underline", [](std::string_view, R& r) { r.params->underline = 1; return std::string(); }},
+        {"strikeout", 0, "", "strike-out", [](std::string_view, R& r) { r.params->strikeout = 1; return std::string(); }},
+        {"aspect", 0, "FACTOR", "horizontal stretch of the glyphs (default 1; 2 draws twice as wide)",
+         [](std::string_view v, R& r) {
+             const auto f = ParseFloat(v);
+             if (!f || *f <= 0)
+                 return "the aspect must be a positive number, not " + Quote(v);
+             r.params->aspect = *f;
+             return std::string();
+         }},
+        {"line-spacing", 0, "PERCENT", "line pitch in per cent of the tallest line (default 100)",
+         [](std::string_view v, R& r) {
+             const auto f = ParseFloat(v);
+             if (!f)
+                 return "the line spacing must be a number, not " + Quote(v);
+             r.params->lineSpacing = *f;
+             return std::string();
+         }},
+        {"align", 0, "WHERE", "left|center|right (default left)",
+         [](std::string_view v, R& r) {
+             const auto i = Choice(v, {{"left", "near", "top"}, {"center", "centre"}, {"right", "far", "bottom"}});
+             if (!i)
+                 return "unknown alignment " + Quote(v) + " (use left, center or right)";
+             r.params->alignment = *i;
+             return std::string();
+         }},
+        {"rotate", 0, "DEGREES", "rotation, clockwise (default 0)",
+         [](std::string_view v, R& r) {
+             const auto f = ParseFloat(v);
+             if (!f)
+                 return "the rotation must be a number of degrees, not " + Quote(v);
+             r.params->rotation = *f;
+             return std::string();
+         }},
+        {"style", 0, "STYLE", "plain|outline|outline2|shadow|shadow2 (default plain)",
+         [](std::string_view v, R& r) {
+             const auto i = Choice(v, {{"plain", "0"}, {"outline", "1"}, {"outline2", "2"}, {"shadow", "3"}, {"shadow2", "4"}});
+             if (!i)
+                 return "unknown style " + Quote(v) + " (use plain, outline, outline2, shadow or shadow2)";
+             r.params->SetStyle(*i);
+             return std::string();
+         }},
+        {"fill", 0, "FILL", "glyph fill: a colour or gradient:COLOR1,COLOR2 (default #000000)",
+         [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->textFill); }},
+        {"outline", 0, "COLOR[,WIDTH]", "outline colour and width in pixels (default #FFFFFF,1)",
+         [](std::string_view v, R& r) { return ParseOutline(v, "--outline", r.params->outlineColor, r.params->outlineWidth); }},
+        {"outline2", 0, "COLOR[,WIDTH]", "second outline, outside the first (default #000000,1)",
+         [](std::string_view v, R& r) { return ParseOutline(v, "--outline2", r.params->outline2Color, r.params->outline2Width); }},
+        {"shadow", 0, "FILL", "shadow fill (default #FFFFFF)",
+         [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->shadowFill); }},
+        {"shadow-offset", 0, "X,Y", "shadow offset in pixels (default 1,1)",
+         [](std::string_view v, R& r) { return ParsePair(v, "--shadow-offset", r.params->shadowOffsetX, r.params->shadowOffsetY); }},
+        {"shadow2", 0, "FILL", "second shadow fill (default #FFFFFF)",
+         [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->shadow2Fill); }},
+        {"shadow2-offset", 0, "X,Y", "second shadow offset in pixels (default -1,-1)",
+         [](std::string_view v, R& r) { return ParsePair(v, "--shadow2-offset", r.params->shadow2OffsetX, r.params->shadow2OffsetY); }},
+        {"canvas", 0, "FILL", "canvas fill (default #00000000, transparent)",
+         [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->canvasFill); }},
+        {"margins", 0, "L,T,R,B", "margins in pixels, or one number for all four (default 0)",
+         [](std::string_view v, R& r) {
+             const auto parts = SplitComma(v);
+             std::vector<std::int32_t> m;
+             for (auto part : parts)
+                 if (auto i = ParseInt(part))
+                     m.push_back(*i);
+             if (m.size() != parts.size() || (m.size() != 1 && m.size() != 4))
+                 return "the margins must be four whole numbers L,T,R,B or one number, not " + Quote(v);
+             if (m.size() == 1)
+                 m.assign(4, m[0]);
+             r.params->marginLeft = m[0];
+             r.params->marginTop = m[1];
+             r.params->marginRight = m[2];
+             r.params->marginBottom = m[3];
+             return std::string();
+         }},
+        {"quality", 0, "QUALITY", "sharp|smooth glyph edges on a transparent canvas (default smooth)",
+         [](std::string_view v, R& r) {
+             const auto i = Choice(v, {{"sharp"}, {"smooth"}});
+             if (!i)
+                 return "unknown quality " + Quote(v) + " (use sharp or smooth)";
+             r.params->quality = *i;
+             return std::string();
+         }},
+        {"png", 0, "fast|small", "PNG compression: fast (default) or small files",
+         [](std::string_view v, R& r) {
+             const auto i = Choice(v, {{"fast"}, {"small"}});
+             if (!i)
+                 return "unknown PNG setting " + Quote(v) + " (use fast or small)";
+             r.png = *i == 0 ? CVLPngOptions::Fast() : CVLPngOptions::Small();
+             return std::string();
+         }},
+        {"help", 'h', "", "show this help", [](std::string_view, R& r) { r.action = R::Action::Help; return std::string(); }},
+        {"version", 0, "", "show the version", [](std::string_view, R& r) { r.action = R::Action::Version; return std::string(); }},
+    };
+    return options;
+}
+
+const COption* FindLong(std::string_view name)
+{
+    for (const auto& o : Options())
+        if (o.longName == name)
+            return &o;
+    return nullptr;
+}
+
+const COption* FindShort(char c)
+{
+    for (const auto& o : Options())
+        if (o.shortName != 0 && o.shortName == c)
+            return &o;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<ARGB> ParseColorArgument(std::string_view text)
+{
+    if (!text.empty() && text.front() == '#')
+        text.remove_prefix(1);
+    if (text.size() != 6 && text.size() != 8)
+        return std::nullopt;
+    ARGB value = 0;
+    for (char c : text) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = (value << 4) | ARGB(digit);
+    }
+    return text.size() == 6 ? WithOpaqueAlpha(value) : value;
+}
+
+std::string ParseFillArgument(std::string_view text, CVLBrushInfo& fill)
+{
+    constexpr std::string_view kGradient = "gradient:";
+    if (text.substr(0, kGradient.size()) == kGradient) {
+        const auto parts = SplitComma(text.substr(kGradient.size()));
+        std::optional<ARGB> c1, c2;
+        if (parts.size() != 2 || !(c1 = ParseColorArgument(parts[0])) || !(c2 = ParseColorArgument(parts[1])))
+            return "a gradient must be gradient:COLOR1,COLOR2 with colours #RRGGBB or #AARRGGBB, not " + Quote(text);
+        fill.ReleaseTextures();
+        fill.fillType = CVLBrushInfo::kGradient;
+        fill.gradientColor1 = *c1;
+        fill.gradientColor2 = *c2;
+        return "";
+    }
+    const auto c = ParseColorArgument(text);
+    if (!c)
+        return "not a colour or fill: " + Quote(text) + " (use #RRGGBB, #AARRGGBB or gradient:COLOR1,COLOR2)";
+    fill.ReleaseTextures();
+    fill.fillType = CVLBrushInfo::kSolid;
+    fill.color = *c;
+    return "";
+}
+
+std::string ParseCommandLine(int argc, const char* const* argv, CRenderRequest& request)
+{
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const COption* option = nullptr;
+        std::optional<std::string_view> inlineValue;
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 2 && arg.substr(0, 2) == "--") {
+            std::string_view name = arg.substr(2);
+            if (const auto eq = name.find('='); eq != std::string_view::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+            option = FindLong(name);
+            if (!option)
+                return "unknown option " + Quote(arg) + " (see --help)";
+        } else if (!optionsEnded && arg.size() == 2 && arg[0] == '-' && arg[1] != '-') {
+            option = FindShort(arg[1]);
+            if (!option)
+                return "unknown option " + Quote(arg) + " (see --help)";
+        } else {
+            if (request.text)
+                return "more than one text given; quote the text or use --text-file";
+            request.text = std::string(arg);
+            continue;
+        }
+        std::string_view value;
+        if (!option->valueName.empty()) {
+            if (inlineValue)
+                value = *inlineValue;
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return "--" + std::string(option->longName) + " needs a value " + std::string(option->valueName);
+        } else if (inlineValue) {
+            return "--" + std::string(option->longName) + " takes no value";
+        }
+        if (std::string error = option->apply(value, request); !error.empty())
+            return error;
+    }
+    if (request.action == CRenderRequest::Action::Render && request.text && request.textFile)
+        return "give the text either as an argument or with --text-file, not both";
+    return "";
+}
+
+std::string UsageText()
+{
+    std::string usage =
+        "Usage: vitrelle-render [OPTIONS] [TEXT]\n"
+        "Renders TEXT (or --text-file, or standard input) into a transparent PNG image.\n"
+        "Colours are #RRGGBB or #AARRGGBB. A FILL is a colour or gradient:COLOR1,COLOR2\n"
+        "(COLOR1 at the top of each line, COLOR2 at the bottom).\n\n"
+        "Options:\n";
+    for (const auto& o : Options()) {
+        std::string left = "  ";
+        if (o.shortName) {
+            left.push_back('-');
+            left.push_back(o.shortName);
+            left.append(", ");
+        } else {
+            left.append("    ");
+        }
+        left.append("--").append(o.longName);
+        if (!o.valueName.empty())
+            left.append(" ").append(o.valueName);
+        if (left.size() < 30)
+            left.resize(30, ' ');
+        else
+            left += "\n" + std::string(30, ' ');
+        usage += left + std::string(o.help) + "\n";
+    }
+    usage +=
+        "\nExit status: 0 when every image was written, 1 when an image could not be made or\n"
+        "written, 2 for a bad option or value.\n";
+    return usage;
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,127 @@
+// vitrelle-render: text in, transparent PNG out.
+#include "cli_options.h"
+#include "output_file.h"
+#include "render.h"
+#include "text/utf.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+using namespace vitrelle;
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(int status, const std::string& message)
+{
+    std::cerr << "vitrelle-render: " << message << "\n";
+    return status;
+}
+
+std::optional<std::string> ReadAll(const std::string& path, std::string& error)
+{
+    if (path == "-") {
+        std::ostringstream s;
+        s << std::cin.rdbuf();
+        return s.str();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the text file \"" + path + "\"";
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// out.png with line 3 of 120 -> out-003.png
+std::string NumberedName(const std::string& output, std::size_t number, std::size_t count)
+{
+    std::string digits = std::to_string(number);
+    const std::size_t width = std::to_string(count).size();
+    if (digits.size() < width)
+        digits.insert(0, width - digits.size(), '0');
+    const std::size_t slash = output.rfind('/');
+    const std::size_t dot = output.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+        return output + "-" + digits;
+    return output.substr(0, dot) + "-" + digits + output.substr(dot);
+}
+
+// Renders one text and writes it; returns the exit status for it.
+int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string_view text, const std::string& output)
+{
+    auto image = Render(context, text, *request.params);
+    if (!image)
+        return Fail(kExitFailure, text.empty() ? "the text is empty: no image to write"
+                                               : "the settings leave no image to draw (nothing written to \"" + output + "\")");
+    if (!image->IsValid())
+        return Fail(kExitFailure, "the image would be too large to make (at most " +
+                                      std::to_string(CVLBitmap::kMaxSide) + " pixels a side); nothing written");
+    const auto png = EncodePng(*image, CVLPngColor::Rgba32, request.png);
+    if (!png)
+        return Fail(kExitFailure, "could not encode the PNG image");
+    const std::string error = output == "-" ? WriteToStdout(*png) : WriteFileAtomically(output, *png);
+    if (!error.empty())
+        return Fail(kExitFailure, "cannot write \"" + output + "\": " + error);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CRenderRequest request;
+    if (const std::string error = ParseCommandLine(argc, argv, request); !error.empty())
+        return Fail(kExitUsage, error);
+    if (request.action == CRenderRequest::Action::Help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (request.action == CRenderRequest::Action::Version) {
+        std::cout << "vitrelle-render 1.0.0.1\n";
+        return 0;
+    }
+
+    std::string utf8;
+    if (request.text) {
+        utf8 = *request.text;
+    } else {
+        if (!request.textFile && isatty(STDIN_FILENO))
+            return Fail(kExitUsage, "no text given (pass TEXT, --text, --text-file or pipe it in; see --help)");
+        std::string error;
+        const auto read = ReadAll(request.textFile.value_or("-"), error);
+        if (!read)
+            return Fail(kExitFailure, error);
+        utf8 = *read;
+        if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            utf8.erase(0, 3);
+    }
+    const auto text = FromUtf8(utf8);
+    if (!text)
+        return Fail(kExitUsage, "the text is not valid UTF-8");
+
+    CVLRenderContext context;
+    if (!request.batch)
+        return RenderOne(context, request, *text, request.output);
+
+    if (request.output == "-")
+        return Fail(kExitUsage, "--batch writes numbered files and needs -o FILE, not standard output");
+    const auto lines = SplitLines(*text);
+    if (lines.empty())
+        return Fail(kExitFailure, "the text is empty: no image to write");
+    int status = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty())
+            continue;  // an empty line has nothing to show; its number stays unused
+        const int one = RenderOne(context, request, lines[i], NumberedName(request.output, i + 1, lines.size()));
+        if (one != 0)
+            status = one;
+    }
+    return status;
+}

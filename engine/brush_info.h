@@ -1,0 +1,65 @@
+#pragma once
+
+#include "gfx/brush.h"
+#include "gfx/gfx_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vitrelle {
+
+class CBitmapHolder;
+class CVLParams;
+
+// A 32-bit flag: false when 0, true otherwise. The value is kept as stored.
+using bool32 = std::int32_t;
+
+// How an area is filled: one colour, a two-colour gradient or a texture picture. The same
+// description serves the canvas, the glyphs and both shadows. Copies share the texture holders.
+class CVLBrushInfo {
+public:
+    enum FillType : std::int32_t { kSolid = 0, kGradient = 1, kTexture = 2 };
+    enum TextureMode : std::int32_t { kTile = 0, kStretchWhole = 1, kStretchLine = 2 };
+
+    explicit CVLBrushInfo(CVLParams* owner = nullptr, bool lineResizeAvailable = true);
+    CVLBrushInfo(const CVLBrushInfo&) = default;
+    CVLBrushInfo& operator=(const CVLBrushInfo&) = default;
+    virtual ~CVLBrushInfo() = default;
+
+    // The record holding this fill; gradients read its writing direction. May be null.
+    CVLParams* owner = nullptr;
+    std::int32_t fillType = kSolid;
+    std::int32_t textureMode = kTile;
+    ARGB color = 0xff808080;
+    ARGB gradientColor1 = 0xff0000ff;
+    ARGB gradientColor2 = 0xff00ff00;
+    std::u16string textureFile;
+    bool32 alphaAllowed = 0;
+    bool32 lineResizeAvailable = 0;
+    std::shared_ptr<CBitmapHolder> texture;
+    std::shared_ptr<CBitmapHolder> opaqueTexture;
+
+    // Member-wise copy of everything but `owner` and `lineResizeAvailable`; textures are shared.
+    void CopyFrom(const CVLBrushInfo& other);
+    // Same kind and same colours (or the very same texture holder).
+    bool IsSame(const CVLBrushInfo& other) const;
+
+    // A brush whose pattern covers the rectangle (0, 0, size) moved by `offset` in the drawing
+    // frame; `xScale` is the horizontal scale of that frame (the record's aspect for glyphs).
+    CVLBrush CreateBrush(CVLSizeF size, CVLPointF offset, float xScale);
+    // True when the passes give the brush one line's box, false when the whole block.
+    bool UsesLineRect() const;
+    // True when every colour the fill can draw is opaque.
+    bool IsOpaque() const;
+
+    void ReleaseTextures();
+
+private:
+    CVLBrush CreateTextureBrush(CVLSizeF size, CVLPointF offset, float xScale);
+
+    // The colour as drawn: alpha forced to 0xff unless the fill may be translucent.
+    ARGB Effective(ARGB c) const { return alphaAllowed ? c : WithOpaqueAlpha(c); }
+};
+
+}  // namespace vitrelle

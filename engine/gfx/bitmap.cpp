@@ -1,0 +1,135 @@
+#include "gfx/bitmap.h"
+
+namespace vitrelle {
+
+namespace {
+
+bool SizeAllowed(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > CVLBitmap::kMaxSide || height > CVLBitmap::kMaxSide)
+        return false;
+    return std::int64_t(width) * height <= CVLBitmap::kMaxPixels;
+}
+
+std::uint8_t MulDiv255(unsigned c, unsigned a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
+
+}  // namespace
+
+std::uint32_t Premultiply(ARGB c)
+{
+    const unsigned a = AlphaOf(c);
+    if (a == 255)
+        return c;
+    if (a == 0)
+        return 0;
+    return MakeARGB(a, MulDiv255(RedOf(c), a), MulDiv255(GreenOf(c), a), MulDiv255(BlueOf(c), a));
+}
+
+ARGB Unpremultiply(std::uint32_t p)
+{
+    const unsigned a = AlphaOf(p);
+    if (a == 255 || a == 0)
+        return a == 0 ? 0 : p;
+    auto un = [a](unsigned c) {
+        const unsigned v = (c * 255 + a / 2) / a;
+        return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+    };
+    return MakeARGB(a, un(RedOf(p)), un(GreenOf(p)), un(BlueOf(p)));
+}
+
+std::shared_ptr<CVLBitmap> CVLBitmap::Create(int width, int height, Format format)
+{
+    std::shared_ptr<CVLBitmap> bitmap(new CVLBitmap());
+    bitmap->format_ = format;
+    if (!SizeAllowed(width, height))
+        return bitmap;
+    cairo_surface_t* s = cairo_image_surface_create(
+        format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return bitmap;
+    }
+    bitmap->surface_ = s;
+    bitmap->width_ = width;
+    bitmap->height_ = height;
+    return bitmap;
+}
+
+std::shared_ptr<CVLBitmap> CVLBitmap::FromStraightPixels(const std::uint8_t* pixels, int width,
+                                                         int height, int stride, Format format)
+{
+    auto bitmap = Create(width, height, format);
+    if (!bitmap->IsValid() || pixels == nullptr)
+        return bitmap;
+    cairo_surface_flush(bitmap->surface_);
+    unsigned char* dst = cairo_image_surface_get_data(bitmap->surface_);
+    const int dstStride = cairo_image_surface_get_stride(bitmap->surface_);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = pixels + std::size_t(y) * std::size_t(stride);
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + std::size_t(y) * std::size_t(dstStride));
+        for (int x = 0; x < width; ++x) {
+            if (format == Format::Argb32) {
+                const std::uint8_t* p = src + std::size_t(x) * 4;
+                row[x] = Premultiply(MakeARGB(p[3], p[2], p[1], p[0]));
+            } else {
+                const std::uint8_t* p = src + std::size_t(x) * 3;
+                row[x] = MakeARGB(0xff, p[2], p[1], p[0]);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(bitmap->surface_);
+    return bitmap;
+}
+
+CVLBitmap::~CVLBitmap()
+{
+    if (surface_ != nullptr)
+        cairo_surface_destroy(surface_);
+}
+
+ARGB CVLBitmap::GetPixel(int x, int y) const
+{
+    if (!IsValid() || x < 0 || y < 0 || x >= width_ || y >= height_)
+        return 0;
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const std::uint32_t v =
+        reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x];
+    return format_ == Format::Rgb24 ? (v | 0xff000000u) : Unpremultiply(v);
+}
+
+std::vector<ARGB> CVLBitmap::StraightPixels() const
+{
+    std::vector<ARGB> out;
+    if (!IsValid())
+        return out;
+    out.reserve(std::size_t(width_) * std::size_t(height_));
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    for (int y = 0; y < height_; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+        for (int x = 0; x < width_; ++x)
+            out.push_back(format_ == Format::Rgb24 ? (row[x] | 0xff000000u) : Unpremultiply(row[x]));
+    }
+    return out;
+}
+
+bool CVLBitmap::IsFullyOpaque() const
+{
+    if (!IsValid() || format_ == Format::Rgb24)
+        return true;
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    for (int y = 0; y < height_; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+        for (int x = 0; x < width_; ++x)
+            if ((row[x] >> 24) != 0xff)
+                return false;
+    }
+    return true;
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "gfx/gfx_types.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vitrelle {
+
+// A 32 bpp ARGB (or 24 bpp RGB) bitmap. Every pixel starts at 0. A bitmap whose creation failed
+// (absurd size, no memory) still exists but is unusable: its size reads as 0 x 0 and nothing
+// draws into it. Pixels are stored premultiplied for drawing; the accessors speak straight ARGB.
+class CVLBitmap {
+public:
+    enum class Format { Argb32, Rgb24 };
+
+    // The largest side and pixel count a bitmap may have; beyond them creation fails.
+    static constexpr int kMaxSide = 32767;
+    static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 27;  // 512 MiB at 4 bytes
+
+    static std::shared_ptr<CVLBitmap> Create(int width, int height, Format format = Format::Argb32);
+    // A bitmap holding a copy of straight (not premultiplied) pixels, rows top to bottom.
+    // `stride` is in bytes; for Argb32 each pixel is the bytes B, G, R, A, for Rgb24 B, G, R.
+    static std::shared_ptr<CVLBitmap> FromStraightPixels(const std::uint8_t* pixels, int width,
+                                                         int height, int stride, Format format);
+
+    CVLBitmap(const CVLBitmap&) = delete;
+    CVLBitmap& operator=(const CVLBitmap&) = delete;
+    ~CVLBitmap();
+
+    bool IsValid() const { return surface_ != nullptr; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Format PixelFormat() const { return format_; }
+
+    // Straight ARGB of one pixel; 0 outside the bitmap.
+    ARGB GetPixel(int x, int y) const;
+    // The whole image as straight ARGB values, row by row.
+    std::vector<ARGB> StraightPixels() const;
+    // True when every pixel has alpha 255 (always true for Rgb24).
+    bool IsFullyOpaque() const;
+
+    // For the graphics layer: the Cairo surface behind the bitmap, or null when invalid.
+    cairo_surface_t* Surface() const { return surface_; }
+
+private:
+    CVLBitmap() = default;
+
+    cairo_surface_t* surface_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    Format format_ = Format::Argb32;
+};
+
+using CVLBitmapPtr = std::shared_ptr<CVLBitmap>;
+
+// Straight <-> premultiplied conversion of one ARGB value.
+std::uint32_t Premultiply(ARGB straight);
+ARGB Unpremultiply(std::uint32_t premultiplied);
+
+}  // namespace vitrelle

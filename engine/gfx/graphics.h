@@ -1,0 +1,72 @@
+#pragma once
+
+#include "gfx/bitmap.h"
+#include "gfx/brush.h"
+#include "gfx/font.h"
+#include "gfx/gfx_types.h"
+#include "gfx/handles.h"
+#include "gfx/string_format.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vitrelle {
+
+// A drawing context on a bitmap: a world transform built by prepending operations (so the last
+// operation given is applied to a point first), a text rendering hint, and the drawing calls the
+// engine needs. Failures are recorded in LastStatus() and otherwise ignored.
+class CVLGraphics {
+public:
+    explicit CVLGraphics(std::shared_ptr<CVLBitmap> target);
+    ~CVLGraphics();
+    CVLGraphics(const CVLGraphics&) = delete;
+    CVLGraphics& operator=(const CVLGraphics&) = delete;
+
+    bool IsValid() const { return cr_ != nullptr; }
+    CVLStatus LastStatus() const { return status_; }
+
+    void SetTextRenderingHint(CVLTextHint hint) { hint_ = hint; }
+    CVLTextHint TextRenderingHint() const { return hint_; }
+
+    // Saves the transform and the text hint; Restore brings back the state of that Save and
+    // discards any saved after it.
+    int Save();
+    void Restore(int state);
+
+    void TranslateTransform(float dx, float dy);
+    void RotateTransform(float degrees);  // positive angles turn clockwise on screen
+    void ScaleTransform(float sx, float sy);
+
+    void FillRectangle(const CVLBrush& brush, CVLRectF rect);
+
+    // The logical box of `text` laid out with `font` and `format` (width along the line,
+    // height across it), in the drawing frame's units.
+    CVLSizeF MeasureString(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format);
+    // Draws `text` up to its first NUL into `layout`, placed by the format's alignment.
+    void DrawString(std::u16string_view text, const CVLFont& font, CVLRectF layout,
+                    const CVLStringFormat& format, const CVLBrush& brush);
+
+private:
+    PangoLayout* LayoutFor(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format);
+    void ApplyFontOptions(CVLTextHint hint);
+
+    std::shared_ptr<CVLBitmap> target_;
+    gfx::CairoPtr cr_;
+    gfx::PangoContextPtr pango_;
+    CVLTextHint hint_ = CVLTextHint::AntiAlias;
+    CVLTextHint appliedHint_ = CVLTextHint::AntiAlias;
+    bool fontOptionsApplied_ = false;
+    std::vector<CVLTextHint> savedHints_;
+    CVLStatus status_ = CVLStatus::Ok;
+
+    // The last layout made: outlines draw the same line many times in a row.
+    gfx::LayoutPtr layout_;
+    std::u16string layoutText_;
+    gfx::FontDescriptionPtr layoutFont_;
+    int layoutStyle_ = -1;
+    CVLStringFormat layoutFormat_;
+};
+
+}  // namespace vitrelle

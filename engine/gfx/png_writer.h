@@ -1,0 +1,30 @@
+#pragma once
+
+#include "gfx/bitmap.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vitrelle {
+
+// What a PNG file holds: 32-bit RGBA with straight alpha, or 24-bit RGB with alpha dropped.
+enum class CVLPngColor { Rgba32, Rgb24 };
+
+// Encoder settings. Fast suits files written often and read soon (the clipboard copy, scripts);
+// Small suits files that are kept.
+struct CVLPngOptions {
+    int compressionLevel = 6;  // zlib 0 to 9
+    int filterChoice = 0xF8;   // libspng filter set: bit 3 none, 4 sub, 5 up, 6 average, 7 Paeth
+    int compressionStrategy = 0;  // zlib strategy (0 default, 1 filtered, 2 huffman only, 3 RLE)
+
+    static CVLPngOptions Fast();
+    static CVLPngOptions Small();
+};
+
+// The PNG bytes of a valid bitmap; empty when the bitmap is invalid or encoding failed.
+std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLPngColor color,
+                                                   const CVLPngOptions& options = CVLPngOptions::Fast());
+
+}  // namespace vitrelle

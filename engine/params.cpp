@@ -1,0 +1,152 @@
+#include "params.h"
+
+namespace vitrelle {
+
+CVLParams::CVLParams()
+    : canvasFill(this, false), textFill(this, true), shadowFill(this, true), shadow2Fill(this, true)
+{
+    fontName = u"メイリオ";
+    fontSize = 32.0f;
+    aspect = 1.0f;
+    lineSpacing = 100.0f;
+    quality = 1;
+    outlineColor = 0xffffffff;
+    outlineWidth = 1.0f;
+    outline2Color = 0xff000000;
+    outline2Width = 1.0f;
+    shadowOffsetX = 1.0f;
+    shadowOffsetY = 1.0f;
+    shadow2OffsetX = -1.0f;
+    shadow2OffsetY = -1.0f;
+    canvasFill.alphaAllowed = 1;
+    canvasFill.color = 0x00000000;
+    textFill.color = 0xff000000;
+    shadowFill.color = 0xffffffff;
+    shadow2Fill.color = 0xffffffff;
+    for (CVLBrushInfo* fill : {&canvasFill, &textFill, &shadowFill, &shadow2Fill}) {
+        fill->fillType = CVLBrushInfo::kSolid;
+        fill->ReleaseTextures();
+    }
+    SetStyle(kPlain);
+}
+
+void CVLParams::SetStyle(std::int32_t s)
+{
+    style = s;
+    switch (s) {
+    case kPlain:
+        textAlphaAllowed = textFill.alphaAllowed = 1;
+        break;
+    case kOutline:
+        textAlphaAllowed = textFill.alphaAllowed = 0;
+        outlineAlphaAllowed = 0;
+        break;
+    case kOutline2:
+        textAlphaAllowed = textFill.alphaAllowed = 0;
+        outlineAlphaAllowed = 0;
+        outline2AlphaAllowed = 0;
+        break;
+    case kShadow:
+        textAlphaAllowed = textFill.alphaAllowed = 0;
+        shadowAlphaAllowed = shadowFill.alphaAllowed = 1;
+        break;
+    case kShadow2:
+        textAlphaAllowed = textFill.alphaAllowed = 0;
+        shadowAlphaAllowed = shadowFill.alphaAllowed = 1;
+        shadow2AlphaAllowed = shadow2Fill.alphaAllowed = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void CVLParams::CopyFrom(const CVLParams& o)
+{
+    if (&o == this)
+        return;
+    marginLeft = o.marginLeft;
+    marginTop = o.marginTop;
+    marginRight = o.marginRight;
+    marginBottom = o.marginBottom;
+    canvasFill.CopyFrom(o.canvasFill);
+    quality = o.quality;
+    fontName = o.fontName;
+    fontSize = o.fontSize;
+    reserved = o.reserved;
+    bold = o.bold;
+    italic = o.italic;
+    underline = o.underline;
+    strikeout = o.strikeout;
+    aspect = o.aspect;
+    direction = o.direction;
+    lineSpacing = o.lineSpacing;
+    alignment = o.alignment;
+    rotation = o.rotation;
+    style = o.style;
+    textFill.CopyFrom(o.textFill);
+    textAlphaAllowed = o.textAlphaAllowed;
+    outlineColor = o.outlineColor;
+    outlineWidth = o.outlineWidth;
+    outlineAlphaAllowed = o.outlineAlphaAllowed;
+    outline2Color = o.outline2Color;
+    outline2Width = o.outline2Width;
+    outline2AlphaAllowed = o.outline2AlphaAllowed;
+    shadowFill.CopyFrom(o.shadowFill);
+    shadowOffsetX = o.shadowOffsetX;
+    shadowOffsetY = o.shadowOffsetY;
+    shadowAlphaAllowed = o.shadowAlphaAllowed;
+    shadow2Fill.CopyFrom(o.shadow2Fill);
+    shadow2OffsetX = o.shadow2OffsetX;
+    shadow2OffsetY = o.shadow2OffsetY;
+    shadow2AlphaAllowed = o.shadow2AlphaAllowed;
+}
+
+bool CVLParams::IsSame(const CVLParams& o) const
+{
+    // Floats compare as numbers: NaN differs from everything, itself included.
+    if (marginLeft != o.marginLeft || marginTop != o.marginTop || marginRight != o.marginRight ||
+        marginBottom != o.marginBottom || quality != o.quality || fontName != o.fontName)
+        return false;
+    if (!(fontSize == o.fontSize) || reserved != o.reserved || bool(bold) != bool(o.bold) ||
+        bool(italic) != bool(o.italic) || bool(underline) != bool(o.underline) ||
+        bool(strikeout) != bool(o.strikeout))
+        return false;
+    if (!(aspect == o.aspect) || direction != o.direction || !(lineSpacing == o.lineSpacing) ||
+        alignment != o.alignment || !(rotation == o.rotation) || style != o.style ||
+        !textFill.IsSame(o.textFill))
+        return false;
+    if (style == kOutline || style == kOutline2) {
+        if (outlineColor != o.outlineColor || !(outlineWidth == o.outlineWidth))
+            return false;
+        if (style == kOutline2 && (outline2Color != o.outline2Color || !(outline2Width == o.outline2Width)))
+            return false;
+    }
+    if (style == kShadow || style == kShadow2) {
+        if (!shadowFill.IsSame(o.shadowFill) || !(shadowOffsetX == o.shadowOffsetX) ||
+            !(shadowOffsetY == o.shadowOffsetY))
+            return false;
+        if (style == kShadow2 && (!shadow2Fill.IsSame(o.shadow2Fill) || !(shadow2OffsetX == o.shadow2OffsetX) ||
+                                  !(shadow2OffsetY == o.shadow2OffsetY)))
+            return false;
+    }
+    return true;
+}
+
+CVLStringFormat CVLParams::MakeStringFormat() const
+{
+    CVLStringFormat format;
+    if (alignment >= 0 && alignment <= 2)
+        format.alignment = alignment;
+    format.flags = CVLStringFormat::MeasureTrailingSpaces | CVLStringFormat::NoWrap | CVLStringFormat::NoClip;
+    if (direction == kVertical)
+        format.flags |= CVLStringFormat::DirectionRightToLeft | CVLStringFormat::DirectionVertical;
+    return format;
+}
+
+int CVLParams::FontStyleBits() const
+{
+    return (bold ? kFontStyleBold : 0) | (italic ? kFontStyleItalic : 0) |
+           (underline ? kFontStyleUnderline : 0) | (strikeout ? kFontStyleStrikeout : 0);
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "gfx/font.h"
+#include "gfx/graphics.h"
+#include "gfx/string_format.h"
+#include "params.h"
+
+#include <string>
+#include <vector>
+
+namespace vitrelle {
+
+// Pixels that decorations may reach beyond the text block on each side, before rotation.
+struct DecorationExtents {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+};
+
+DecorationExtents ComputeDecorationExtents(const CVLParams& params);
+
+// The measured block of lines the passes draw, in the text frame (after the world transform).
+// Horizontal writing: lines stacked downwards from (x0, y0), `step` apart. Vertical writing:
+// columns from the block's right edge xR leftwards, `step` apart, each from y0 down.
+struct CVLTextBlock {
+    std::vector<std::u16string> lines;
+    CVLFontPtr font;
+    CVLStringFormat format;
+    bool vertical = false;
+    float maxW = 0;  // widest line, or thickest column
+    float maxH = 0;  // tallest line, or longest column
+    float step = 0;  // line or column pitch
+    float H = 0;     // block height
+    float Wu = 0;    // unscaled block width (vertical writing)
+    float x0 = 0;    // left edge (horizontal) or right edge xR (vertical)
+    float y0 = 0;
+
+    int LineCount() const { return static_cast<int>(lines.size()); }
+    // Where line j's layout rectangle (0, 0, maxW, maxH) starts.
+    CVLPointF LineOrigin(int j) const;
+};
+
+// The text hint used for every line of every pass of a record.
+CVLTextHint ChooseTextHint(const CVLParams& params);
+
+// Draws every line with one fill: kind 0 the glyph fill, 1 shadow 1, 2 shadow 2.
+void DrawFillPass(CVLGraphics& g, CVLParams& params, const CVLTextBlock& block, int kind);
+// Outline 1: copies of every line on a one-pixel grid filling the square of the outline width.
+void DrawOutlinePass(CVLGraphics& g, const CVLParams& params, const CVLTextBlock& block);
+// Outline 2: copies on the square ring between outline 1's square and the larger one.
+void DrawOutline2Pass(CVLGraphics& g, const CVLParams& params, const CVLTextBlock& block);
+
+}  // namespace vitrelle

@@ -1,0 +1,177 @@
+#include "render.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace vitrelle {
+
+namespace {
+
+// Steps shared by both writing directions: from the block's size to the canvas, its fill and
+// the world transform. Returns false for no image.
+bool PlanCanvas(const CVLParams& p, CVLRenderGeometry& geo)
+{
+    geo.extents = ComputeDecorationExtents(p);
+    const DecorationExtents& e = geo.extents;
+    const float xs[2] = {-(geo.halfW + e.left), geo.W - geo.halfW + e.right};
+    const float ys[2] = {-(geo.halfH + e.top), geo.H - geo.halfH + e.bottom};
+    const float theta = p.rotation * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(theta);
+    const float s = std::sin(theta);
+    bool first = true;
+    for (float x : xs)
+        for (float y : ys) {
+            const float rx = x * c - y * s;
+            const float ry = x * s + y * c;
+            if (!std::isfinite(rx) || !std::isfinite(ry))
+                return false;
+            geo.minX = first ? rx : std::min(geo.minX, rx);
+            geo.maxX = first ? rx : std::max(geo.maxX, rx);
+            geo.minY = first ? ry : std::min(geo.minY, ry);
+            geo.maxY = first ? ry : std::max(geo.maxY, ry);
+            first = false;
+        }
+    // In double, so that margins near the 32-bit limits cannot overflow.
+    const double width = double(p.marginLeft) + p.marginRight + std::ceil(-geo.minX) + std::ceil(geo.maxX);
+    const double height = double(p.marginTop) + p.marginBottom + std::ceil(-geo.minY) + std::ceil(geo.maxY);
+    if (!(width >= 1) || !(height >= 1))
+        return false;
+    // Anything larger cannot be made; one past the limit gives the failed bitmap.
+    constexpr double kTooLarge = CVLBitmap::kMaxSide + 1.0;
+    geo.width = static_cast<int>(std::min(width, kTooLarge));
+    geo.height = static_cast<int>(std::min(height, kTooLarge));
+    geo.originX = float(double(p.marginLeft) + std::ceil(-geo.minX));
+    geo.originY = float(double(p.marginTop) + std::ceil(-geo.minY));
+    return true;
+}
+
+void DrawPasses(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block)
+{
+    switch (p.style) {
+    case CVLParams::kPlain:
+        DrawFillPass(g, p, block, 0);
+        break;
+    case CVLParams::kOutline:
+        DrawOutlinePass(g, p, block);
+        DrawFillPass(g, p, block, 0);
+        break;
+    case CVLParams::kOutline2:
+        DrawOutline2Pass(g, p, block);
+        DrawOutlinePass(g, p, block);
+        DrawFillPass(g, p, block, 0);
+        break;
+    case CVLParams::kShadow:
+        DrawFillPass(g, p, block, 1);
+        DrawFillPass(g, p, block, 0);
+        break;
+    case CVLParams::kShadow2:
+        DrawFillPass(g, p, block, 2);
+        DrawFillPass(g, p, block, 1);
+        DrawFillPass(g, p, block, 0);
+        break;
+    default:
+        break;  // the canvas alone
+    }
+}
+
+// Makes the canvas, fills it, sets the world transform and draws the passes.
+std::shared_ptr<CVLBitmap> Paint(CVLParams& p, const CVLRenderGeometry& geo, const CVLTextBlock& block)
+{
+    auto bitmap = CVLBitmap::Create(geo.width, geo.height);
+    if (!bitmap->IsValid())
+        return bitmap;
+    CVLGraphics g(bitmap);
+    const float w = float(geo.width);
+    const float h = float(geo.height);
+    g.FillRectangle(p.canvasFill.CreateBrush({w, h}, {0, 0}, 1.0f), {0, 0, w, h});
+    g.TranslateTransform(geo.originX, geo.originY);
+    g.RotateTransform(p.rotation);
+    g.ScaleTransform(p.aspect, 1.0f);
+    DrawPasses(g, p, block);
+    return bitmap;
+}
+
+// An aspect of 0 or one that is not a number leaves no block to draw.
+bool AspectUsable(float aspect) { return aspect != 0 && std::isfinite(aspect); }
+
+}  // namespace
+
+CVLRenderContext::CVLRenderContext()
+    : measuringBitmap_(CVLBitmap::Create(100, 100)), measuring_(std::make_unique<CVLGraphics>(measuringBitmap_))
+{
+}
+
+std::vector<std::u16string> SplitLines(std::u16string_view text)
+{
+    std::vector<std::u16string> lines;
+    std::u16string current;
+    bool pending = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+            pending = false;
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            current.push_back(c);
+            pending = true;
+        }
+    }
+    if (pending)
+        lines.push_back(std::move(current));
+    return lines;
+}
+
+std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16string_view text, CVLParams& p,
+                                            CVLRenderGeometry* geometryOut)
+{
+    CVLTextBlock block;
+    block.font = context.FontCache().GetFont(p.fontName, p.fontSize, p.FontStyleBits());
+    block.format = p.MakeStringFormat();
+    block.lines = SplitLines(text);
+    if (block.lines.empty() || !AspectUsable(p.aspect))
+        return nullptr;
+
+    CVLGraphics& measuring = context.Measuring();
+    for (const auto& line : block.lines) {
+        const CVLSizeF box = measuring.MeasureString(line, *block.font, block.format);
+        block.maxW = std::max(block.maxW, box.width);
+        block.maxH = std::max(block.maxH, box.height);
+    }
+    block.step = std::ceil(p.lineSpacing / 100.0f * block.maxH);
+    if (!(block.step > 0))
+        block.step = 0;
+    const int n = block.LineCount();
+    block.H = float(n - 1) * block.step + block.maxH;
+
+    CVLRenderGeometry geo;
+    geo.maxW = block.maxW;
+    geo.maxH = block.maxH;
+    geo.step = block.step;
+    geo.H = block.H;
+    geo.W = block.maxW * p.aspect;
+    geo.halfW = std::floor(geo.W * 0.5f);
+    geo.halfH = std::floor(geo.H * 0.5f);
+    if (!PlanCanvas(p, geo))
+        return nullptr;
+    if (geometryOut)
+        *geometryOut = geo;
+
+    block.x0 = -(geo.halfW / p.aspect);
+    block.y0 = -geo.halfH;
+    return Paint(p, geo, block);
+}
+
+std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
+                                  CVLRenderGeometry* geometry)
+{
+    if (params.direction == CVLParams::kHorizontal)
+        return RenderHorizontal(context, text, params, geometry);
+    return nullptr;
+}
+
+}  // namespace vitrelle

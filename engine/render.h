@@ -1,0 +1,56 @@
+#pragma once
+
+#include "font_cache.h"
+#include "gfx/bitmap.h"
+#include "gfx/graphics.h"
+#include "params.h"
+#include "passes.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vitrelle {
+
+// What a caller keeps between renderings: the measuring surface and the font cache.
+class CVLRenderContext {
+public:
+    CVLRenderContext();
+    CVLRenderContext(const CVLRenderContext&) = delete;
+    CVLRenderContext& operator=(const CVLRenderContext&) = delete;
+
+    // A 100 x 100 surface used for measuring only.
+    CVLGraphics& Measuring() { return *measuring_; }
+    CFontCache& FontCache() { return fontCache_; }
+
+private:
+    std::shared_ptr<CVLBitmap> measuringBitmap_;
+    std::unique_ptr<CVLGraphics> measuring_;
+    CFontCache fontCache_;
+};
+
+// The geometry of one rendering, for callers that want to know where the block went.
+struct CVLRenderGeometry {
+    float maxW = 0, maxH = 0, step = 0, W = 0, H = 0, halfW = 0, halfH = 0;
+    DecorationExtents extents;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    int width = 0, height = 0;      // canvas size in pixels
+    float originX = 0, originY = 0;  // the rotation centre on the canvas
+};
+
+// The text split at CR, LF and CR LF. An empty text has no lines; a final line break adds none.
+std::vector<std::u16string> SplitLines(std::u16string_view text);
+
+// Renders `text` (UTF-16) with `params` in the record's writing direction. Returns no image
+// (null) for an empty text, a canvas under one pixel, a geometry that is not a number, or a
+// direction other than horizontal or vertical; returns a failed bitmap (IsValid() false) when
+// the canvas is too large to make. The caller owns the image. `params` is not changed except
+// for the opaque texture copies it caches.
+std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
+                                  CVLRenderGeometry* geometry = nullptr);
+// Horizontal writing: lines stacked top to bottom.
+std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16string_view text,
+                                            CVLParams& params, CVLRenderGeometry* geometry = nullptr);
+
+}  // namespace vitrelle
