@@ -93,8 +93,31 @@ std::shared_ptr<CVLBitmap> Paint(CVLParams& p, const CVLRenderGeometry& geo, con
     return bitmap;
 }
 
-// An aspect of 0 or one that is not a number leaves no block to draw.
-bool AspectUsable(float aspect) { return aspect != 0 && std::isfinite(aspect); }
+// A rotation, stretch, outline width or shadow offset that is not a finite number (or an aspect
+// of 0) leaves no block that could be placed: such a record renders no image.
+bool GeometryUsable(const CVLParams& p)
+{
+    auto finite = [](std::initializer_list<float> values) {
+        for (float v : values)
+            if (!std::isfinite(v))
+                return false;
+        return true;
+    };
+    if (p.aspect == 0 || !finite({p.aspect, p.rotation}))
+        return false;
+    switch (p.style) {
+    case CVLParams::kOutline:
+        return finite({p.outlineWidth});
+    case CVLParams::kOutline2:
+        return finite({p.outlineWidth, p.outline2Width});
+    case CVLParams::kShadow:
+        return finite({p.shadowOffsetX, p.shadowOffsetY});
+    case CVLParams::kShadow2:
+        return finite({p.shadowOffsetX, p.shadowOffsetY, p.shadow2OffsetX, p.shadow2OffsetY});
+    default:
+        return true;
+    }
+}
 
 }  // namespace
 
@@ -133,7 +156,7 @@ std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16s
     block.font = context.FontCache().GetFont(p.fontName, p.fontSize, p.FontStyleBits());
     block.format = p.MakeStringFormat();
     block.lines = SplitLines(text);
-    if (block.lines.empty() || !AspectUsable(p.aspect))
+    if (block.lines.empty() || !GeometryUsable(p))
         return nullptr;
 
     CVLGraphics& measuring = context.Measuring();

@@ -166,7 +166,6 @@ CVLSizeF CVLGraphics::MeasureString(std::u16string_view text, const CVLFont& fon
         return {};
     }
     ApplyFontOptions(hint_);
-    pango_cairo_update_context(cr_.get(), pango_.get());
     PangoLayout* layout = LayoutFor(text, font, format);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -188,7 +187,6 @@ void CVLGraphics::DrawString(std::u16string_view text, const CVLFont& font, CVLR
         return;
     }
     ApplyFontOptions(hint_);
-    pango_cairo_update_context(cr_.get(), pango_.get());
     PangoLayout* layout = LayoutFor(text, font, format);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);

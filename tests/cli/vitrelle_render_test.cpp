@@ -1,0 +1,212 @@
+#include "render.h"
+#include "support/png_read.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace vitrelle {
+namespace {
+
+struct CRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Drain(int fd)
+{
+    std::string s;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        s.append(buffer, std::size_t(n));
+    return s;
+}
+
+// Runs vitrelle-render with `args` in `folder`, feeding `input` on standard input.
+CRun RunRender(const std::vector<std::string>& args, const fs::path& folder, const std::string& input = "")
+{
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        std::vector<char*> argv{const_cast<char*>(VITRELLE_RENDER)};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VITRELLE_RENDER, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    // Inputs are small: they fit the pipe, so writing before reading cannot block.
+    if (!input.empty() && write(in[1], input.data(), input.size()) != ssize_t(input.size()))
+        ADD_FAILURE() << "short write to the child";
+    close(in[1]);
+    CRun run;
+    run.out = Drain(out[0]);
+    run.err = Drain(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class VitrelleRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() /
+                 ("vitrelle-render-test-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path folder;
+};
+
+TEST_F(VitrelleRenderTest, WritesATransparentPngOfTheEngineSize)
+{
+    const CRun run = RunRender({"--style", "outline2", "--size", "64", "縁取り Outline", "-o", "out.png"}, folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto png = test::ReadPngFile((folder / "out.png").string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->colorType, 6);
+
+    CVLRenderContext context;
+    CVLParams p;
+    p.SetStyle(2);
+    p.fontSize = 64;
+    const auto expected = Render(context, u"縁取り Outline", p);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(png->width, expected->Width());
+    EXPECT_EQ(png->height, expected->Height());
+    EXPECT_EQ(png->At(0, 0), 0u);
+    EXPECT_EQ(png->pixels, expected->StraightPixels());
+}
+
+TEST_F(VitrelleRenderTest, BadValuesExitWithStatusTwoAndWriteNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--style", "fancy", "x"}, {"--fill", "#GGG", "x"}, {"--size", "-4", "x"}, {"--frobnicate", "x"},
+    };
+    for (const auto& args : cases) {
+        auto full = args;
+        full.insert(full.end(), {"-o", "out.png"});
+        const CRun run = RunRender(full, folder);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_NE(run.err.find("vitrelle-render: "), std::string::npos) << args[0];
+        EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << "a bad value does not print the whole usage";
+        EXPECT_TRUE(Files().empty()) << args[0];
+    }
+}
+
+TEST_F(VitrelleRenderTest, InvalidUtf8IsRefused)
+{
+    const CRun run = RunRender({"--text-file", "-", "-o", "out.png"}, folder, "abc\xff\xfe");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("UTF-8"), std::string::npos);
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(VitrelleRenderTest, NothingToDrawIsReportedAndNotWritten)
+{
+    std::ofstream(folder / "keep.png") << "previous image";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Case cases[] = {
+        {{"--text", "", "-o", "keep.png"}, ""},
+        {{"--text-file", "-", "-o", "keep.png"}, ""},
+        {{"--margins", "40000,0,0,0", "big", "-o", "keep.png"}, ""},
+    };
+    for (const auto& c : cases) {
+        const CRun run = RunRender(c.args, folder, c.input);
+        EXPECT_EQ(run.status, 1) << c.args[1];
+        EXPECT_FALSE(run.err.empty());
+        std::ifstream in(folder / "keep.png");
+        std::string content;
+        std::getline(in, content);
+        EXPECT_EQ(content, "previous image") << "an existing file stays as it was";
+    }
+}
+
+TEST_F(VitrelleRenderTest, FailedWriteLeavesNoPartialFile)
+{
+    fs::create_directory(folder / "taken");  // the target name is a folder: the final rename fails
+    const CRun run = RunRender({"Hello", "-o", "taken"}, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos);
+    EXPECT_EQ(Files(), std::vector<std::string>{"taken"});
+    EXPECT_TRUE(fs::is_empty(folder / "taken"));
+
+    const CRun missing = RunRender({"Hello", "-o", "no/such/folder/out.png"}, folder);
+    EXPECT_EQ(missing.status, 1);
+}
+
+TEST_F(VitrelleRenderTest, StandardOutputCarriesThePng)
+{
+    const CRun run = RunRender({"-o", "-", "Piped"}, folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto png = test::DecodePng(std::vector<std::uint8_t>(run.out.begin(), run.out.end()));
+    ASSERT_TRUE(png);
+    EXPECT_GT(png->width, 10);
+}
+
+TEST_F(VitrelleRenderTest, TextFileKeepsItsLinesAndLosesItsByteOrderMark)
+{
+    std::ofstream(folder / "in.txt", std::ios::binary) << "\xEF\xBB\xBFone\r\ntwo\n";
+    ASSERT_EQ(RunRender({"--text-file", "in.txt", "-o", "file.png"}, folder).status, 0);
+    ASSERT_EQ(RunRender({"-o", "arg.png", "one\ntwo"}, folder).status, 0);
+    const auto fromFile = test::ReadPngFile((folder / "file.png").string());
+    const auto fromArg = test::ReadPngFile((folder / "arg.png").string());
+    ASSERT_TRUE(fromFile && fromArg);
+    EXPECT_EQ(fromFile->pixels, fromArg->pixels);
+}
+
+TEST_F(VitrelleRenderTest, BatchWritesOneNumberedImagePerLine)
+{
+    const CRun run = RunRender({"--batch", "-o", "cap.png"}, folder, "first\n\nthird\nfourth\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"cap-1.png", "cap-3.png", "cap-4.png"}));
+    const auto third = test::ReadPngFile((folder / "cap-3.png").string());
+    ASSERT_TRUE(third);
+    CVLRenderContext context;
+    CVLParams p;
+    const auto expected = Render(context, u"third", p);
+    EXPECT_EQ(third->width, expected->Width());
+}
+
+}  // namespace
+}  // namespace vitrelle

@@ -1,0 +1,44 @@
+#include "support/png_read.h"
+
+#include <spng.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace vitrelle::test {
+
+std::optional<CDecodedPng> DecodePng(const std::vector<std::uint8_t>& bytes)
+{
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
+    if (!ctx || spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0)
+        return std::nullopt;
+    spng_ihdr ihdr{};
+    if (spng_get_ihdr(ctx.get(), &ihdr) != 0)
+        return std::nullopt;
+    std::size_t size = 0;
+    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size) != 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> rgba(size);
+    if (spng_decode_image(ctx.get(), rgba.data(), size, SPNG_FMT_RGBA8, 0) != 0)
+        return std::nullopt;
+    CDecodedPng png;
+    png.width = int(ihdr.width);
+    png.height = int(ihdr.height);
+    png.colorType = ihdr.color_type;
+    png.pixels.resize(std::size_t(png.width) * std::size_t(png.height));
+    for (std::size_t i = 0; i < png.pixels.size(); ++i)
+        png.pixels[i] = MakeARGB(rgba[i * 4 + 3], rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]);
+    return png;
+}
+
+std::optional<CDecodedPng> ReadPngFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return DecodePng(bytes);
+}
+
+}  // namespace vitrelle::test
