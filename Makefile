@@ -2,7 +2,6 @@
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-OUTPUT_DIR ?= $(or $(XDG_PICTURES_DIR),$(HOME)/Pictures)
 
 .PHONY: all deps configure build test run bench install clean
 
