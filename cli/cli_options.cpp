@@ -167,6 +167,8 @@ const std::vector<COption>& Options()
              r.params->alignment = *i;
              return std::string();
          }},
+        {"vertical", 0, "", "vertical writing: each line a column, columns from right to left",
+         [](std::string_view, R& r) { r.params->direction = CVLParams::kVertical; return std::string(); }},
         {"rotate", 0, "DEGREES", "rotation, clockwise (default 0)",
          [](std::string_view v, R& r) {
              const auto f = ParseFloat(v);
@@ -183,7 +185,7 @@ const std::vector<COption>& Options()
              r.params->SetStyle(*i);
              return std::string();
          }},
-        {"fill", 0, "FILL", "glyph fill: a colour or gradient:COLOR1,COLOR2 (default #000000)",
+        {"fill", 0, "FILL", "glyph fill (default #000000)",
          [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->textFill); }},
         {"outline", 0, "COLOR[,WIDTH]", "outline colour and width in pixels (default #FFFFFF,1)",
          [](std::string_view v, R& r) { return ParseOutline(v, "--outline", r.params->outlineColor, r.params->outlineWidth); }},
@@ -280,6 +282,30 @@ std::optional<ARGB> ParseColorArgument(std::string_view text)
 
 std::string ParseFillArgument(std::string_view text, CVLBrushInfo& fill)
 {
+    constexpr std::string_view kTexture = "texture:";
+    if (text.substr(0, kTexture.size()) == kTexture) {
+        std::string_view file = text.substr(kTexture.size());
+        int mode = CVLBrushInfo::kTile;
+        // A mode after the last comma; a file name may itself hold commas.
+        if (const auto comma = file.rfind(','); comma != std::string_view::npos) {
+            if (const auto m = Choice(file.substr(comma + 1), {{"tile"}, {"whole"}, {"line"}})) {
+                mode = *m;
+                file = file.substr(0, comma);
+            }
+        }
+        if (file.empty())
+            return "a texture must be texture:FILE[,tile|whole|line], not " + Quote(text);
+        if (mode == CVLBrushInfo::kStretchLine && !fill.lineResizeAvailable)
+            return "the canvas has no lines: use tile or whole for its texture";
+        const auto name = FromUtf8(file);
+        if (!name)
+            return "the texture file name is not valid UTF-8";
+        fill.SetTexture(*name);
+        if (fill.fillType != CVLBrushInfo::kTexture)
+            return "cannot load the texture picture " + Quote(file) + " (png, jpeg, gif, bmp or tiff)";
+        fill.textureMode = mode;
+        return "";
+    }
     constexpr std::string_view kGradient = "gradient:";
     if (text.substr(0, kGradient.size()) == kGradient) {
         const auto parts = SplitComma(text.substr(kGradient.size()));
@@ -355,8 +381,10 @@ std::string UsageText()
     std::string usage =
         "Usage: vitrelle-render [OPTIONS] [TEXT]\n"
         "Renders TEXT (or --text-file, or standard input) into a transparent PNG image.\n"
-        "Colours are #RRGGBB or #AARRGGBB. A FILL is a colour or gradient:COLOR1,COLOR2\n"
-        "(COLOR1 at the top of each line, COLOR2 at the bottom).\n\n"
+        "Colours are #RRGGBB or #AARRGGBB. A FILL is a colour, gradient:COLOR1,COLOR2 (COLOR1\n"
+        "at the top of each line, COLOR2 at the bottom; in vertical writing COLOR1 on the right)\n"
+        "or texture:FILE[,tile|whole|line] (a picture tiled at its size, stretched over the\n"
+        "whole block, or over each line).\n\n"
         "Options:\n";
     for (const auto& o : Options()) {
         std::string left = "  ";

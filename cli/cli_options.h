@@ -32,7 +32,8 @@ std::string UsageText();
 
 // A colour as "#RRGGBB" or "#AARRGGBB" (the "#" may be left out); six digits mean opaque.
 std::optional<ARGB> ParseColorArgument(std::string_view text);
-// A fill: a colour, or "gradient:COLOR1,COLOR2", applied to `fill`. Returns an error or "".
+// A fill: a colour, "gradient:COLOR1,COLOR2" or "texture:FILE[,tile|whole|line]", applied to
+// `fill`. Returns an error or "".
 std::string ParseFillArgument(std::string_view text, CVLBrushInfo& fill);
 
 }  // namespace vitrelle

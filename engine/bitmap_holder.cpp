@@ -1,6 +1,9 @@
 #include "bitmap_holder.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <cstring>
+#include <memory>
 
 namespace vitrelle {
 
@@ -29,10 +32,8 @@ bool CBitmapHolder::CopyStraight(const CVLBitmap& source)
     return true;
 }
 
-bool CBitmapHolder::LoadFromBitmap(const CVLBitmap& source)
+void CBitmapHolder::ScanAndWrap()
 {
-    if (!CopyStraight(source))
-        return false;
     // Column by column, top to bottom, until a pixel is not opaque.
     for (int x = 0; x < width && !hasTransparency; ++x)
         for (int y = 0; y < height; ++y)
@@ -41,6 +42,73 @@ bool CBitmapHolder::LoadFromBitmap(const CVLBitmap& source)
                 break;
             }
     bitmap = CVLBitmap::FromStraightPixels(pixels.data(), width, height, stride, CVLBitmap::Format::Argb32);
+}
+
+void CBitmapHolder::Clear()
+{
+    pixels.clear();
+    bitmap.reset();
+    width = height = pixelCount = stride = 0;
+    hasTransparency = 0;
+}
+
+bool CBitmapHolder::LoadFromBitmap(const CVLBitmap& source)
+{
+    if (!CopyStraight(source))
+        return false;
+    ScanAndWrap();
+    return true;
+}
+
+bool CBitmapHolder::LoadFile(const std::string& path)
+{
+    Clear();
+    // Read the size from the header first, so that a picture claiming a huge size is refused
+    // before anything is decoded.
+    int w = 0, h = 0;
+    if (gdk_pixbuf_get_file_info(path.c_str(), &w, &h) == nullptr || w <= 0 || h <= 0 ||
+        std::int64_t(w) * h > kMaxFilePixels || w > CVLBitmap::kMaxSide || h > CVLBitmap::kMaxSide)
+        return false;
+    GError* error = nullptr;
+    GdkPixbuf* raw = gdk_pixbuf_new_from_file(path.c_str(), &error);
+    if (error)
+        g_error_free(error);
+    if (raw == nullptr)
+        return false;
+    std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf(raw, g_object_unref);
+    // The decoded size may differ from the header's (animations, orientation): check again.
+    w = gdk_pixbuf_get_width(raw);
+    h = gdk_pixbuf_get_height(raw);
+    if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxFilePixels || gdk_pixbuf_get_bits_per_sample(raw) != 8 ||
+        gdk_pixbuf_get_colorspace(raw) != GDK_COLORSPACE_RGB)
+        return false;
+    const int channels = gdk_pixbuf_get_n_channels(raw);
+    const bool alpha = gdk_pixbuf_get_has_alpha(raw);
+    if (channels != (alpha ? 4 : 3))
+        return false;
+    const int rowstride = gdk_pixbuf_get_rowstride(raw);
+    const guchar* src = gdk_pixbuf_read_pixels(raw);
+
+    width = w;
+    height = h;
+    pixelCount = w * h;
+    stride = w * 4;
+    pixels.assign(std::size_t(stride) * std::size_t(height), 0);
+    for (int y = 0; y < h; ++y) {
+        const guchar* s = src + std::size_t(y) * std::size_t(rowstride);
+        std::uint8_t* d = pixels.data() + std::size_t(y) * std::size_t(stride);
+        for (int x = 0; x < w; ++x, s += channels, d += 4) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+            d[3] = alpha ? s[3] : 255;
+        }
+    }
+    ScanAndWrap();
+    if (!bitmap || !bitmap->IsValid()) {
+        Clear();
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vitrelle {
@@ -23,6 +24,13 @@ public:
     bool LoadFromBitmap(const CVLBitmap& source);
     // 24-bit copy of `source`; the colour under transparent pixels is kept. False when empty.
     bool LoadOpaqueFromBitmap(const CVLBitmap& source);
+    // Decodes a picture file (png, jpeg, gif, bmp, tiff and what else gdk-pixbuf reads) with
+    // its straight alpha and the colour under transparent pixels. A file that cannot be decoded,
+    // is empty or larger than kMaxFilePixels leaves the holder empty and gives false.
+    bool LoadFile(const std::string& path);
+
+    // The largest picture a file may decode to: 64 Mi pixels, 256 MiB as 32-bit pixels.
+    static constexpr std::int64_t kMaxFilePixels = std::int64_t(1) << 26;
 
     std::vector<std::uint8_t> pixels;
     std::shared_ptr<CVLBitmap> bitmap;
@@ -36,6 +44,8 @@ public:
 
 private:
     bool CopyStraight(const CVLBitmap& source);
+    void ScanAndWrap();
+    void Clear();
 };
 
 }  // namespace vitrelle

@@ -54,6 +54,13 @@ public:
     bool IsOpaque() const;
 
     void ReleaseTextures();
+    // Loads `textureFile` into a new holder; on failure the fill turns solid and gives false.
+    bool LoadTexture();
+    // Makes this a texture fill of `file`, sharing `holder` when it holds a picture, otherwise
+    // loading the file (and turning solid when that fails).
+    void SetTexture(const std::u16string& file, std::shared_ptr<CBitmapHolder> holder = nullptr);
+    // A 32 x 32 sample of the fill; translucent fills stay translucent.
+    std::shared_ptr<CVLBitmap> MakeSwatch();
 
 private:
     CVLBrush CreateTextureBrush(CVLSizeF size, CVLPointF offset, float xScale);

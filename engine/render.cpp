@@ -189,11 +189,58 @@ std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16s
     return Paint(p, geo, block);
 }
 
+std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16string_view text, CVLParams& p,
+                                          CVLRenderGeometry* geometryOut)
+{
+    CVLTextBlock block;
+    block.vertical = true;
+    block.font = context.FontCache().GetFont(p.fontName, p.fontSize, p.FontStyleBits());
+    block.format = p.MakeStringFormat();
+    block.lines = SplitLines(text);
+    if (block.lines.empty() || !GeometryUsable(p))
+        return nullptr;
+
+    // Boxes of a vertical format: width is the column's thickness, height its length.
+    CVLGraphics& measuring = context.Measuring();
+    for (const auto& line : block.lines) {
+        const CVLSizeF box = measuring.MeasureString(line, *block.font, block.format);
+        block.maxW = std::max(block.maxW, box.width);
+        block.maxH = std::max(block.maxH, box.height);
+    }
+    // The spacing scales the column pitch by the thickest column.
+    block.step = std::ceil(p.lineSpacing / 100.0f * block.maxW);
+    if (!(block.step > 0))
+        block.step = 0;
+    const int n = block.LineCount();
+    block.Wu = float(n - 1) * block.step + block.maxW;
+    block.H = block.maxH;
+
+    CVLRenderGeometry geo;
+    geo.maxW = block.maxW;
+    geo.maxH = block.maxH;
+    geo.step = block.step;
+    geo.Wu = block.Wu;
+    geo.W = block.Wu * p.aspect;
+    geo.H = block.H;
+    geo.halfW = std::floor(geo.W * 0.5f);
+    geo.halfH = geo.H * 0.5f;  // not rounded, unlike horizontal writing
+    if (!PlanCanvas(p, geo))
+        return nullptr;
+    if (geometryOut)
+        *geometryOut = geo;
+
+    block.x0 = (geo.W - geo.halfW) / p.aspect;  // the block's right edge
+    block.y0 = -geo.halfH;
+    return Paint(p, geo, block);
+}
+
 std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
                                   CVLRenderGeometry* geometry)
 {
     if (params.direction == CVLParams::kHorizontal)
         return RenderHorizontal(context, text, params, geometry);
+    if (params.direction == CVLParams::kVertical)
+        return RenderVertical(context, text, params, geometry);
     return nullptr;
 }
 

@@ -32,7 +32,7 @@ private:
 
 // The geometry of one rendering, for callers that want to know where the block went.
 struct CVLRenderGeometry {
-    float maxW = 0, maxH = 0, step = 0, W = 0, H = 0, halfW = 0, halfH = 0;
+    float maxW = 0, maxH = 0, step = 0, W = 0, H = 0, Wu = 0, halfW = 0, halfH = 0;
     DecorationExtents extents;
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     int width = 0, height = 0;      // canvas size in pixels
@@ -49,6 +49,9 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 // for the opaque texture copies it caches.
 std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
                                   CVLRenderGeometry* geometry = nullptr);
+// Vertical writing: every line a column, columns from right to left.
+std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
+                                          CVLRenderGeometry* geometry = nullptr);
 // Horizontal writing: lines stacked top to bottom.
 std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16string_view text,
                                             CVLParams& params, CVLRenderGeometry* geometry = nullptr);

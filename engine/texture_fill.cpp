@@ -1,9 +1,41 @@
 #include "bitmap_holder.h"
 #include "brush_info.h"
+#include "gfx/graphics.h"
+#include "text/utf.h"
 
 #include <memory>
 
 namespace vitrelle {
+
+bool CVLBrushInfo::LoadTexture()
+{
+    auto holder = std::make_shared<CBitmapHolder>();
+    texture = holder;
+    if (holder->LoadFile(ToUtf8(textureFile)))
+        return true;
+    texture.reset();
+    fillType = kSolid;
+    return false;
+}
+
+void CVLBrushInfo::SetTexture(const std::u16string& file, std::shared_ptr<CBitmapHolder> holder)
+{
+    ReleaseTextures();
+    fillType = kTexture;
+    textureFile = file;
+    if (holder && holder->pixelCount > 0)
+        texture = std::move(holder);
+    else
+        LoadTexture();
+}
+
+std::shared_ptr<CVLBitmap> CVLBrushInfo::MakeSwatch()
+{
+    auto swatch = CVLBitmap::Create(32, 32);
+    CVLGraphics g(swatch);
+    g.FillRectangle(CreateBrush({32, 32}, {0, 0}, 1.0f), {0, 0, 32, 32});
+    return swatch;
+}
 
 CVLBrush CVLBrushInfo::CreateTextureBrush(CVLSizeF size, CVLPointF offset, float xScale)
 {

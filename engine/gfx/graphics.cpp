@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace vitrelle {
 
@@ -50,6 +51,22 @@ CVLGraphics::CVLGraphics(std::shared_ptr<CVLBitmap> target) : target_(std::move(
     pango_.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
     pango_context_set_language(pango_.get(), pango_language_from_string("ja"));
     pango_context_set_base_gravity(pango_.get(), PANGO_GRAVITY_SOUTH);
+}
+
+PangoContext* CVLGraphics::ContextFor(const CVLStringFormat& format)
+{
+    if (!format.IsVertical())
+        return pango_.get();
+    if (!pangoVertical_) {
+        pangoVertical_.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+        pango_context_set_language(pangoVertical_.get(), pango_language_from_string("ja"));
+        // Text runs along the layout's x axis, drawn turned a quarter clockwise: CJK stays
+        // upright and Latin lies on its side. HarfBuzz applies the vertical glyph forms.
+        pango_context_set_base_gravity(pangoVertical_.get(), PANGO_GRAVITY_EAST);
+        pango_context_set_gravity_hint(pangoVertical_.get(), PANGO_GRAVITY_HINT_NATURAL);
+        appliedHintVertical_.reset();
+    }
+    return pangoVertical_.get();
 }
 
 CVLGraphics::~CVLGraphics()
@@ -118,14 +135,14 @@ void CVLGraphics::FillRectangle(const CVLBrush& brush, CVLRectF rect)
     cairo_fill(cr_.get());
 }
 
-void CVLGraphics::ApplyFontOptions(CVLTextHint hint)
+void CVLGraphics::ApplyFontOptions(PangoContext* context, CVLTextHint hint)
 {
-    if (fontOptionsApplied_ && appliedHint_ == hint)
+    std::optional<CVLTextHint>& applied = context == pango_.get() ? appliedHint_ : appliedHintVertical_;
+    if (applied == hint)
         return;
     auto options = FontOptionsFor(hint);
-    pango_cairo_context_set_font_options(pango_.get(), options.get());
-    appliedHint_ = hint;
-    fontOptionsApplied_ = true;
+    pango_cairo_context_set_font_options(context, options.get());
+    applied = hint;
 }
 
 PangoLayout* CVLGraphics::LayoutFor(std::u16string_view text, const CVLFont& font,
@@ -135,7 +152,9 @@ PangoLayout* CVLGraphics::LayoutFor(std::u16string_view text, const CVLFont& fon
         pango_font_description_equal(layoutFont_.get(), font.Description()))
         return layout_.get();
 
-    layout_.reset(pango_layout_new(pango_.get()));
+    PangoContext* context = ContextFor(format);
+    ApplyFontOptions(context, hint_);
+    layout_.reset(pango_layout_new(context));
     const std::string utf8 = ToUtf8ForDisplay(text);
     pango_layout_set_text(layout_.get(), utf8.data(), static_cast<int>(utf8.size()));
     pango_layout_set_font_description(layout_.get(), font.Description());
@@ -165,11 +184,13 @@ CVLSizeF CVLGraphics::MeasureString(std::u16string_view text, const CVLFont& fon
         status_ = font.IsValid() ? CVLStatus::WrongState : CVLStatus::FontFailed;
         return {};
     }
-    ApplyFontOptions(hint_);
+    ApplyFontOptions(ContextFor(format), hint_);
     PangoLayout* layout = LayoutFor(text, font, format);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    return {float(logical.width) / PANGO_SCALE, float(logical.height) / PANGO_SCALE};
+    const float along = float(logical.width) / PANGO_SCALE;
+    const float across = float(logical.height) / PANGO_SCALE;
+    return format.IsVertical() ? CVLSizeF{across, along} : CVLSizeF{along, across};
 }
 
 void CVLGraphics::DrawString(std::u16string_view text, const CVLFont& font, CVLRectF rect,
@@ -186,19 +207,31 @@ void CVLGraphics::DrawString(std::u16string_view text, const CVLFont& font, CVLR
         status_ = CVLStatus::InvalidParameter;
         return;
     }
-    ApplyFontOptions(hint_);
+    ApplyFontOptions(ContextFor(format), hint_);
     PangoLayout* layout = LayoutFor(text, font, format);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    const double width = double(logical.width) / PANGO_SCALE;
-    double x = rect.x;
+    const double along = double(logical.width) / PANGO_SCALE;
+    const double room = format.IsVertical() ? rect.height : rect.width;
+    double shift = 0;
     if (format.alignment == CVLStringFormat::Center)
-        x += (rect.width - width) / 2;
+        shift = (room - along) / 2;
     else if (format.alignment == CVLStringFormat::Far)
-        x += rect.width - width;
+        shift = room - along;
+    // The brush lies in the frame of the call, whatever turn the column takes below.
     cairo_set_source(cr_.get(), pattern);
-    cairo_move_to(cr_.get(), x - double(logical.x) / PANGO_SCALE, rect.y - double(logical.y) / PANGO_SCALE);
-    pango_cairo_show_layout(cr_.get(), layout);
+    if (format.IsVertical()) {
+        cairo_save(cr_.get());
+        cairo_translate(cr_.get(), double(rect.x) + rect.width, double(rect.y) + shift);
+        cairo_rotate(cr_.get(), std::numbers::pi / 2);
+        cairo_move_to(cr_.get(), -double(logical.x) / PANGO_SCALE, -double(logical.y) / PANGO_SCALE);
+        pango_cairo_show_layout(cr_.get(), layout);
+        cairo_restore(cr_.get());
+    } else {
+        cairo_move_to(cr_.get(), rect.x + shift - double(logical.x) / PANGO_SCALE,
+                      rect.y - double(logical.y) / PANGO_SCALE);
+        pango_cairo_show_layout(cr_.get(), layout);
+    }
     cairo_new_path(cr_.get());
 }
 

@@ -8,6 +8,7 @@
 #include "gfx/string_format.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,23 +42,29 @@ public:
 
     void FillRectangle(const CVLBrush& brush, CVLRectF rect);
 
-    // The logical box of `text` laid out with `font` and `format` (width along the line,
-    // height across it), in the drawing frame's units.
+    // The logical box of `text` laid out with `font` and `format`, in the drawing frame's units:
+    // width along the line and height across it, or for a vertical format the column's
+    // thickness as width and its length as height.
     CVLSizeF MeasureString(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format);
-    // Draws `text` up to its first NUL into `layout`, placed by the format's alignment.
+    // Draws `text` up to its first NUL into `layout`, placed by the format's alignment. A
+    // vertical format runs the text top to bottom (CJK upright, Latin sideways) in a column at
+    // the right edge of the rectangle, aligned along its height.
     void DrawString(std::u16string_view text, const CVLFont& font, CVLRectF layout,
                     const CVLStringFormat& format, const CVLBrush& brush);
 
 private:
     PangoLayout* LayoutFor(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format);
-    void ApplyFontOptions(CVLTextHint hint);
+    void ApplyFontOptions(PangoContext* context, CVLTextHint hint);
 
     std::shared_ptr<CVLBitmap> target_;
     gfx::CairoPtr cr_;
+    PangoContext* ContextFor(const CVLStringFormat& format);
+
     gfx::PangoContextPtr pango_;
+    gfx::PangoContextPtr pangoVertical_;
     CVLTextHint hint_ = CVLTextHint::AntiAlias;
-    CVLTextHint appliedHint_ = CVLTextHint::AntiAlias;
-    bool fontOptionsApplied_ = false;
+    std::optional<CVLTextHint> appliedHint_;
+    std::optional<CVLTextHint> appliedHintVertical_;
     std::vector<CVLTextHint> savedHints_;
     CVLStatus status_ = CVLStatus::Ok;
 
