@@ -89,7 +89,7 @@ TEST_P(PakrunAnchorSearch, FindsWhatTheBootstrapperWould)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PakrunAnchorSearch, ::testing::ValuesIn(kSearchCases),
+INSTANTIATE_TEST_SUITE_P(Pakrun, PakrunAnchorSearch, ::testing::ValuesIn(kSearchCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PakrunAnchorSearchDetail, UnterminatedStringEmptiesTheRest)
@@ -149,7 +149,7 @@ TEST_P(PakrunPlainName, OnlySinglePathComponents)
     EXPECT_EQ(IsPlainName(GetParam().name), GetParam().plain) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PakrunPlainName,
+INSTANTIATE_TEST_SUITE_P(Pakrun, PakrunPlainName,
                          ::testing::Values(CNameCase{"setup.sh", true}, CNameCase{"{0F1E-2D}", true},
                                            CNameCase{"..x", true}, CNameCase{"a\\b", true},
                                            CNameCase{"ヴィトレル", true}, CNameCase{"", false},

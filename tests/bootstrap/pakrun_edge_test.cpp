@@ -120,7 +120,7 @@ TEST_P(PakrunAnchor, TakesOnlyTheAnchorTheRulesAllow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PakrunAnchor, ::testing::ValuesIn(kAnchorCases),
+INSTANTIATE_TEST_SUITE_P(Pakrun, PakrunAnchor, ::testing::ValuesIn(kAnchorCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Something already in the shared temporary folder under the extraction folder's name.
@@ -177,7 +177,7 @@ TEST_P(PakrunHostileFolder, IsRefusedAndLeftAlone)
     EXPECT_FALSE(fs::exists(folder_.Rec() / "cwd"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PakrunHostileFolder, ::testing::ValuesIn(kHostileCases),
+INSTANTIATE_TEST_SUITE_P(Pakrun, PakrunHostileFolder, ::testing::ValuesIn(kHostileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 class PakrunTargets : public CBootstrapperTest {};
@@ -220,7 +220,12 @@ TEST_F(PakrunTargets, LinkInPlaceOfATargetIsNotFollowed)
 TEST_F(PakrunTargets, SecondCopyCannotReplaceFilesInUse)
 {
     CPayload payload;
-    payload.installer = RecordingInstaller("echo started > \"$rec/started\"\nread line < \"$rec/release\"\n");
+    // Only the first installer to run holds on; a second one wrongly started would go straight
+    // through, failing the test rather than hanging it.
+    payload.installer = RecordingInstaller("if mkdir \"$rec/holding\" 2>/dev/null; then\n"
+                                           "  echo started > \"$rec/started\"\n"
+                                           "  read line < \"$rec/release\"\n"
+                                           "fi\n");
     const fs::path boot = Pack(payload);
     ASSERT_EQ(::mkfifo((folder_.Rec() / "started").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((folder_.Rec() / "release").c_str(), 0600), 0);

@@ -161,7 +161,7 @@ TEST_P(PakrunPackRefusal, ExitsWithStatus2AndWritesNothing)
     EXPECT_EQ(List(output_.parent_path()), std::vector<std::string>{"boot"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PakrunPackRefusal, ::testing::ValuesIn(kRefusalCases),
+INSTANTIATE_TEST_SUITE_P(Pakrun, PakrunPackRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

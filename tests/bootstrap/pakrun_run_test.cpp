@@ -67,7 +67,7 @@ TEST_P(PakrunRun, RunsTheInstallerInItsFolderAndLeavesNothing)
     EXPECT_EQ(fs::status(seen / c.installerName).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Payloads, PakrunRun, ::testing::ValuesIn(kRunCases),
+INSTANTIATE_TEST_SUITE_P(Pakrun, PakrunRun, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 class PakrunEnd : public CBootstrapperTest {};
