@@ -116,6 +116,26 @@ bool CBitmapHolder::LoadOpaqueFromBitmap(const CVLBitmap& source)
 {
     if (!CopyStraight(source))
         return false;
+    CompactToRgb();
+    return true;
+}
+
+bool CBitmapHolder::LoadOpaqueFromHolder(const CBitmapHolder& source)
+{
+    Clear();
+    if (source.pixelCount <= 0 || source.stride != source.width * 4)
+        return false;
+    width = source.width;
+    height = source.height;
+    pixelCount = source.pixelCount;
+    stride = source.stride;
+    pixels = source.pixels;
+    CompactToRgb();
+    return true;
+}
+
+void CBitmapHolder::CompactToRgb()
+{
     const int newStride = (width * 3 + 3) / 4 * 4;
     // Every target lies at or before its source, so the move works in place.
     for (int y = 0; y < height; ++y)
@@ -125,7 +145,6 @@ bool CBitmapHolder::LoadOpaqueFromBitmap(const CVLBitmap& source)
     stride = newStride;
     pixels.resize(std::size_t(stride) * std::size_t(height));
     bitmap = CVLBitmap::FromStraightPixels(pixels.data(), width, height, stride, CVLBitmap::Format::Rgb24);
-    return true;
 }
 
 }  // namespace vitrelle

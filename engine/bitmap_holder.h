@@ -24,6 +24,9 @@ public:
     bool LoadFromBitmap(const CVLBitmap& source);
     // 24-bit copy of `source`; the colour under transparent pixels is kept. False when empty.
     bool LoadOpaqueFromBitmap(const CVLBitmap& source);
+    // 24-bit copy of another holder's 32-bit pixels, keeping the colour its transparent pixels
+    // hold (a bitmap drawn from it would have lost that colour to premultiplication).
+    bool LoadOpaqueFromHolder(const CBitmapHolder& source);
     // Decodes a picture file (png, jpeg, gif, bmp, tiff and what else gdk-pixbuf reads) with
     // its straight alpha and the colour under transparent pixels. A file that cannot be decoded,
     // is empty or larger than kMaxFilePixels leaves the holder empty and gives false.
@@ -45,6 +48,7 @@ public:
 private:
     bool CopyStraight(const CVLBitmap& source);
     void ScanAndWrap();
+    void CompactToRgb();
     void Clear();
 };
 

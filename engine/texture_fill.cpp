@@ -42,9 +42,9 @@ CVLBrush CVLBrushInfo::CreateTextureBrush(CVLSizeF size, CVLPointF offset, float
     std::shared_ptr<CBitmapHolder> image = texture;
     if (!alphaAllowed && texture) {
         if (!opaqueTexture) {
-            if (texture->hasTransparency && texture->bitmap) {
+            if (texture->hasTransparency) {
                 auto opaque = std::make_shared<CBitmapHolder>();
-                opaque->LoadOpaqueFromBitmap(*texture->bitmap);
+                opaque->LoadOpaqueFromHolder(*texture);
                 opaqueTexture = std::move(opaque);
             } else {
                 opaqueTexture = texture;

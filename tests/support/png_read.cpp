@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -39,6 +40,24 @@ std::optional<CDecodedPng> ReadPngFile(const std::string& path)
         return std::nullopt;
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return DecodePng(bytes);
+}
+
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<ARGB>& pixels)
+{
+    std::vector<std::uint8_t> rgba;
+    for (ARGB c : pixels)
+        rgba.insert(rgba.end(), {RedOf(c), GreenOf(c), BlueOf(c), AlphaOf(c)});
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+    std::unique_ptr<FILE, decltype(&fclose)> file(fopen(path.c_str(), "wb"), fclose);
+    if (!ctx || !file || spng_set_png_file(ctx.get(), file.get()) != 0)
+        return false;
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(width);
+    ihdr.height = std::uint32_t(height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    return spng_set_ihdr(ctx.get(), &ihdr) == 0 &&
+           spng_encode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0;
 }
 
 }  // namespace vitrelle::test

@@ -20,5 +20,7 @@ struct CDecodedPng {
 
 std::optional<CDecodedPng> DecodePng(const std::vector<std::uint8_t>& bytes);
 std::optional<CDecodedPng> ReadPngFile(const std::string& path);
+// Writes straight RGBA pixels as given (colour under alpha 0 included), for fixture pictures.
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<ARGB>& pixels);
 
 }  // namespace vitrelle::test
