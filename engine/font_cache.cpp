@@ -6,15 +6,14 @@ namespace vitrelle {
 
 CVLFontPtr CreateFontWithFallback(const std::u16string& family, float size, int style, CVLFontUnit unit)
 {
-    const std::optional<CVLFontFamily> found = CVLFontFamily::FromName(ToUtf8(family));
+    // The generic family is only looked up when needed: listing every font costs start-up time.
+    if (const std::optional<CVLFontFamily> found = CVLFontFamily::FromName(ToUtf8(family))) {
+        CVLFontPtr font = CVLFont::Create(*found, size, style, unit);
+        if (font->IsValid())
+            return font;
+    }
     const std::optional<CVLFontFamily>& generic = CVLFontFamily::GenericSansSerif();
-    const CVLFontFamily* chosen = found ? &*found : (generic ? &*generic : nullptr);
-    if (chosen == nullptr)
-        return CVLFont::Failed();
-    CVLFontPtr font = CVLFont::Create(*chosen, size, style, unit);
-    if (!font->IsValid() && found && generic)
-        font = CVLFont::Create(*generic, size, style, unit);
-    return font;
+    return generic ? CVLFont::Create(*generic, size, style, unit) : CVLFont::Failed();
 }
 
 CVLFontPtr CFontCache::GetFont(const std::u16string& family, float requestedSize, int requestedStyle)
