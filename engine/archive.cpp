@@ -1,8 +1,9 @@
 #include "archive.h"
 
 #include <bit>
-#include <limits>
 #include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace vitrelle {
 
@@ -33,10 +34,6 @@ char16_t FromCp1252(std::uint8_t b)
 }
 
 }  // namespace
-
-CVLArchive::CVLArchive(std::vector<std::uint8_t>& sink) : sink_(&sink) {}
-
-CVLArchive::CVLArchive(std::span<const std::uint8_t> source) : source_(source) {}
 
 void CVLArchive::Put(const std::uint8_t* bytes, std::size_t n)
 {

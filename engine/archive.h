@@ -22,10 +22,12 @@ class CVLParams;
 // read a whole record and look at `Failed` once.
 class CVLArchive {
 public:
+    // Named rather than overloaded constructors: a byte vector converts to a span too, and
+    // which way the bytes go should not hang on overload resolution.
     // Storing: bytes are appended to `sink`, which must outlive the archive.
-    explicit CVLArchive(std::vector<std::uint8_t>& sink);
+    static CVLArchive ForStoring(std::vector<std::uint8_t>& sink) { return CVLArchive(&sink, {}); }
     // Loading from `source`, which must outlive the archive.
-    explicit CVLArchive(std::span<const std::uint8_t> source);
+    static CVLArchive ForLoading(std::span<const std::uint8_t> source) { return CVLArchive(nullptr, source); }
     CVLArchive(const CVLArchive&) = delete;
     CVLArchive& operator=(const CVLArchive&) = delete;
 
@@ -63,6 +65,10 @@ public:
     bool ReadString(std::u16string& v);
 
 private:
+    CVLArchive(std::vector<std::uint8_t>* sink, std::span<const std::uint8_t> source)
+        : sink_(sink), source_(source)
+    {
+    }
     // The next `n` bytes, or null (and failed) when fewer are left.
     const std::uint8_t* Take(std::size_t n);
     void Put(const std::uint8_t* bytes, std::size_t n);

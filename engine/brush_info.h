@@ -10,6 +10,7 @@
 namespace vitrelle {
 
 class CBitmapHolder;
+class CVLArchive;
 class CVLParams;
 
 // A 32-bit flag: false when 0, true otherwise. The value is kept as stored.
@@ -56,6 +57,8 @@ public:
     void ReleaseTextures();
     // Loads `textureFile` into a new holder; on failure the fill turns solid and gives false.
     bool LoadTexture();
+    // Stores the fill into a storing archive or reads it from a loading one.
+    void Serialize(CVLArchive& ar);
     // Makes this a texture fill of `file`, sharing `holder` when it holds a picture, otherwise
     // loading the file (and turning solid when that fails).
     void SetTexture(const std::u16string& file, std::shared_ptr<CBitmapHolder> holder = nullptr);

@@ -70,6 +70,8 @@ public:
     CVLStringFormat MakeStringFormat() const;
     // Font style bits from bold, italic, underline and strikeout.
     int FontStyleBits() const;
+    // Stores the record into a storing archive or reads it from a loading one.
+    void Serialize(CVLArchive& ar);
 };
 
 }  // namespace vitrelle
