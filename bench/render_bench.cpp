@@ -1,10 +1,14 @@
 // Rendering and PNG encoding costs of the engine, in process.
 #include "gfx/png_writer.h"
+#include "gfx/graphics.h"
 #include "render.h"
+#include "text/utf.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 
 using namespace vitrelle;
 
@@ -25,7 +29,31 @@ struct Case {
     float size;
     int style;
     float rotation;
+    int direction = 0;
+    bool tiled = false;
 };
+
+// A 16 x 16 two-colour tile, written once for the texture case.
+std::string TilePicture()
+{
+    static const std::string path = [] {
+        auto bitmap = CVLBitmap::Create(16, 16);
+        CVLGraphics g(bitmap);
+        g.FillRectangle(CVLBrush::Solid(0xffd04020), {0, 0, 16, 16});
+        g.FillRectangle(CVLBrush::Solid(0xff2040d0), {0, 0, 8, 8});
+        g.FillRectangle(CVLBrush::Solid(0xff2040d0), {8, 8, 8, 8});
+        const std::string file = "/tmp/vitrelle-bench-tile-" + std::to_string(::getpid()) + ".png";
+        if (auto png = EncodePng(*bitmap, CVLPngColor::Rgba32)) {
+            std::FILE* f = std::fopen(file.c_str(), "wb");
+            if (f) {
+                std::fwrite(png->data(), 1, png->size(), f);
+                std::fclose(f);
+            }
+        }
+        return file;
+    }();
+    return path;
+}
 
 void Setup(CVLParams& p, const Case& c)
 {
@@ -38,6 +66,11 @@ void Setup(CVLParams& p, const Case& c)
     p.shadowOffsetX = p.shadowOffsetY = 3;
     p.shadow2OffsetX = p.shadow2OffsetY = 6;
     p.shadowFill.color = 0x80808080;
+    p.direction = c.direction;
+    if (c.tiled) {
+        p.textFill.SetTexture(FromUtf8(TilePicture()).value_or(u""));
+        p.textFill.textureMode = CVLBrushInfo::kTile;
+    }
 }
 
 void BM_Render(benchmark::State& state, Case c)
@@ -75,6 +108,10 @@ BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_outline2, Case{kThreeLines, 64, 2,
 BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_shadow2, Case{kThreeLines, 64, 4, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, three_lines_rotated_30, Case{kThreeLines, 64, 0, 30})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Render, vertical_two_columns_48pt, Case{u"縦書きの例、テキスト。\nLatin と 漢字", 48, 0, 0, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_tiled_texture, Case{kThreeLines, 64, 0, 0, 0, true})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderAndEncode, twenty_lines_fast_png, Case{TwentyLines(), 48, 0, 0}, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderAndEncode, twenty_lines_small_png, Case{TwentyLines(), 48, 0, 0}, true)
