@@ -119,6 +119,30 @@ bool GeometryUsable(const CVLParams& p)
     }
 }
 
+// Font, format and lines of the text, each line measured, and the pitch: the spacing scales the
+// tallest line, or in vertical writing the thickest column (a vertical box's width is the
+// column's thickness, its height the column's length). False when there is nothing to place.
+bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVLParams& p, bool vertical,
+                  CVLTextBlock& block)
+{
+    block.vertical = vertical;
+    block.font = context.FontCache().GetFont(p.fontName, p.fontSize, p.FontStyleBits());
+    block.format = p.MakeStringFormat();
+    block.lines = SplitLines(text);
+    if (block.lines.empty() || !GeometryUsable(p))
+        return false;
+    CVLGraphics& measuring = context.Measuring();
+    for (const auto& line : block.lines) {
+        const CVLSizeF box = measuring.MeasureString(line, *block.font, block.format);
+        block.maxW = std::max(block.maxW, box.width);
+        block.maxH = std::max(block.maxH, box.height);
+    }
+    block.step = std::ceil(p.lineSpacing / 100.0f * (vertical ? block.maxW : block.maxH));
+    if (!(block.step > 0))
+        block.step = 0;
+    return true;
+}
+
 }  // namespace
 
 CVLRenderContext::CVLRenderContext()
@@ -153,21 +177,8 @@ std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16s
                                             CVLRenderGeometry* geometryOut)
 {
     CVLTextBlock block;
-    block.font = context.FontCache().GetFont(p.fontName, p.fontSize, p.FontStyleBits());
-    block.format = p.MakeStringFormat();
-    block.lines = SplitLines(text);
-    if (block.lines.empty() || !GeometryUsable(p))
+    if (!MeasureBlock(context, text, p, false, block))
         return nullptr;
-
-    CVLGraphics& measuring = context.Measuring();
-    for (const auto& line : block.lines) {
-        const CVLSizeF box = measuring.MeasureString(line, *block.font, block.format);
-        block.maxW = std::max(block.maxW, box.width);
-        block.maxH = std::max(block.maxH, box.height);
-    }
-    block.step = std::ceil(p.lineSpacing / 100.0f * block.maxH);
-    if (!(block.step > 0))
-        block.step = 0;
     const int n = block.LineCount();
     block.H = float(n - 1) * block.step + block.maxH;
 
@@ -193,24 +204,8 @@ std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16str
                                           CVLRenderGeometry* geometryOut)
 {
     CVLTextBlock block;
-    block.vertical = true;
-    block.font = context.FontCache().GetFont(p.fontName, p.fontSize, p.FontStyleBits());
-    block.format = p.MakeStringFormat();
-    block.lines = SplitLines(text);
-    if (block.lines.empty() || !GeometryUsable(p))
+    if (!MeasureBlock(context, text, p, true, block))
         return nullptr;
-
-    // Boxes of a vertical format: width is the column's thickness, height its length.
-    CVLGraphics& measuring = context.Measuring();
-    for (const auto& line : block.lines) {
-        const CVLSizeF box = measuring.MeasureString(line, *block.font, block.format);
-        block.maxW = std::max(block.maxW, box.width);
-        block.maxH = std::max(block.maxH, box.height);
-    }
-    // The spacing scales the column pitch by the thickest column.
-    block.step = std::ceil(p.lineSpacing / 100.0f * block.maxW);
-    if (!(block.step > 0))
-        block.step = 0;
     const int n = block.LineCount();
     block.Wu = float(n - 1) * block.step + block.maxW;
     block.H = block.maxH;

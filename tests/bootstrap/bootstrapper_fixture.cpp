@@ -23,25 +23,25 @@ fs::path CBootstrapperTest::Pack(const CPayload& payload)
     return output;
 }
 
-CProcessSpec CBootstrapperTest::Spec(const fs::path& bootstrapper, const CEnv& extra) const
+CProcessLaunch CBootstrapperTest::Launch(const fs::path& bootstrapper, const CEnv& extra) const
 {
-    CProcessSpec spec{{bootstrapper.string()},
+    CProcessLaunch launch{{bootstrapper.string()},
                       {{"TMPDIR", folder_.Tmp().string()}, {"PAKRUN_TEST_RECORD", folder_.Rec().string()}},
                       RLIM_INFINITY,
                       folder_.Out()};
     for (const auto& [name, value] : extra)
-        spec.env[name] = value;
-    return spec;
+        launch.env[name] = value;
+    return launch;
 }
 
 CProcessResult CBootstrapperTest::Run(const fs::path& bootstrapper, const CEnv& extra)
 {
-    return RunProcess(Spec(bootstrapper, extra));
+    return RunProcess(Launch(bootstrapper, extra));
 }
 
 pid_t CBootstrapperTest::Start(const fs::path& bootstrapper, const CEnv& extra)
 {
-    return StartProcess(Spec(bootstrapper, extra));
+    return StartProcess(Launch(bootstrapper, extra));
 }
 
 std::string CBootstrapperTest::Recorded(const std::string& name) const

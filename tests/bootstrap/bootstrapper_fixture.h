@@ -41,7 +41,7 @@ protected:
     CTestFolder folder_;
 
 private:
-    CProcessSpec Spec(const fs::path& bootstrapper, const CEnv& extra) const;
+    CProcessLaunch Launch(const fs::path& bootstrapper, const CEnv& extra) const;
 };
 
 // Where a hand-assembled image holds its installer and package.

@@ -179,12 +179,12 @@ TEST_F(PakrunEnd, FailedWriteKeepsThePartialFile)
     CPayload payload;
     payload.package = PatternBytes(3 * kMiB, 5);
     const fs::path boot = Pack(payload);
-    CProcessSpec spec{{boot.string()},
+    CProcessLaunch launch{{boot.string()},
                       {{"TMPDIR", folder_.Tmp().string()}, {"PAKRUN_TEST_RECORD", folder_.Rec().string()}},
                       kMiB + kMiB / 2,
                       folder_.Out()};
 
-    const CProcessResult run = RunProcess(spec);
+    const CProcessResult run = RunProcess(launch);
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "ヴィトレル: テンポラリファイルに書き込めません。\n");

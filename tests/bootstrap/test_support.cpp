@@ -35,7 +35,7 @@ CTestFolder::~CTestFolder()
     fs::remove_all(root_, ignored);
 }
 
-pid_t StartProcess(const CProcessSpec& spec)
+pid_t StartProcess(const CProcessLaunch& launch)
 {
     static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
     (void)subreaper;
@@ -47,7 +47,7 @@ pid_t StartProcess(const CProcessSpec& spec)
         if (eq != std::string::npos)
             variables[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
-    for (const auto& [name, value] : spec.env) {
+    for (const auto& [name, value] : launch.env) {
         if (value)
             variables[name] = *value;
         else
@@ -60,12 +60,12 @@ pid_t StartProcess(const CProcessSpec& spec)
     for (std::string& entry : envStrings)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = spec.argv;
+    std::vector<std::string> args = launch.argv;
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const std::string outFolder = spec.outFolder.string();
+    const std::string outFolder = launch.outFolder.string();
 
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -79,10 +79,10 @@ pid_t StartProcess(const CProcessSpec& spec)
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
-    if (spec.fileSizeLimit != RLIM_INFINITY) {
+    if (launch.fileSizeLimit != RLIM_INFINITY) {
         // Ignored, the signal turns an oversized write into a plain write error.
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{spec.fileSizeLimit, spec.fileSizeLimit};
+        const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::execve(argv[0], argv.data(), envp.data());
@@ -108,7 +108,7 @@ void WaitForOrphans()
     }
 }
 
-CProcessResult RunProcess(const CProcessSpec& spec) { return FinishProcess(StartProcess(spec), spec.outFolder); }
+CProcessResult RunProcess(const CProcessLaunch& launch) { return FinishProcess(StartProcess(launch), launch.outFolder); }
 
 std::string ReadFile(const fs::path& path)
 {

@@ -43,7 +43,7 @@ struct CProcessResult {
     std::string err;
 };
 
-struct CProcessSpec {
+struct CProcessLaunch {
     std::vector<std::string> argv;
     // Variables to set; nullopt removes one. Everything else is inherited.
     std::map<std::string, std::optional<std::string>> env;
@@ -52,9 +52,9 @@ struct CProcessSpec {
 };
 
 // Starts a process with its standard output and error in files of outFolder.
-pid_t StartProcess(const CProcessSpec& spec);
+pid_t StartProcess(const CProcessLaunch& launch);
 CProcessResult FinishProcess(pid_t pid, const fs::path& outFolder);
-CProcessResult RunProcess(const CProcessSpec& spec);
+CProcessResult RunProcess(const CProcessLaunch& launch);
 // Waits for every process left behind by the ones started here (this process is their
 // subreaper), so that whatever they started in the background has ended too.
 void WaitForOrphans();

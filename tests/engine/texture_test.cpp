@@ -192,17 +192,14 @@ TEST_F(TextureTest, StretchModesCoverTheBlockOrEachLineOnce)
         ASSERT_TRUE(image);
         const int left = int(geo.originX - geo.halfW), top = int(geo.originY - geo.halfH);
         const int quarterW = int(geo.W / 4), lineH = int(geo.maxH);
-        // Probe the left quarter of each line, a quarter of the way down its box.
+        // Probe the left quarter, a third of the way down the first line and of the second.
+        // Stretched over the block, the second line lies in the picture's lower half; stretched
+        // per line, it starts again at the picture's top.
         const ARGB firstLine = image->GetPixel(left + quarterW, top + lineH / 3);
-        const ARGB secondLine = image->GetPixel(left + quarterW, top + int(geo.step) + lineH * 3 / 4);
-        if (mode == CVLBrushInfo::kStretchWhole) {
-            EXPECT_TRUE(Dominant(firstLine, kRed)) << std::hex << firstLine;
-            EXPECT_TRUE(Dominant(secondLine, kBlue)) << std::hex << secondLine;
-        } else {
-            EXPECT_TRUE(Dominant(firstLine, kRed)) << std::hex << firstLine;
-            EXPECT_TRUE(Dominant(secondLine, kBlue)) << std::hex << secondLine;
-            EXPECT_TRUE(Dominant(image->GetPixel(left + quarterW, top + int(geo.step) + lineH / 3), kRed));
-        }
+        const ARGB secondLine = image->GetPixel(left + quarterW, top + int(geo.step) + lineH / 3);
+        EXPECT_TRUE(Dominant(firstLine, kRed)) << mode << " " << std::hex << firstLine;
+        EXPECT_TRUE(Dominant(secondLine, mode == CVLBrushInfo::kStretchWhole ? kBlue : kRed))
+            << mode << " " << std::hex << secondLine;
     }
 }
 
