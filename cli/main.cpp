@@ -1,6 +1,6 @@
 // vitrelle-render: text in, transparent PNG out.
 #include "cli_options.h"
-#include "output_file.h"
+#include "io/output_file.h"
 #include "render.h"
 #include "text/utf.h"
 
