@@ -83,8 +83,7 @@ bool ParseExportBytes(std::span<const std::uint8_t> bytes, CImportProfileItems& 
     }
 }
 
-CExportFileStatus ReadExportFile(const std::filesystem::path& path, const CSettingsStore& store,
-                                 CImportProfileItems& items)
+CExportFileStatus ReadExportFile(const std::filesystem::path& path, CImportProfileItems& items)
 {
     items.clear();
     std::ifstream in(path, std::ios::binary);
@@ -104,6 +103,15 @@ CExportFileStatus ReadExportFile(const std::filesystem::path& path, const CSetti
         return CExportFileStatus::CannotOpen;
     if (!ParseExportBytes(bytes, items))
         return CExportFileStatus::Malformed;
+    return CExportFileStatus::Ok;
+}
+
+CExportFileStatus ReadExportFile(const std::filesystem::path& path, const CSettingsStore& store,
+                                 CImportProfileItems& items)
+{
+    const CExportFileStatus status = ReadExportFile(path, items);
+    if (status != CExportFileStatus::Ok)
+        return status;
     for (auto& item : items)
         item->exists = store.Exists(kProfilesSection, item->name) ? 1 : 0;
     return CExportFileStatus::Ok;

@@ -42,6 +42,8 @@ bool WriteExportBytes(std::span<const std::pair<std::u16string, const CVLParams*
 bool ParseExportBytes(std::span<const std::uint8_t> bytes, CImportProfileItems& items);
 
 enum class CExportFileStatus { Ok, CannotOpen, Malformed };
+// Reads the file at `path`; every item's `exists` stays false.
+CExportFileStatus ReadExportFile(const std::filesystem::path& path, CImportProfileItems& items);
 // Reads the file at `path` and marks each item that the store already has.
 CExportFileStatus ReadExportFile(const std::filesystem::path& path, const CSettingsStore& store,
                                  CImportProfileItems& items);
