@@ -60,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(KnownColours, ConversionTest,
                                            CConversionCase{{0, 0, 0}, {160, 0, 0}, {0, 0, 0}},
                                            CConversionCase{{255, 255, 128}, {40, 180, 240}, {255, 255, 128}},
                                            CConversionCase{{255, 0, 128}, {220, 120, 240}, {255, 0, 128}},
-                                           CConversionCase{{5, 228, 249}, {123, 120, 231}, {4, 233, 251}}));
+                                           CConversionCase{{5, 228, 249}, {123, 120, 231}, {4, 233, 251}},
+                                           // S and H each one short of rounding up (725 / 11, 41 / 3;
+                                           // 2033 / 226, 244 / 8).
+                                           CConversionCase{{7, 6, 4}, {27, 5, 65}, {6, 5, 4}},
+                                           CConversionCase{{138, 146, 140}, {90, 134, 8}, {138, 147, 140}}));
 
 TEST(HlsToRgbTest, ZeroSaturationTruncatesInsteadOfRounding)
 {
@@ -71,26 +75,33 @@ TEST(HlsToRgbTest, ZeroSaturationTruncatesInsteadOfRounding)
 }
 
 struct CHueCase {
+    int m1;
+    int m2;
     int h;
-    int expected;  // with m1 = 0 and m2 = 240
+    int expected;
 };
 
 class HueToChannelTest : public ::testing::TestWithParam<CHueCase> {};
 
 TEST_P(HueToChannelTest, RisesHoldsFallsAndWraps)
 {
-    EXPECT_EQ(HueToChannel(0, 240, GetParam().h), GetParam().expected);
+    const CHueCase& c = GetParam();
+    EXPECT_EQ(HueToChannel(c.m1, c.m2, c.h), c.expected) << c.m1 << ", " << c.m2 << ", " << c.h;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sectors, HueToChannelTest,
-                         ::testing::Values(CHueCase{0, 0}, CHueCase{1, 6}, CHueCase{20, 120}, CHueCase{39, 234},
-                                           CHueCase{40, 240}, CHueCase{119, 240}, CHueCase{120, 240},
-                                           CHueCase{140, 120}, CHueCase{159, 6}, CHueCase{160, 0},
-                                           CHueCase{240, 0},      // the top of the range counts as the last sector
-                                           CHueCase{-80, 0},      // wraps to 160
-                                           CHueCase{-1, 0},       // wraps to 239
-                                           CHueCase{250, 60},     // wraps to 10
-                                           CHueCase{320, 240}));  // wraps to 80
+                         ::testing::Values(CHueCase{0, 240, 0, 0}, CHueCase{0, 240, 1, 6}, CHueCase{0, 240, 20, 120},
+                                           CHueCase{0, 240, 39, 234}, CHueCase{0, 240, 40, 240},
+                                           CHueCase{0, 240, 119, 240}, CHueCase{0, 240, 120, 240},
+                                           CHueCase{0, 240, 140, 120}, CHueCase{0, 240, 159, 6},
+                                           CHueCase{0, 240, 160, 0},
+                                           CHueCase{0, 240, 240, 0},   // the top of the range counts as the last sector
+                                           CHueCase{0, 240, -80, 0},   // wraps to 160
+                                           CHueCase{0, 240, -1, 0},    // wraps to 239
+                                           CHueCase{0, 240, 250, 60},  // wraps to 10
+                                           CHueCase{0, 240, 320, 240},  // wraps to 80
+                                           // Exactly half way between two values rounds up: 440 / 40.
+                                           CHueCase{10, 31, 20, 21}, CHueCase{10, 31, 140, 21}));
 
 // Round trip HlsToRgb(RgbToHls(c)) on a grid of every multiple of 15 and of 17 in 0 … 255.
 //
