@@ -66,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(KnownColours, ConversionTest,
                                            CConversionCase{{7, 6, 4}, {27, 5, 65}, {6, 5, 4}},
                                            CConversionCase{{138, 146, 140}, {90, 134, 8}, {138, 147, 140}}));
 
-TEST(HlsToRgbTest, ZeroSaturationTruncatesInsteadOfRounding)
+TEST(HlsToRgbTest, RoundsHalfWayUpButTruncatesGreys)
 {
+    // L·S = 1080 is half way between two multiples of 240: m2 = 143 − 5 = 138, m1 = 132.
+    EXPECT_EQ(HlsToRgb(0, 135, 8), (CRgbColor{147, 140, 140}));
     for (int h : {0, 80, 160, 239})
         EXPECT_EQ(HlsToRgb(h, 120, 0), (CRgbColor{127, 127, 127})) << "hue " << h;
     EXPECT_EQ(HlsToRgb(0, 1, 0), (CRgbColor{1, 1, 1}));  // 255 / 240 truncated
