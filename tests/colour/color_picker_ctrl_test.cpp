@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,11 @@ struct CPressCase {
     std::pair<int, int> picked;
 };
 
+void PrintTo(const CPressCase& c, std::ostream* os)
+{
+    *os << "(" << c.point.x() << ", " << c.point.y() << ")";
+}
+
 class ColorPickerPressTest : public ColorPickerCtrlTest, public ::testing::WithParamInterface<CPressCase> {};
 
 TEST_P(ColorPickerPressTest, PicksTheClampedPointOnce)
@@ -179,6 +185,12 @@ TEST_F(ColorPickerCtrlTest, OtherButtonsDoNotPick)
 
 // Each way a drag can be taken away: the moves after it pick nothing, and the release neither.
 enum class CCancel { Escape, FocusLoss, Disable, Hide };
+
+void PrintTo(CCancel c, std::ostream* os)
+{
+    static const char* const names[] = {"Escape", "FocusLoss", "Disable", "Hide"};
+    *os << names[static_cast<int>(c)];
+}
 
 class ColorPickerCancelTest : public ColorPickerCtrlTest, public ::testing::WithParamInterface<CCancel> {};
 

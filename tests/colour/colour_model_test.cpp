@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -25,11 +26,19 @@ void PrintTo(const CArgbColor& c, std::ostream* os)
 
 namespace {
 
+// ASCII text shows as itself, anything else as \uXXXX, so that failures print readably.
 std::string Narrow(std::u16string_view text)
 {
     std::string out;
-    for (char16_t c : text)
-        out += c < 0x80 ? static_cast<char>(c) : '?';
+    for (char16_t c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char code[16];
+            std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(c));
+            out += code;
+        }
+    }
     return out;
 }
 
@@ -41,6 +50,11 @@ struct CConversionCase {
     CHlsColor hls;
     CRgbColor back;  // HlsToRgb(hls)
 };
+
+void PrintTo(const CConversionCase& c, std::ostream* os)
+{
+    PrintTo(c.rgb, os);
+}
 
 class ConversionTest : public ::testing::TestWithParam<CConversionCase> {};
 
@@ -82,6 +96,11 @@ struct CHueCase {
     int h;
     int expected;
 };
+
+void PrintTo(const CHueCase& c, std::ostream* os)
+{
+    *os << "m1 " << c.m1 << " m2 " << c.m2 << " h " << c.h;
+}
 
 class HueToChannelTest : public ::testing::TestWithParam<CHueCase> {};
 
@@ -160,6 +179,11 @@ struct CFormatCase {
     std::u16string expected;
 };
 
+void PrintTo(const CFormatCase& c, std::ostream* os)
+{
+    *os << Narrow(c.expected);
+}
+
 class FormatColorHexTest : public ::testing::TestWithParam<CFormatCase> {};
 
 TEST_P(FormatColorHexTest, ShowsAlphaOnlyWhenItMatters)
@@ -182,6 +206,11 @@ struct CParseCase {
     std::u16string text;
     CArgbColor expected;
 };
+
+void PrintTo(const CParseCase& c, std::ostream* os)
+{
+    *os << '"' << Narrow(c.text) << '"';
+}
 
 class ParseColorHexTest : public ::testing::TestWithParam<CParseCase> {};
 
@@ -226,6 +255,11 @@ struct CFieldCase {
     int limit;
     int expected;
 };
+
+void PrintTo(const CFieldCase& c, std::ostream* os)
+{
+    *os << '"' << Narrow(c.text) << "\" up to " << c.limit;
+}
 
 class ReadValueFieldTest : public ::testing::TestWithParam<CFieldCase> {};
 
