@@ -51,11 +51,16 @@ int HueToChannel(int m1, int m2, int h);
 // "#RRGGBB", or "#AARRGGBB" when transparency is allowed and the colour is not opaque.
 std::u16string FormatColorHex(int a, int r, int g, int b, bool transparencyAllowed);
 
-// Reads the text of the hexadecimal field; never fails (text without digits is opaque black).
+// Reads the text of the hexadecimal field: white space, an optional "#", white space, then a
+// number as strtoul reads one in base 16 (sign, 0x prefix, digits up to the first other character;
+// beyond 32 bits it sticks at 0xFFFFFFFF). Alpha comes from the number only when more than six
+// characters were read, sign and prefix included; otherwise the colour is opaque. Never fails:
+// text without digits is opaque black.
 CArgbColor ParseColorHex(std::u16string_view text);
 
-// Reads the text of a value field leniently: a signed decimal number at the start of the text,
-// clamped to 0 … limit; anything that is not a number counts as 0.
+// Reads the text of a value field leniently: a signed decimal number after any leading white
+// space, up to the first other character, clamped to 0 … limit (however many digits it has);
+// text that does not start with a number counts as 0.
 int ReadValueField(std::u16string_view text, int limit);
 
 }  // namespace vitrelle

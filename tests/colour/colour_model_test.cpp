@@ -43,8 +43,8 @@ std::string Narrow(std::u16string_view text)
 }
 
 // RgbToHls and HlsToRgb on known colours; the rows beyond the primaries were worked out by hand
-// from the integer formulas and pin the branches: green as largest channel with L above 120, a red
-// tie with green (red is tested first), a hue that wraps below 0.
+// from the integer formulas and pin the branches: blue or green as the largest channel, L above
+// 120, a red tie with green (red is tested first), a hue that wraps below 0.
 struct CConversionCase {
     CRgbColor rgb;
     CHlsColor hls;
