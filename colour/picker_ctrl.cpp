@@ -1,0 +1,77 @@
+#include "picker_ctrl.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace vitrelle {
+
+CPickerCtrl::CPickerCtrl(QWidget* parent) : QWidget(parent)
+{
+    // Focus lets Escape and a focus change end a drag; it is never reached by Tab.
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+void CPickerCtrl::CancelTracking()
+{
+    tracking = false;
+}
+
+void CPickerCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    tracking = true;
+    PickAt(event->position().toPoint());
+}
+
+void CPickerCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (tracking)
+        PickAt(event->position().toPoint());
+}
+
+void CPickerCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !tracking) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    tracking = false;
+    PickAt(event->position().toPoint());
+}
+
+void CPickerCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (tracking && event->key() == Qt::Key_Escape) {
+        CancelTracking();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CPickerCtrl::focusOutEvent(QFocusEvent* event)
+{
+    CancelTracking();
+    QWidget::focusOutEvent(event);
+}
+
+void CPickerCtrl::hideEvent(QHideEvent* event)
+{
+    CancelTracking();
+    QWidget::hideEvent(event);
+}
+
+void CPickerCtrl::changeEvent(QEvent* event)
+{
+    // A disabled widget or an inactive window (a modal box, another application) ends the drag.
+    if ((event->type() == QEvent::EnabledChange && !isEnabled()) ||
+        (event->type() == QEvent::ActivationChange && !isActiveWindow()))
+        CancelTracking();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace vitrelle
