@@ -10,6 +10,16 @@
 
 namespace vitrelle {
 
+// One option of the command line: its names, its help and what it does to the request.
+struct CCommandLineOption {
+    std::string_view longName;
+    char shortName;
+    std::string_view valueName;  // empty for a switch
+    std::string_view help;
+    std::function<std::string(std::string_view value, CRenderRequest& request)> apply;
+    bool editsSettings = true;  // changes a field of the settings (and so overrides a profile)
+};
+
 namespace {
 
 // The widest outline accepted: the copies drawn grow with the square of the width.
@@ -103,26 +113,52 @@ std::string ParseOutline(std::string_view value, std::string_view what, ARGB& co
     return "";
 }
 
-struct COption {
-    std::string_view longName;
-    char shortName;
-    std::string_view valueName;  // empty for a switch
-    std::string_view help;
-    std::function<std::string(std::string_view value, CRenderRequest& request)> apply;
-};
+std::string SetAction(CRenderRequest& r, CRenderRequest::Action action, std::string_view argument)
+{
+    if (r.action != CRenderRequest::Action::Render && r.action != action)
+        return "give one of --list-profiles, --export-profiles, --import-profiles and --delete-profile at a time";
+    r.action = action;
+    r.actionArgument = std::string(argument);
+    if (r.actionArgument.empty() && action != CRenderRequest::Action::ListProfiles)
+        return "an empty file or profile name";
+    return "";
+}
 
-const std::vector<COption>& Options()
+std::string CheckUtf8(std::string_view value, std::string_view what)
+{
+    if (!FromUtf8(value))
+        return std::string(what) + " is not valid UTF-8";
+    return "";
+}
+
+const std::vector<CCommandLineOption>& Options()
 {
     using R = CRenderRequest;
-    static const std::vector<COption> options = {
+    static const std::vector<CCommandLineOption> options = {
         {"output", 'o', "FILE", "write the PNG to FILE (default vitrelle.png; - for standard output)",
-         [](std::string_view v, R& r) { r.output = v; return r.output.empty() ? std::string("empty output name") : ""; }},
+         [](std::string_view v, R& r) {
+             r.output = v;
+             return r.output.empty() ? std::string("empty output name") : "";
+         },
+         false},
         {"text", 0, "TEXT", "the text to render (UTF-8; line breaks make lines)",
-         [](std::string_view v, R& r) { r.text = std::string(v); return std::string(); }},
+         [](std::string_view v, R& r) {
+             r.text = std::string(v);
+             return std::string();
+         },
+         false},
         {"text-file", 0, "FILE", "read the text from FILE (UTF-8; - for standard input)",
-         [](std::string_view v, R& r) { r.textFile = std::string(v); return std::string(); }},
+         [](std::string_view v, R& r) {
+             r.textFile = std::string(v);
+             return std::string();
+         },
+         false},
         {"batch", 0, "", "one image per input line, numbered by line (out.png -> out-01.png, out-02.png ...)",
-         [](std::string_view, R& r) { r.batch = true; return std::string(); }},
+         [](std::string_view, R& r) {
+             r.batch = true;
+             return std::string();
+         },
+         false},
         {"font", 0, "NAME", "font family (default メイリオ; a family that is not installed gives sans-serif)",
          [](std::string_view v, R& r) {
              auto name = FromUtf8(v);
@@ -139,10 +175,26 @@ const std::vector<COption>& Options()
              r.params->fontSize = *f;
              return std::string();
          }},
-        {"bold", 0, "", "bold", [](std::string_view, R& r) { r.params->bold = 1; return std::string(); }},
-        {"italic", 0, "", "italic", [](std::string_view, R& r) { r.params->italic = 1; return std::string(); }},
-        {"underline", 0, "", "underline", [](std::string_view, R& r) { r.params->underline = 1; return std::string(); }},
-        {"strikeout", 0, "", "strike-out", [](std::string_view, R& r) { r.params->strikeout = 1; return std::string(); }},
+        {"bold", 0, "", "bold",
+         [](std::string_view, R& r) {
+             r.params->bold = 1;
+             return std::string();
+         }},
+        {"italic", 0, "", "italic",
+         [](std::string_view, R& r) {
+             r.params->italic = 1;
+             return std::string();
+         }},
+        {"underline", 0, "", "underline",
+         [](std::string_view, R& r) {
+             r.params->underline = 1;
+             return std::string();
+         }},
+        {"strikeout", 0, "", "strike-out",
+         [](std::string_view, R& r) {
+             r.params->strikeout = 1;
+             return std::string();
+         }},
         {"aspect", 0, "FACTOR", "horizontal stretch of the glyphs (default 1; 2 draws twice as wide)",
          [](std::string_view v, R& r) {
              const auto f = ParseFloat(v);
@@ -168,7 +220,10 @@ const std::vector<COption>& Options()
              return std::string();
          }},
         {"vertical", 0, "", "vertical writing: each line a column, columns from right to left",
-         [](std::string_view, R& r) { r.params->direction = CVLParams::kVertical; return std::string(); }},
+         [](std::string_view, R& r) {
+             r.params->direction = CVLParams::kVertical;
+             return std::string();
+         }},
         {"rotate", 0, "DEGREES", "rotation, clockwise (default 0)",
          [](std::string_view v, R& r) {
              const auto f = ParseFloat(v);
@@ -179,7 +234,8 @@ const std::vector<COption>& Options()
          }},
         {"style", 0, "STYLE", "plain|outline|outline2|shadow|shadow2 (default plain)",
          [](std::string_view v, R& r) {
-             const auto i = Choice(v, {{"plain", "0"}, {"outline", "1"}, {"outline2", "2"}, {"shadow", "3"}, {"shadow2", "4"}});
+             const auto i =
+                 Choice(v, {{"plain", "0"}, {"outline", "1"}, {"outline2", "2"}, {"shadow", "3"}, {"shadow2", "4"}});
              if (!i)
                  return "unknown style " + Quote(v) + " (use plain, outline, outline2, shadow or shadow2)";
              r.params->SetStyle(*i);
@@ -188,17 +244,25 @@ const std::vector<COption>& Options()
         {"fill", 0, "FILL", "glyph fill (default #000000)",
          [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->textFill); }},
         {"outline", 0, "COLOR[,WIDTH]", "outline colour and width in pixels (default #FFFFFF,1)",
-         [](std::string_view v, R& r) { return ParseOutline(v, "--outline", r.params->outlineColor, r.params->outlineWidth); }},
+         [](std::string_view v, R& r) {
+             return ParseOutline(v, "--outline", r.params->outlineColor, r.params->outlineWidth);
+         }},
         {"outline2", 0, "COLOR[,WIDTH]", "second outline, outside the first (default #000000,1)",
-         [](std::string_view v, R& r) { return ParseOutline(v, "--outline2", r.params->outline2Color, r.params->outline2Width); }},
+         [](std::string_view v, R& r) {
+             return ParseOutline(v, "--outline2", r.params->outline2Color, r.params->outline2Width);
+         }},
         {"shadow", 0, "FILL", "shadow fill (default #FFFFFF)",
          [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->shadowFill); }},
         {"shadow-offset", 0, "X,Y", "shadow offset in pixels (default 1,1)",
-         [](std::string_view v, R& r) { return ParsePair(v, "--shadow-offset", r.params->shadowOffsetX, r.params->shadowOffsetY); }},
+         [](std::string_view v, R& r) {
+             return ParsePair(v, "--shadow-offset", r.params->shadowOffsetX, r.params->shadowOffsetY);
+         }},
         {"shadow2", 0, "FILL", "second shadow fill (default #FFFFFF)",
          [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->shadow2Fill); }},
         {"shadow2-offset", 0, "X,Y", "second shadow offset in pixels (default -1,-1)",
-         [](std::string_view v, R& r) { return ParsePair(v, "--shadow2-offset", r.params->shadow2OffsetX, r.params->shadow2OffsetY); }},
+         [](std::string_view v, R& r) {
+             return ParsePair(v, "--shadow2-offset", r.params->shadow2OffsetX, r.params->shadow2OffsetY);
+         }},
         {"canvas", 0, "FILL", "canvas fill (default #00000000, transparent)",
          [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->canvasFill); }},
         {"margins", 0, "L,T,R,B", "margins in pixels, or one number for all four (default 0)",
@@ -233,14 +297,63 @@ const std::vector<COption>& Options()
                  return "unknown PNG setting " + Quote(v) + " (use fast or small)";
              r.png = *i == 0 ? CVLPngOptions::Fast() : CVLPngOptions::Small();
              return std::string();
-         }},
-        {"help", 'h', "", "show this help", [](std::string_view, R& r) { r.action = R::Action::Help; return std::string(); }},
-        {"version", 0, "", "show the version", [](std::string_view, R& r) { r.action = R::Action::Version; return std::string(); }},
+         },
+         false},
+        {"profile", 0, "NAME",
+         "start from the stored profile NAME (options after it override its fields);"
+         " with --export-profiles, a profile to export (repeatable)",
+         [](std::string_view v, R& r) {
+             r.profiles.emplace_back(v);
+             r.editsAfterProfile.clear();
+             return CheckUtf8(v, "the profile name");
+         },
+         false},
+        {"profile-file", 0, "FILE",
+         "take --profile from the export file FILE instead of the store"
+         " (without --profile: the file's only profile)",
+         [](std::string_view v, R& r) {
+             r.profileFile = std::string(v);
+             return v.empty() ? std::string("empty profile file name") : "";
+         },
+         false},
+        {"save-profile", 0, "NAME",
+         "store the settings as profile NAME (replacing one of that name);"
+         " renders too when a text is given",
+         [](std::string_view v, R& r) {
+             r.saveProfile = std::string(v);
+             return CheckUtf8(v, "the profile name");
+         },
+         false},
+        {"list-profiles", 0, "", "list the stored profiles, one per line",
+         [](std::string_view, R& r) { return SetAction(r, R::Action::ListProfiles, ""); }, false},
+        {"export-profiles", 0, "FILE", "write the stored profiles (all, or those named by --profile) to FILE",
+         [](std::string_view v, R& r) { return SetAction(r, R::Action::ExportProfiles, v); }, false},
+        {"import-profiles", 0, "FILE", "store every profile of the export file FILE, replacing those of the same name",
+         [](std::string_view v, R& r) { return SetAction(r, R::Action::ImportProfiles, v); }, false},
+        {"delete-profile", 0, "NAME", "delete the stored profile NAME",
+         [](std::string_view v, R& r) {
+             if (std::string error = SetAction(r, R::Action::DeleteProfile, v); !error.empty())
+                 return error;
+             return CheckUtf8(v, "the profile name");
+         },
+         false},
+        {"help", 'h', "", "show this help",
+         [](std::string_view, R& r) {
+             r.action = R::Action::Help;
+             return std::string();
+         },
+         false},
+        {"version", 0, "", "show the version",
+         [](std::string_view, R& r) {
+             r.action = R::Action::Version;
+             return std::string();
+         },
+         false},
     };
     return options;
 }
 
-const COption* FindLong(std::string_view name)
+const CCommandLineOption* FindLong(std::string_view name)
 {
     for (const auto& o : Options())
         if (o.longName == name)
@@ -248,7 +361,7 @@ const COption* FindLong(std::string_view name)
     return nullptr;
 }
 
-const COption* FindShort(char c)
+const CCommandLineOption* FindShort(char c)
 {
     for (const auto& o : Options())
         if (o.shortName != 0 && o.shortName == c)
@@ -332,7 +445,7 @@ std::string ParseCommandLine(int argc, const char* const* argv, CRenderRequest& 
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const COption* option = nullptr;
+        const CCommandLineOption* option = nullptr;
         std::optional<std::string_view> inlineValue;
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
@@ -370,10 +483,30 @@ std::string ParseCommandLine(int argc, const char* const* argv, CRenderRequest& 
         }
         if (std::string error = option->apply(value, request); !error.empty())
             return error;
+        if (option->editsSettings && !request.profiles.empty())
+            request.editsAfterProfile.emplace_back(option, std::string(value));
     }
-    if (request.action == CRenderRequest::Action::Render && request.text && request.textFile)
+    using Action = CRenderRequest::Action;
+    if (request.action == Action::Render && request.text && request.textFile)
         return "give the text either as an argument or with --text-file, not both";
+    if (request.action == Action::Render && request.profiles.size() > 1)
+        return "give one --profile to render with";
+    const bool managing = request.action == Action::ListProfiles || request.action == Action::ImportProfiles ||
+                          request.action == Action::DeleteProfile || request.action == Action::ExportProfiles;
+    if (managing && (request.text || request.textFile || request.saveProfile))
+        return "a profile command (list, export, import, delete) renders nothing: give no text or --save-profile";
+    if (managing && request.action != Action::ExportProfiles && !request.profiles.empty())
+        return "--profile goes with rendering or --export-profiles only";
+    if (request.profileFile && request.action != Action::Render)
+        return "--profile-file goes with rendering only";
     return "";
+}
+
+void ApplyProfile(CRenderRequest& request, const CVLParams& profile)
+{
+    request.params->CopyFrom(profile);
+    for (const auto& [option, value] : request.editsAfterProfile)
+        option->apply(value, request);
 }
 
 std::string UsageText()
@@ -405,8 +538,10 @@ std::string UsageText()
         usage += left + std::string(o.help) + "\n";
     }
     usage +=
-        "\nExit status: 0 when every image was written, 1 when an image could not be made or\n"
-        "written, 2 for a bad option or value.\n";
+        "\nProfiles are kept in $XDG_CONFIG_HOME/Quillmere/ヴィトレル(x64)/ (~/.config when unset), shared\n"
+        "with the desktop program.\n"
+        "\nExit status: 0 when everything asked was done, 1 when an image could not be made or written\n"
+        "or a profile or file could not be found, read or written, 2 for a bad option, value or name.\n";
     return usage;
 }
 

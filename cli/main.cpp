@@ -1,6 +1,8 @@
 // vitrelle-render: text in, transparent PNG out.
 #include "cli_options.h"
-#include "output_file.h"
+#include "io/output_file.h"
+#include "profile_commands.h"
+#include "settings_store.h"
 #include "render.h"
 #include "text/utf.h"
 
@@ -58,8 +60,9 @@ int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string
 {
     auto image = Render(context, text, *request.params);
     if (!image)
-        return Fail(kExitFailure, text.empty() ? "the text is empty: no image to write"
-                                               : "the settings leave no image to draw (nothing written to \"" + output + "\")");
+        return Fail(kExitFailure, text.empty()
+                                      ? "the text is empty: no image to write"
+                                      : "the settings leave no image to draw (nothing written to \"" + output + "\")");
     if (!image->IsValid())
         return Fail(kExitFailure, "the image would be too large to make (at most " +
                                       std::to_string(CVLBitmap::kMaxSide) + " pixels a side); nothing written");
@@ -86,6 +89,20 @@ int main(int argc, char** argv)
     if (request.action == CRenderRequest::Action::Version) {
         std::cout << "vitrelle-render 1.0.0.1\n";
         return 0;
+    }
+    const std::filesystem::path storeFolder = CSettingsStore::DefaultFolder();
+    if (request.action != CRenderRequest::Action::Render) {
+        const CCommandResult result = RunProfileAction(request, storeFolder, std::cout);
+        return result.Ok() ? 0 : Fail(result.status, result.message);
+    }
+    if (const CCommandResult loaded = LoadRequestedProfile(request, storeFolder); !loaded.Ok())
+        return Fail(loaded.status, loaded.message);
+    if (request.saveProfile) {
+        if (const CCommandResult saved = SaveRequestedProfile(request, storeFolder, std::cout); !saved.Ok())
+            return Fail(saved.status, saved.message);
+        // Saving alone renders nothing; standard input is read only when asked for.
+        if (!request.text && !request.textFile)
+            return 0;
     }
 
     std::string utf8;

@@ -51,13 +51,15 @@ public:
     const std::optional<std::filesystem::path>& DamagedFileKeptAs() const { return damagedKeptAs_; }
 
     std::int32_t GetInt(std::u16string_view section, std::u16string_view name, std::int32_t def) const;
-    std::u16string GetString(std::u16string_view section, std::u16string_view name,
-                             std::u16string_view def = {}) const;
+    std::u16string GetString(std::u16string_view section, std::u16string_view name, std::u16string_view def = {}) const;
     // The bytes of a binary value; nothing when the value is missing or of another type.
     std::optional<std::vector<std::uint8_t>> GetBinary(std::u16string_view section, std::u16string_view name) const;
     // The type of a value, or nothing when there is none of that name.
     std::optional<CSettingsValueType> TypeOf(std::u16string_view section, std::u16string_view name) const;
-    bool Exists(std::u16string_view section, std::u16string_view name) const { return TypeOf(section, name).has_value(); }
+    bool Exists(std::u16string_view section, std::u16string_view name) const
+    {
+        return TypeOf(section, name).has_value();
+    }
 
     // Each write creates or replaces the value (whatever its old type) and returns true only when
     // the change is committed to disk.

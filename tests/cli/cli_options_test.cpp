@@ -40,12 +40,46 @@ TEST(FillArgumentTest, ReadsColoursAndGradients)
 TEST(CommandLineTest, EveryFieldOptionReachesTheRecord)
 {
     CRenderRequest r;
-    ASSERT_EQ(Parse({"--font", "IPAGothic", "--size", "48.5", "--bold", "--italic", "--underline", "--strikeout",
-                     "--aspect", "1.5", "--line-spacing", "120", "--align", "center", "--rotate", "-30",
-                     "--style", "outline2", "--fill", "#112233", "--outline", "#FF0000,2.5", "--outline2", "#00FF00",
-                     "--shadow", "#80FFFFFF", "--shadow-offset", "3,-4", "--shadow2", "gradient:#000000,#FFFFFF",
-                     "--shadow2-offset=5,6", "--canvas", "#FFFFFF", "--margins", "1,2,3,4", "--quality", "sharp",
-                     "-o", "x.png", "Text"},
+    ASSERT_EQ(Parse({"--font",
+                     "IPAGothic",
+                     "--size",
+                     "48.5",
+                     "--bold",
+                     "--italic",
+                     "--underline",
+                     "--strikeout",
+                     "--aspect",
+                     "1.5",
+                     "--line-spacing",
+                     "120",
+                     "--align",
+                     "center",
+                     "--rotate",
+                     "-30",
+                     "--style",
+                     "outline2",
+                     "--fill",
+                     "#112233",
+                     "--outline",
+                     "#FF0000,2.5",
+                     "--outline2",
+                     "#00FF00",
+                     "--shadow",
+                     "#80FFFFFF",
+                     "--shadow-offset",
+                     "3,-4",
+                     "--shadow2",
+                     "gradient:#000000,#FFFFFF",
+                     "--shadow2-offset=5,6",
+                     "--canvas",
+                     "#FFFFFF",
+                     "--margins",
+                     "1,2,3,4",
+                     "--quality",
+                     "sharp",
+                     "-o",
+                     "x.png",
+                     "Text"},
                     r),
               "");
     const CVLParams& p = *r.params;
@@ -79,13 +113,26 @@ TEST(CommandLineTest, EveryFieldOptionReachesTheRecord)
 TEST(CommandLineTest, BadValuesAreRefusedWithAMessage)
 {
     const std::vector<std::vector<const char*>> cases = {
-        {"--style", "fancy"},        {"--size", "-3"},           {"--size", "abc"},
-        {"--size", "nan"},           {"--size", "inf"},          {"--aspect", "0"},
-        {"--fill", "#GGG"},          {"--outline", "#FF0000,x"}, {"--outline", "#FF0000,1e6"},
-        {"--shadow-offset", "1"},    {"--margins", "1,2,3"},     {"--margins", "99999999999"},
-        {"--align", "middle"},       {"--quality", "best"},      {"--rotate"},
-        {"--bold=yes"},              {"--nope"},                 {"-x"},
-        {"one", "two"},              {"--text", "a", "--text-file", "f"},
+        {"--style", "fancy"},
+        {"--size", "-3"},
+        {"--size", "abc"},
+        {"--size", "nan"},
+        {"--size", "inf"},
+        {"--aspect", "0"},
+        {"--fill", "#GGG"},
+        {"--outline", "#FF0000,x"},
+        {"--outline", "#FF0000,1e6"},
+        {"--shadow-offset", "1"},
+        {"--margins", "1,2,3"},
+        {"--margins", "99999999999"},
+        {"--align", "middle"},
+        {"--quality", "best"},
+        {"--rotate"},
+        {"--bold=yes"},
+        {"--nope"},
+        {"-x"},
+        {"one", "two"},
+        {"--text", "a", "--text-file", "f"},
     };
     for (const auto& args : cases) {
         CRenderRequest r;
@@ -104,10 +151,11 @@ TEST(CommandLineTest, DoubleDashEndsOptions)
 TEST(CommandLineTest, HelpDocumentsEveryOption)
 {
     const std::string usage = UsageText();
-    for (const char* name : {"--output", "--text", "--text-file", "--batch", "--font", "--size", "--bold", "--italic",
-                             "--underline", "--strikeout", "--style", "--fill", "--shadow", "--shadow2", "--canvas",
-                             "--outline", "--outline2", "--shadow-offset", "--shadow2-offset", "--margins", "--rotate",
-                             "--aspect", "--line-spacing", "--align", "--quality"})
+    for (const char* name :
+         {"--output", "--text",         "--text-file", "--batch",         "--font",           "--size",    "--bold",
+          "--italic", "--underline",    "--strikeout", "--style",         "--fill",           "--shadow",  "--shadow2",
+          "--canvas", "--outline",      "--outline2",  "--shadow-offset", "--shadow2-offset", "--margins", "--rotate",
+          "--aspect", "--line-spacing", "--align",     "--quality"})
         EXPECT_NE(usage.find(std::string(name) + " "), std::string::npos) << name;
 }
 

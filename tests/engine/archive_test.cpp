@@ -1,6 +1,8 @@
 #include "archive.h"
 #include "bitmap_holder.h"
 #include "params.h"
+#include "support/archive_bytes.h"
+#include "support/params_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ std::atomic<std::size_t> gLargestAllocation{0};
 namespace vitrelle {
 namespace {
 
-using ByteVector = std::vector<std::uint8_t>;
+using namespace vitrelle::test;
 
 // The largest allocation between construction and Largest().
 class AllocationProbe {
@@ -66,186 +68,6 @@ public:
     }
 };
 
-ByteVector FromHex(std::string_view hex)
-{
-    ByteVector out;
-    int high = -1;
-    for (char c : hex) {
-        if (std::isspace(static_cast<unsigned char>(c)))
-            continue;
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
-        if (high < 0) {
-            high = digit;
-        } else {
-            out.push_back(std::uint8_t(high * 16 + digit));
-            high = -1;
-        }
-    }
-    return out;
-}
-
-// The stored layout written out by hand, independently of CVLArchive.
-class Bytes {
-public:
-    Bytes& U8(std::uint8_t v)
-    {
-        data.push_back(v);
-        return *this;
-    }
-    Bytes& U16(std::uint16_t v) { return U8(std::uint8_t(v)).U8(std::uint8_t(v >> 8)); }
-    Bytes& U32(std::uint32_t v) { return U16(std::uint16_t(v)).U16(std::uint16_t(v >> 16)); }
-    Bytes& I32(std::int32_t v) { return U32(std::uint32_t(v)); }
-    Bytes& F32(float v) { return U32(std::bit_cast<std::uint32_t>(v)); }
-    Bytes& Flag(bool32 v) { return U8(v ? 1 : 0); }
-    Bytes& Colour(ARGB c)
-    {
-        return U8(std::uint8_t(c >> 24)).U8(std::uint8_t(c >> 16)).U8(std::uint8_t(c >> 8)).U8(std::uint8_t(c));
-    }
-    // Short strings only: marker and a one-byte length.
-    Bytes& Str(std::u16string_view s)
-    {
-        U8(0xff).U16(0xfffe).U8(std::uint8_t(s.size()));
-        for (char16_t c : s)
-            U16(c);
-        return *this;
-    }
-    Bytes& Fill(const CVLBrushInfo& f)
-    {
-        U8(0x45).U16(0).I32(f.fillType).I32(f.textureMode);
-        Colour(f.color).Colour(f.gradientColor1).Colour(f.gradientColor2);
-        return Str(f.textureFile).I32(f.alphaAllowed);
-    }
-    Bytes& Record(const CVLParams& p, std::uint16_t version)
-    {
-        U8(0x44).U16(version).I32(p.marginLeft).I32(p.marginTop).I32(p.marginRight).I32(p.marginBottom);
-        Fill(p.canvasFill).I32(p.quality).Str(p.fontName).F32(p.fontSize).I32(p.reserved);
-        Flag(p.bold).Flag(p.italic).Flag(p.underline).Flag(p.strikeout);
-        F32(p.aspect).I32(p.direction).F32(p.lineSpacing).I32(p.alignment).F32(p.rotation).I32(p.style);
-        Fill(p.textFill).Flag(p.textAlphaAllowed);
-        Colour(p.outlineColor).F32(p.outlineWidth).Flag(p.outlineAlphaAllowed);
-        if (version >= 1)
-            Colour(p.outline2Color).F32(p.outline2Width).Flag(p.outline2AlphaAllowed);
-        Fill(p.shadowFill).F32(p.shadowOffsetX).F32(p.shadowOffsetY).Flag(p.shadowAlphaAllowed);
-        Fill(p.shadow2Fill).F32(p.shadow2OffsetX).F32(p.shadow2OffsetY).Flag(p.shadow2AlphaAllowed);
-        return *this;
-    }
-
-    ByteVector data;
-};
-
-// No field keeps its default, and no two fills or colours agree, so that a swapped or skipped
-// field shows. Flags are 0 or 1 because the record stores them as one byte.
-void ChangeEveryField(CVLParams& p)
-{
-    p.marginLeft = 3;
-    p.marginTop = -4;
-    p.marginRight = 500;
-    p.marginBottom = 0x12345678;
-    p.canvasFill.fillType = CVLBrushInfo::kGradient;
-    p.canvasFill.textureMode = CVLBrushInfo::kStretchLine;
-    p.canvasFill.color = 0x11223344;
-    p.canvasFill.gradientColor1 = 0x55667788;
-    p.canvasFill.gradientColor2 = 0x99aabbcc;
-    p.canvasFill.textureFile = u"/home/u/紙.png";
-    p.canvasFill.alphaAllowed = 0;
-    p.quality = 0;
-    p.fontName = u"IPAGothic";
-    p.fontSize = 12.5f;
-    p.reserved = -7;
-    p.bold = p.italic = p.underline = p.strikeout = 1;
-    p.aspect = 2.25f;
-    p.direction = CVLParams::kVertical;
-    p.lineSpacing = 150.0f;
-    p.alignment = 2;
-    p.rotation = -33.5f;
-    p.style = CVLParams::kShadow2;
-    p.textFill.fillType = 7;  // kinds are not range-checked on the way through
-    p.textFill.textureMode = CVLBrushInfo::kStretchWhole;
-    p.textFill.color = 0x01020304;
-    p.textFill.gradientColor1 = 0x05060708;
-    p.textFill.gradientColor2 = 0x090a0b0c;
-    p.textFill.textureFile = u"t";
-    p.textFill.alphaAllowed = 5;  // fills keep their flag as a full 32-bit value
-    p.textAlphaAllowed = 0;
-    p.outlineColor = 0x80ff0000;
-    p.outlineWidth = 2.5f;
-    p.outlineAlphaAllowed = 1;
-    p.outline2Color = 0x7f00ff00;
-    p.outline2Width = 0.75f;
-    p.outline2AlphaAllowed = 1;
-    p.shadowFill.fillType = CVLBrushInfo::kGradient;
-    p.shadowFill.textureMode = CVLBrushInfo::kStretchWhole;
-    p.shadowFill.color = 0x21222324;
-    p.shadowFill.gradientColor1 = 0x25262728;
-    p.shadowFill.gradientColor2 = 0x292a2b2c;
-    p.shadowFill.textureFile = u"shadow";
-    p.shadowFill.alphaAllowed = 1;
-    p.shadowOffsetX = 3.5f;
-    p.shadowOffsetY = -4.25f;
-    p.shadowAlphaAllowed = 1;
-    p.shadow2Fill.fillType = -1;
-    p.shadow2Fill.textureMode = 9;
-    p.shadow2Fill.color = 0x31323334;
-    p.shadow2Fill.gradientColor1 = 0x35363738;
-    p.shadow2Fill.gradientColor2 = 0x393a3b3c;
-    p.shadow2Fill.textureFile = u"s2";
-    p.shadow2Fill.alphaAllowed = 1;
-    p.shadow2OffsetX = 7.0f;
-    p.shadow2OffsetY = 8.5f;
-    p.shadow2AlphaAllowed = 1;
-}
-
-void ExpectSameFill(const CVLBrushInfo& a, const CVLBrushInfo& b, const char* name)
-{
-    SCOPED_TRACE(name);
-    EXPECT_EQ(a.fillType, b.fillType);
-    EXPECT_EQ(a.textureMode, b.textureMode);
-    EXPECT_EQ(a.color, b.color);
-    EXPECT_EQ(a.gradientColor1, b.gradientColor1);
-    EXPECT_EQ(a.gradientColor2, b.gradientColor2);
-    EXPECT_EQ(a.textureFile, b.textureFile);
-    EXPECT_EQ(a.alphaAllowed, b.alphaAllowed);
-}
-
-void ExpectSameFields(const CVLParams& a, const CVLParams& b)
-{
-    EXPECT_EQ(a.marginLeft, b.marginLeft);
-    EXPECT_EQ(a.marginTop, b.marginTop);
-    EXPECT_EQ(a.marginRight, b.marginRight);
-    EXPECT_EQ(a.marginBottom, b.marginBottom);
-    ExpectSameFill(a.canvasFill, b.canvasFill, "canvasFill");
-    EXPECT_EQ(a.quality, b.quality);
-    EXPECT_EQ(a.fontName, b.fontName);
-    EXPECT_EQ(a.fontSize, b.fontSize);
-    EXPECT_EQ(a.reserved, b.reserved);
-    EXPECT_EQ(a.bold, b.bold);
-    EXPECT_EQ(a.italic, b.italic);
-    EXPECT_EQ(a.underline, b.underline);
-    EXPECT_EQ(a.strikeout, b.strikeout);
-    EXPECT_EQ(a.aspect, b.aspect);
-    EXPECT_EQ(a.direction, b.direction);
-    EXPECT_EQ(a.lineSpacing, b.lineSpacing);
-    EXPECT_EQ(a.alignment, b.alignment);
-    EXPECT_EQ(a.rotation, b.rotation);
-    EXPECT_EQ(a.style, b.style);
-    ExpectSameFill(a.textFill, b.textFill, "textFill");
-    EXPECT_EQ(a.textAlphaAllowed, b.textAlphaAllowed);
-    EXPECT_EQ(a.outlineColor, b.outlineColor);
-    EXPECT_EQ(a.outlineWidth, b.outlineWidth);
-    EXPECT_EQ(a.outlineAlphaAllowed, b.outlineAlphaAllowed);
-    EXPECT_EQ(a.outline2Color, b.outline2Color);
-    EXPECT_EQ(a.outline2Width, b.outline2Width);
-    EXPECT_EQ(a.outline2AlphaAllowed, b.outline2AlphaAllowed);
-    ExpectSameFill(a.shadowFill, b.shadowFill, "shadowFill");
-    EXPECT_EQ(a.shadowOffsetX, b.shadowOffsetX);
-    EXPECT_EQ(a.shadowOffsetY, b.shadowOffsetY);
-    EXPECT_EQ(a.shadowAlphaAllowed, b.shadowAlphaAllowed);
-    ExpectSameFill(a.shadow2Fill, b.shadow2Fill, "shadow2Fill");
-    EXPECT_EQ(a.shadow2OffsetX, b.shadow2OffsetX);
-    EXPECT_EQ(a.shadow2OffsetY, b.shadow2OffsetY);
-    EXPECT_EQ(a.shadow2AlphaAllowed, b.shadow2AlphaAllowed);
-}
-
 ByteVector Written(const CVLParams& p)
 {
     ByteVector out;
@@ -255,25 +77,25 @@ ByteVector Written(const CVLParams& p)
 
 // A default record, row by row.
 constexpr std::string_view kDefaultRecordHex =
-    "44 01 00"                                         // marker "D", version 1
-    "00000000 00000000 00000000 00000000"              // margins
-    "45 00 00 00000000 00000000"                       // canvas: marker "E", version 0, solid, tile
-    "00000000 FF0000FF FF00FF00"                       // colour, gradient colours as A R G B
-    "FF FE FF 00 01000000"                             // empty texture file, alphaAllowed
-    "01000000"                                         // quality
-    "FF FE FF 04 E130 A430 EA30 AA30"                  // メイリオ
-    "00000042 00000000"                                // fontSize 32, reserved
-    "00 00 00 00"                                      // bold, italic, underline, strikeout
-    "0000803F 00000000 0000C842 00000000 00000000"     // aspect, direction, spacing, align, rotation
-    "00000000"                                         // style
+    "44 01 00"                                      // marker "D", version 1
+    "00000000 00000000 00000000 00000000"           // margins
+    "45 00 00 00000000 00000000"                    // canvas: marker "E", version 0, solid, tile
+    "00000000 FF0000FF FF00FF00"                    // colour, gradient colours as A R G B
+    "FF FE FF 00 01000000"                          // empty texture file, alphaAllowed
+    "01000000"                                      // quality
+    "FF FE FF 04 E130 A430 EA30 AA30"               // メイリオ
+    "00000042 00000000"                             // fontSize 32, reserved
+    "00 00 00 00"                                   // bold, italic, underline, strikeout
+    "0000803F 00000000 0000C842 00000000 00000000"  // aspect, direction, spacing, align, rotation
+    "00000000"                                      // style
     "45 00 00 00000000 00000000 FF000000 FF0000FF FF00FF00 FF FE FF 00 01000000"  // text fill
-    "01"                                               // textAlphaAllowed
-    "FFFFFFFF 0000803F 00"                             // outline
-    "FF000000 0000803F 00"                             // outline 2
+    "01"                                                                          // textAlphaAllowed
+    "FFFFFFFF 0000803F 00"                                                        // outline
+    "FF000000 0000803F 00"                                                        // outline 2
     "45 00 00 00000000 00000000 FFFFFFFF FF0000FF FF00FF00 FF FE FF 00 00000000"  // shadow fill
-    "0000803F 0000803F 00"                             // shadow offsets, flag
+    "0000803F 0000803F 00"                                                        // shadow offsets, flag
     "45 00 00 00000000 00000000 FFFFFFFF FF0000FF FF00FF00 FF FE FF 00 00000000"  // shadow 2 fill
-    "000080BF 000080BF 00";                            // shadow 2 offsets, flag
+    "000080BF 000080BF 00";                                                       // shadow 2 offsets, flag
 
 constexpr std::size_t kDefaultCanvasFillAt = 19;
 constexpr std::size_t kDefaultFontNameAt = 54;
@@ -606,12 +428,12 @@ TEST(ArchiveStringTest, LengthBeyondTheDataFailsWithoutAllocatingIt)
         "FF FE FF",
         "FF FE FF 02 4100",
         "03 61 62",
-        "FF FE FF FF FDFF 4100 4200",                               // 0xfffd units
-        "FF FE FF FF FFFF FEFFFFFF 4100 4200",                      // 0xfffffffe units
-        "FF FE FF FF FFFF FFFFFFFF 0000000000010000 4100",          // 2^40 units
-        "FF FE FF FF FFFF FFFFFFFF FFFFFFFFFFFFFFFF 4100",          // 2^64 - 1: doubled, it wraps
-        "FF FE FF FF FFFF FFFFFFFF 0000000000000080 4100",          // 2^63: doubled, it wraps to 0
-        "FF FFFF FFFFFF7F 61 62 63",                                // 8-bit, 2^31 - 1 bytes
+        "FF FE FF FF FDFF 4100 4200",                       // 0xfffd units
+        "FF FE FF FF FFFF FEFFFFFF 4100 4200",              // 0xfffffffe units
+        "FF FE FF FF FFFF FFFFFFFF 0000000000010000 4100",  // 2^40 units
+        "FF FE FF FF FFFF FFFFFFFF FFFFFFFFFFFFFFFF 4100",  // 2^64 - 1: doubled, it wraps
+        "FF FE FF FF FFFF FFFFFFFF 0000000000000080 4100",  // 2^63: doubled, it wraps to 0
+        "FF FFFF FFFFFF7F 61 62 63",                        // 8-bit, 2^31 - 1 bytes
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);

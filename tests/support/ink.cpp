@@ -24,7 +24,10 @@ CInkBox FindInk(const CVLBitmap& bitmap, const std::function<bool(ARGB)>& matche
     return box;
 }
 
-bool IsOpaque(ARGB c) { return AlphaOf(c) == 255; }
+bool IsOpaque(ARGB c)
+{
+    return AlphaOf(c) == 255;
+}
 
 bool IsNear(ARGB c, ARGB e, int t)
 {

@@ -11,7 +11,10 @@ namespace vitrelle {
 
 namespace {
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText()
+{
+    return std::strerror(errno);
+}
 
 bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes)
 {
@@ -46,6 +49,10 @@ std::string WriteFileAtomically(const std::string& path, const std::vector<std::
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     bool ok = WriteAll(fd, bytes);
+    // The data must be on disk before the rename makes it the file: after a crash the target
+    // then holds either the old or the whole new contents, never an empty file.
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
     std::string error = ok ? "" : ErrnoText();
     if (::close(fd) != 0 && ok) {
         ok = false;

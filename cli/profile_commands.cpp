@@ -1,0 +1,247 @@
+#include "profile_commands.h"
+
+#include "export_file.h"
+#include "profile_names.h"
+#include "profile_store.h"
+#include "settings_store.h"
+#include "text/utf.h"
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+namespace vitrelle {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+CCommandResult Failure(int status, std::string message)
+{
+    return CCommandResult{status, std::move(message)};
+}
+
+std::string Quote(std::string_view s)
+{
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted.push_back('"');
+    quoted.append(s);
+    quoted.push_back('"');
+    return quoted;
+}
+
+std::u16string Utf16(const std::string& utf8)
+{
+    // Names were checked to be UTF-8 when the command line was read.
+    return FromUtf8(utf8).value_or(std::u16string());
+}
+
+// Opens the store; reading commands do not create one where none exists yet.
+std::unique_ptr<CSettingsStore> OpenStore(const std::filesystem::path& folder, bool forWriting, std::string& error)
+{
+    std::error_code ec;
+    if (!forWriting && !std::filesystem::exists(folder / CSettingsStore::kFileName, ec))
+        return nullptr;
+    auto store = std::make_unique<CSettingsStore>(folder);
+    if (!store->IsOpen()) {
+        error = "cannot open the settings store: " + store->OpenError();
+        return nullptr;
+    }
+    if (store->DamagedFileKeptAs())
+        std::cerr << "vitrelle-render: the settings store was damaged; it was kept as "
+                  << Quote(store->DamagedFileKeptAs()->string()) << " and a new, empty store started\n";
+    return store;
+}
+
+CCommandResult CheckNameForSaving(const std::string& name)
+{
+    switch (CheckProfileName(Utf16(name))) {
+        case CProfileNameCheck::Empty:
+            return Failure(kExitUsage, "a profile needs a name");
+        case CProfileNameCheck::Reserved:
+            return Failure(kExitUsage,
+                           "profile names beginning with \"(\" are kept for the program's own entries: " + Quote(name));
+        case CProfileNameCheck::Ok:
+            break;
+    }
+    return {};
+}
+
+CCommandResult ListProfiles(const std::filesystem::path& folder, std::ostream& out)
+{
+    std::string error;
+    const auto store = OpenStore(folder, false, error);
+    if (!error.empty())
+        return Failure(kExitFailure, error);
+    if (!store)
+        return {};
+    std::vector<std::u16string> names;
+    EnumProfileNames(*store, names);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names)
+        out << ToUtf8(name) << "\n";
+    return {};
+}
+
+CCommandResult ExportProfiles(const CRenderRequest& request, const std::filesystem::path& folder)
+{
+    std::string error;
+    const auto store = OpenStore(folder, false, error);
+    if (!error.empty())
+        return Failure(kExitFailure, error);
+    std::vector<std::u16string> names;
+    if (request.profiles.empty()) {
+        if (store)
+            EnumProfileNames(*store, names);
+        std::sort(names.begin(), names.end());
+    } else {
+        for (const auto& name : request.profiles)
+            names.push_back(Utf16(name));
+    }
+    if (names.empty())
+        return Failure(kExitFailure, "there are no stored profiles to export");
+    for (const auto& name : names)
+        if (!store || !ProfileExists(*store, name))
+            return Failure(kExitFailure, "no stored profile named " + Quote(ToUtf8(name)) + "; nothing written");
+    const CExportOutcome outcome = ExportProfilesToFile(*store, names, request.actionArgument);
+    switch (outcome.kind) {
+        case CExportOutcome::Kind::Written:
+            return {};
+        case CExportOutcome::Kind::ProfileUnreadable:
+            return Failure(kExitFailure, "the stored profile " + Quote(ToUtf8(outcome.failedName)) +
+                                             " cannot be read; nothing written");
+        case CExportOutcome::Kind::CannotCreate:
+            break;
+    }
+    return Failure(kExitFailure, "cannot write " + Quote(request.actionArgument) + ": " + outcome.error);
+}
+
+CCommandResult ReadFileItems(const std::string& path, const CSettingsStore* store, CImportProfileItems& items)
+{
+    const CExportFileStatus status = store ? ReadExportFile(path, *store, items) : ReadExportFile(path, items);
+    if (status == CExportFileStatus::CannotOpen)
+        return Failure(kExitFailure, "cannot open the profile file " + Quote(path));
+    if (status == CExportFileStatus::Malformed)
+        return Failure(kExitFailure, Quote(path) + " is not a profile export file, or it is damaged or cut short");
+    return {};
+}
+
+CCommandResult ImportProfiles(const CRenderRequest& request, const std::filesystem::path& folder, std::ostream& out)
+{
+    std::string error;
+    auto store = OpenStore(folder, true, error);
+    if (!store)
+        return Failure(kExitFailure, error);
+    CImportProfileItems items;
+    if (CCommandResult read = ReadFileItems(request.actionArgument, store.get(), items); !read.Ok())
+        return Failure(read.status, read.message + "; nothing imported");
+    std::vector<std::u16string> all;
+    for (const auto& item : items) {
+        all.push_back(item->DisplayText());
+        if (item->exists)
+            out << "replaced profile " << Quote(ToUtf8(UnescapeName(item->name))) << "\n";
+    }
+    const int failures = ImportProfileItems(*store, items, all);
+    if (failures > 0)
+        return Failure(kExitFailure, std::to_string(failures) + " of " + std::to_string(items.size()) +
+                                         " profiles could not be written to the settings store");
+    return {};
+}
+
+CCommandResult DeleteNamedProfile(const CRenderRequest& request, const std::filesystem::path& folder)
+{
+    std::string error;
+    auto store = OpenStore(folder, false, error);
+    if (!error.empty())
+        return Failure(kExitFailure, error);
+    const std::u16string name = Utf16(request.actionArgument);
+    if (!store || !ProfileExists(*store, name))
+        return Failure(kExitFailure, "no stored profile named " + Quote(request.actionArgument));
+    if (!DeleteProfile(*store, name))
+        return Failure(kExitFailure, "could not delete the profile " + Quote(request.actionArgument));
+    return {};
+}
+
+}  // namespace
+
+CCommandResult RunProfileAction(const CRenderRequest& request, const std::filesystem::path& storeFolder,
+                                std::ostream& out)
+{
+    using Action = CRenderRequest::Action;
+    switch (request.action) {
+        case Action::ListProfiles:
+            return ListProfiles(storeFolder, out);
+        case Action::ExportProfiles:
+            return ExportProfiles(request, storeFolder);
+        case Action::ImportProfiles:
+            return ImportProfiles(request, storeFolder, out);
+        case Action::DeleteProfile:
+            return DeleteNamedProfile(request, storeFolder);
+        default:
+            return Failure(kExitUsage, "not a profile command");
+    }
+}
+
+CCommandResult LoadRequestedProfile(CRenderRequest& request, const std::filesystem::path& storeFolder)
+{
+    if (request.profileFile) {
+        CImportProfileItems items;
+        if (CCommandResult read = ReadFileItems(*request.profileFile, nullptr, items); !read.Ok())
+            return read;
+        const CImportProfileItem* chosen = nullptr;
+        if (request.profiles.empty()) {
+            if (items.size() != 1)
+                return Failure(kExitUsage, Quote(*request.profileFile) + " holds " + std::to_string(items.size()) +
+                                               " profiles: choose one with --profile NAME");
+            chosen = items.front().get();
+        } else {
+            // As on import, a name that occurs twice ends with the later entry.
+            const std::u16string wanted = Utf16(request.profiles.front());
+            for (const auto& item : items)
+                if (UnescapeName(item->name) == wanted)
+                    chosen = item.get();
+            if (!chosen)
+                return Failure(kExitFailure, "the profile file " + Quote(*request.profileFile) +
+                                                 " has no profile named " + Quote(request.profiles.front()));
+        }
+        ApplyProfile(request, chosen->params);
+        return {};
+    }
+    if (request.profiles.empty())
+        return {};
+    const std::string& name = request.profiles.front();
+    std::string error;
+    const auto store = OpenStore(storeFolder, false, error);
+    if (!error.empty())
+        return Failure(kExitFailure, error);
+    if (!store || !ProfileExists(*store, Utf16(name)))
+        return Failure(kExitFailure, "no stored profile named " + Quote(name) + " (see --list-profiles)");
+    CVLParams profile;
+    if (!LoadProfile(*store, profile, Utf16(name)))
+        return Failure(kExitFailure, "the stored profile " + Quote(name) + " cannot be read");
+    ApplyProfile(request, profile);
+    return {};
+}
+
+CCommandResult SaveRequestedProfile(const CRenderRequest& request, const std::filesystem::path& storeFolder,
+                                    std::ostream& out)
+{
+    if (!request.saveProfile)
+        return {};
+    if (CCommandResult check = CheckNameForSaving(*request.saveProfile); !check.Ok())
+        return check;
+    std::string error;
+    auto store = OpenStore(storeFolder, true, error);
+    if (!store)
+        return Failure(kExitFailure, error);
+    const std::u16string name = Utf16(*request.saveProfile);
+    const bool replacing = ProfileExists(*store, name);
+    if (!SaveProfile(*store, *request.params, name))
+        return Failure(kExitFailure, "could not store the profile " + Quote(*request.saveProfile));
+    if (replacing)
+        out << "replaced profile " << Quote(*request.saveProfile) << "\n";
+    return {};
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,162 @@
+#include "export_file.h"
+
+#include "archive.h"
+#include "io/output_file.h"
+#include "profile_names.h"
+#include "profile_store.h"
+#include "settings_store.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <exception>
+#include <new>
+
+namespace vitrelle {
+
+namespace {
+
+bool ParseEntries(std::span<const std::uint8_t> bytes, CImportProfileItems& items)
+{
+    CImportProfileItems read;
+    CVLArchive archive = CVLArchive::ForLoading(bytes);
+    std::uint8_t signature = 0;
+    std::uint16_t version = 0;
+    if (!archive.ReadByte(signature) || signature != kExportSignature || !archive.ReadU16(version) ||
+        version > kExportVersion)
+        return false;
+    std::uint8_t mark = 0;
+    while (archive.ReadByte(mark) && mark == kExportEntryMark) {
+        auto item = std::make_shared<CImportProfileItem>();
+        if (!archive.ReadString(item->name))
+            return false;
+        // The record follows the name directly in the same stream.
+        item->params.Serialize(archive);
+        if (archive.Failed())
+            return false;
+        read.push_back(std::move(item));
+    }
+    if (archive.Failed() || mark != kExportEndMark)
+        return false;
+    items = std::move(read);
+    return true;
+}
+
+}  // namespace
+
+std::u16string CImportProfileItem::DisplayText() const
+{
+    return UnescapeName(name) + (exists ? u"*" : u" ");
+}
+
+bool WriteExportBytes(std::span<const std::pair<std::u16string, const CVLParams*>> entries,
+                      std::vector<std::uint8_t>& out)
+{
+    std::vector<std::uint8_t> bytes;
+    {
+        CVLArchive archive = CVLArchive::ForStoring(bytes);
+        archive.WriteByte(kExportSignature);
+        archive.WriteU16(kExportVersion);
+        for (const auto& [name, params] : entries) {
+            archive.WriteByte(kExportEntryMark);
+            archive.WriteString(name);
+            if (archive.Failed() || !WriteParams(*params, bytes))
+                return false;
+        }
+        archive.WriteByte(kExportEndMark);
+        if (archive.Failed())
+            return false;
+    }
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+bool ParseExportBytes(std::span<const std::uint8_t> bytes, CImportProfileItems& items)
+{
+    items.clear();
+    try {
+        return ParseEntries(bytes, items);
+    } catch (const std::exception&) {
+        // A string or record too large for memory; the file is refused like any other fault.
+        items.clear();
+        return false;
+    }
+}
+
+CExportFileStatus ReadExportFile(const std::filesystem::path& path, CImportProfileItems& items)
+{
+    items.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return CExportFileStatus::CannotOpen;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxExportFileBytes)
+        return ec ? CExportFileStatus::CannotOpen : CExportFileStatus::Malformed;
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::bad_alloc&) {
+        return CExportFileStatus::Malformed;
+    }
+    if (in.bad())
+        return CExportFileStatus::CannotOpen;
+    if (!ParseExportBytes(bytes, items))
+        return CExportFileStatus::Malformed;
+    return CExportFileStatus::Ok;
+}
+
+CExportFileStatus ReadExportFile(const std::filesystem::path& path, const CSettingsStore& store,
+                                 CImportProfileItems& items)
+{
+    const CExportFileStatus status = ReadExportFile(path, items);
+    if (status != CExportFileStatus::Ok)
+        return status;
+    for (auto& item : items)
+        item->exists = store.Exists(kProfilesSection, item->name) ? 1 : 0;
+    return CExportFileStatus::Ok;
+}
+
+CExportOutcome ExportProfilesToFile(const CSettingsStore& store, const std::vector<std::u16string>& names,
+                                    const std::filesystem::path& path)
+{
+    CExportOutcome outcome;
+    std::vector<std::unique_ptr<CVLParams>> records;
+    std::vector<std::pair<std::u16string, const CVLParams*>> entries;
+    for (const std::u16string& name : names) {
+        auto params = std::make_unique<CVLParams>();
+        const std::u16string valueName = EscapeName(name);
+        if (!ReadParamsFromRegistry(store, *params, kProfilesSection, valueName)) {
+            outcome.kind = CExportOutcome::Kind::ProfileUnreadable;
+            outcome.failedName = name;
+            return outcome;
+        }
+        entries.emplace_back(valueName, params.get());
+        records.push_back(std::move(params));
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!WriteExportBytes(entries, bytes)) {
+        outcome.kind = CExportOutcome::Kind::CannotCreate;
+        outcome.error = "out of memory";
+        return outcome;
+    }
+    outcome.error = WriteFileAtomically(path.string(), bytes);
+    if (!outcome.error.empty())
+        outcome.kind = CExportOutcome::Kind::CannotCreate;
+    return outcome;
+}
+
+int ImportProfileItems(CSettingsStore& store, const CImportProfileItems& items,
+                       const std::vector<std::u16string>& chosen)
+{
+    int failures = 0;
+    for (const auto& item : items) {
+        if (std::find(chosen.begin(), chosen.end(), item->DisplayText()) == chosen.end())
+            continue;
+        if (!WriteParamsToRegistry(store, item->params, kProfilesSection, item->name))
+            ++failures;
+    }
+    return failures;
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vitrelle {
+
+class CSettingsStore;
+class CVLParams;
+
+// Where profiles and the values at the last exit live in the settings store.
+inline constexpr std::u16string_view kProfilesSection = u"Profiles";
+inline constexpr std::u16string_view kSettingsSection = u"Settings";
+inline constexpr std::u16string_view kDefaultProfileSettings = u"DefaultProfileSettings";
+inline constexpr std::u16string_view kDefaultProfileName = u"DefaultProfileName";
+// The list entry that stands for the values at the last exit; it can never be a profile's name.
+inline constexpr std::u16string_view kLastExitEntry = u"(前回終了時の値)";
+
+// Clears `names`, then adds the (unescaped) name of every stored profile in the store's order:
+// only binary values whose names are in canonical escaped form count; others are left alone.
+void EnumProfileNames(const CSettingsStore& store, std::vector<std::u16string>& names);
+
+// Stores `params` as an archived record under section/valueName; true when it was written.
+bool WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, std::u16string_view section,
+                           std::u16string_view valueName);
+// Reads the record stored under section/valueName into a fresh record and copies it into `target`
+// only when the whole read succeeded; on false `target` is unchanged.
+bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, std::u16string_view section,
+                            std::u16string_view valueName);
+
+// Whether a value for the profile `name` exists, whatever its type (a value that is not a record
+// counts, though it will not load).
+bool ProfileExists(const CSettingsStore& store, std::u16string_view name);
+// Stores, loads or removes the profile `name` (escaped here).
+bool SaveProfile(CSettingsStore& store, const CVLParams& params, std::u16string_view name);
+bool LoadProfile(const CSettingsStore& store, CVLParams& target, std::u16string_view name);
+bool DeleteProfile(CSettingsStore& store, std::u16string_view name);
+
+// The settings and the profile-name field at the last exit. Saving writes both; the record's
+// write result is what is returned (the caller may ignore it, as shutting down does).
+bool SaveLastExitValues(CSettingsStore& store, const CVLParams& params, std::u16string_view profileName);
+// Reads the last-exit record into `target` (unchanged when missing or unreadable; the result
+// says which) and returns the stored name through `profileName` (empty when there is none).
+bool ReadLastExitValues(const CSettingsStore& store, CVLParams& target, std::u16string& profileName);
+
+}  // namespace vitrelle

@@ -1,0 +1,140 @@
+#include "run_render.h"
+#include "support/png_read.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace vitrelle {
+namespace {
+
+// Each test gets its own settings store through XDG_CONFIG_HOME, which the child inherits.
+class ProfileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* saved = std::getenv("XDG_CONFIG_HOME");
+        savedXdg = saved ? std::optional<std::string>(saved) : std::nullopt;
+        UseStore("config");
+    }
+    void TearDown() override
+    {
+        if (savedXdg)
+            setenv("XDG_CONFIG_HOME", savedXdg->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    void UseStore(const std::string& name) { setenv("XDG_CONFIG_HOME", (temp / name).c_str(), 1); }
+    CRun Run(const std::vector<std::string>& args, const std::string& input = "")
+    {
+        return RunRender(args, temp.Path(), input);
+    }
+    std::string Read(const std::string& name)
+    {
+        std::ifstream in(temp / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    test::CTempFolder temp{"vitrelle-cli-profiles"};
+    std::optional<std::string> savedXdg;
+};
+
+TEST_F(ProfileCommandsTest, ARenderFromAProfileMatchesTheSameOptionsAndLaterOptionsOverride)
+{
+    const std::vector<std::string> look = {"--style", "outline2", "--outline", "#FF0000,2", "--size", "40"};
+    auto save = look;
+    save.insert(save.end(), {"--save-profile", "a b/c"});
+    ASSERT_EQ(Run(save).status, 0);
+    EXPECT_EQ(Run({"--list-profiles"}).out, "a b/c\n");
+
+    auto direct = look;
+    direct.insert(direct.end(), {"--size", "20", "Hi", "-o", "direct.png"});
+    ASSERT_EQ(Run(direct).status, 0);
+    // --size before --profile is overridden by the profile; --size after it overrides the profile.
+    const CRun run = Run({"--size", "90", "--profile", "a b/c", "--size", "20", "Hi", "-o", "profile.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Read("profile.png"), Read("direct.png"));
+}
+
+TEST_F(ProfileCommandsTest, ExportAndImportCarryProfilesBetweenStores)
+{
+    ASSERT_EQ(Run({"--size", "11", "--save-profile", "one"}).status, 0);
+    ASSERT_EQ(Run({"--size", "22", "--save-profile", "縦書き"}).status, 0);
+    ASSERT_EQ(Run({"--size", "33", "--save-profile", "three"}).status, 0);
+    CRun run = Run({"--export-profiles", "two.vitrprof", "--profile", "one", "--profile", "縦書き"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Read("two.vitrprof").substr(0, 4), std::string("\x43\x01\x00\x43", 4));
+
+    UseStore("other");
+    ASSERT_EQ(Run({"--size", "99", "--save-profile", "one"}).status, 0);
+    run = Run({"--import-profiles", "two.vitrprof"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "replaced profile \"one\"\n");
+    EXPECT_EQ(Run({"--list-profiles"}).out, "one\n縦書き\n");
+
+    // The imported profile is the exported one, not the one it replaced.
+    ASSERT_EQ(Run({"--profile", "one", "Hi", "-o", "imported.png"}).status, 0);
+    ASSERT_EQ(Run({"--size", "11", "Hi", "-o", "expected.png"}).status, 0);
+    EXPECT_EQ(Read("imported.png"), Read("expected.png"));
+}
+
+TEST_F(ProfileCommandsTest, AProfileFileServesRenderingWithoutTheStore)
+{
+    ASSERT_EQ(Run({"--size", "11", "--save-profile", "only"}).status, 0);
+    ASSERT_EQ(Run({"--export-profiles", "one.vitrprof"}).status, 0);
+    ASSERT_EQ(Run({"--size", "22", "--save-profile", "second"}).status, 0);
+    ASSERT_EQ(Run({"--export-profiles", "two.vitrprof"}).status, 0);
+    UseStore("empty");
+
+    CRun run = Run({"--profile-file", "one.vitrprof", "Hi", "-o", "a.png"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = Run({"--profile-file", "two.vitrprof", "Hi", "-o", "b.png"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--profile NAME"), std::string::npos) << run.err;
+    run = Run({"--profile-file", "two.vitrprof", "--profile", "second", "Hi", "-o", "c.png"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Run({"--size", "22", "Hi", "-o", "expected.png"}).status, 0);
+    EXPECT_EQ(Read("c.png"), Read("expected.png"));
+    EXPECT_FALSE(fs::exists(temp / "empty")) << "rendering from a file creates no store";
+}
+
+TEST_F(ProfileCommandsTest, RefusalsSayWhatHappenedAndChangeNothing)
+{
+    ASSERT_EQ(Run({"--save-profile", " spaced "}).status, 0);
+    EXPECT_EQ(Run({"--list-profiles"}).out, " spaced \n") << "names are not trimmed";
+    std::ofstream(temp / "bad.vitrprof", std::ios::binary) << std::string("\x43\x01\x00\x43", 4);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--save-profile", "(前回終了時の値)"}, 2, "\"(\""},
+        {{"--save-profile", ""}, 2, "needs a name"},
+        {{"--profile", "missing", "Hi", "-o", "x.png"}, 1, "no stored profile named \"missing\""},
+        {{"--delete-profile", "missing"}, 1, "no stored profile named \"missing\""},
+        {{"--import-profiles", "bad.vitrprof"}, 1, "nothing imported"},
+        {{"--import-profiles", "absent.vitrprof"}, 1, "cannot open"},
+        {{"--export-profiles", "x.vitrprof", "--profile", "missing"}, 1, "nothing written"},
+        {{"--list-profiles", "--profile", "x"}, 2, "--profile"},
+    };
+    for (const Case& c : cases) {
+        const CRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(temp / "x.png"));
+    EXPECT_FALSE(fs::exists(temp / "x.vitrprof"));
+    EXPECT_EQ(Run({"--list-profiles"}).out, " spaced \n");
+
+    EXPECT_EQ(Run({"--delete-profile", " spaced "}).status, 0);
+    EXPECT_EQ(Run({"--list-profiles"}).out, "");
+}
+
+}  // namespace
+}  // namespace vitrelle

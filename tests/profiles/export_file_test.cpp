@@ -1,0 +1,222 @@
+#include "export_file.h"
+
+#include "archive.h"
+#include "profile_names.h"
+#include "profile_store.h"
+#include "settings_store.h"
+#include "support/archive_bytes.h"
+#include "support/params_fixture.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace vitrelle;
+using vitrelle::test::ByteVector;
+using vitrelle::test::FromHex;
+
+namespace {
+
+ByteVector Archived(const CVLParams& p)
+{
+    ByteVector bytes;
+    WriteParams(p, bytes);
+    return bytes;
+}
+
+ByteVector Concat(std::initializer_list<ByteVector> parts)
+{
+    ByteVector out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+ByteVector ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const ByteVector& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+class ExportFileTest : public ::testing::Test {
+protected:
+    test::CTempFolder temp{"vitrelle-export"};
+    CSettingsStore store{temp / "store"};
+};
+
+TEST_F(ExportFileTest, ExportOfOneProfileHasTheDocumentedBytes)
+{
+    CVLParams profile;
+    test::ChangeEveryField(profile);
+    ASSERT_TRUE(SaveProfile(store, profile, u"a b"));
+
+    const auto path = temp / "one.vitrprof";
+    const CExportOutcome outcome = ExportProfilesToFile(store, {u"a b"}, path);
+    ASSERT_EQ(outcome.kind, CExportOutcome::Kind::Written) << outcome.error;
+    const ByteVector expected =
+        Concat({FromHex("43 0100 43 FFFEFF05 6100 2500 3200 3000 6200"), Archived(profile), FromHex("9F")});
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(ExportFileTest, AnUnreadableProfileAbortsTheExportAndLeavesNoNewFile)
+{
+    SaveProfile(store, CVLParams(), u"good");
+    store.WriteBinary(kProfilesSection, u"broken", FromHex("44 0100 00"));
+
+    const auto fresh = temp / "fresh.vitrprof";
+    CExportOutcome outcome = ExportProfilesToFile(store, {u"good", u"broken"}, fresh);
+    EXPECT_EQ(outcome.kind, CExportOutcome::Kind::ProfileUnreadable);
+    EXPECT_EQ(outcome.failedName, u"broken");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    // An older file of the same name survives the failed export untouched.
+    const auto older = temp / "older.vitrprof";
+    WriteBytes(older, FromHex("43 0100 9F"));
+    outcome = ExportProfilesToFile(store, {u"broken"}, older);
+    EXPECT_EQ(outcome.kind, CExportOutcome::Kind::ProfileUnreadable);
+    EXPECT_EQ(ReadBytes(older), FromHex("43 0100 9F"));
+
+    // A file that cannot be created is its own outcome.
+    outcome = ExportProfilesToFile(store, {u"good"}, temp / "no such folder" / "x.vitrprof");
+    EXPECT_EQ(outcome.kind, CExportOutcome::Kind::CannotCreate);
+    EXPECT_FALSE(outcome.error.empty());
+}
+
+TEST_F(ExportFileTest, VersionZeroFilesWithEightBitNamesAndOldRecordsAreRead)
+{
+    CVLParams old;
+    test::ChangeEveryField(old);
+    old.style = 3;  // version 0 styles from 2 on read one lower
+    const ByteVector file = Concat({FromHex("43 0000 43 05"), ByteVector{'a', '%', '2', '0', 'b'},
+                                    test::Bytes().Record(old, 0).data, FromHex("9F")});
+    CImportProfileItems items;
+    ASSERT_TRUE(ParseExportBytes(file, items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->name, u"a%20b");
+    EXPECT_EQ(items[0]->params.style, 2);
+    EXPECT_EQ(items[0]->params.marginBottom, old.marginBottom);
+    EXPECT_EQ(items[0]->params.shadow2Fill.color, old.shadow2Fill.color);
+    EXPECT_EQ(items[0]->DisplayText(), u"a b ");
+}
+
+TEST_F(ExportFileTest, AnEmptyFileAndTrailingBytesAfterTheEndMarkAreAccepted)
+{
+    CImportProfileItems items;
+    EXPECT_TRUE(ParseExportBytes(FromHex("43 0100 9F"), items));
+    EXPECT_TRUE(items.empty());
+    EXPECT_TRUE(ParseExportBytes(FromHex("43 0100 9F 00 11 22"), items));
+}
+
+// Builds a two-profile file for the refusal cases.
+ByteVector TwoProfileFile()
+{
+    CVLParams second;
+    test::ChangeEveryField(second);
+    return Concat({FromHex("43 0100 43 FFFEFF01 7800"), Archived(CVLParams()), FromHex("43 FFFEFF01 7900"),
+                   Archived(second), FromHex("9F")});
+}
+
+TEST_F(ExportFileTest, MalformedFilesAreRefusedAsAWhole)
+{
+    const ByteVector good = TwoProfileFile();
+    CImportProfileItems items;
+    ASSERT_TRUE(ParseExportBytes(good, items));
+    ASSERT_EQ(items.size(), 2u);
+
+    struct Case {
+        const char* label;
+        ByteVector bytes;
+    };
+    ByteVector wrongSignature = good;
+    wrongSignature[0] = 0x44;
+    ByteVector version2 = good;
+    version2[1] = 2;
+    ByteVector strayByte = good;
+    strayByte.insert(strayByte.end() - 1, 0x00);
+    ByteVector badRecord = good;
+    badRecord[3 + 1 + 6] = 0x45;  // the first record's marker
+    const std::vector<Case> cases = {
+        {"first byte not the signature", wrongSignature},
+        {"version 2", version2},
+        {"a stray byte before the end mark", strayByte},
+        {"a record that does not parse", badRecord},
+        {"nothing at all", {}},
+        {"a name longer than the file", FromHex("43 0100 43 FFFEFFFF FFFFFFFF 4100 9F")},
+    };
+    for (const Case& c : cases) {
+        items.clear();
+        items.push_back(std::make_shared<CImportProfileItem>());
+        EXPECT_FALSE(ParseExportBytes(c.bytes, items)) << c.label;
+        EXPECT_TRUE(items.empty()) << c.label;
+    }
+}
+
+TEST_F(ExportFileTest, TruncationAtEveryOffsetIsRefused)
+{
+    const ByteVector good = TwoProfileFile();
+    for (std::size_t length = 0; length < good.size(); ++length) {
+        CImportProfileItems items;
+        ASSERT_FALSE(ParseExportBytes(std::span(good).first(length), items)) << "cut at " << length;
+        ASSERT_TRUE(items.empty());
+    }
+}
+
+TEST_F(ExportFileTest, ReadingMarksExistingNamesAndImportWritesNamesExactlyAsStored)
+{
+    CVLParams existing;
+    existing.fontSize = 11;
+    SaveProfile(store, existing, u"x");
+
+    CVLParams first, second, raw;
+    first.fontSize = 21;
+    second.fontSize = 22;
+    raw.fontSize = 23;
+    const std::vector<std::pair<std::u16string, const CVLParams*>> entries = {
+        {u"x", &first}, {u"new", &first}, {u"x", &second}, {u"a b", &raw}};
+    ByteVector bytes;
+    ASSERT_TRUE(WriteExportBytes(entries, bytes));
+    const auto path = temp / "in.vitrprof";
+    WriteBytes(path, bytes);
+
+    CImportProfileItems items;
+    ASSERT_EQ(ReadExportFile(path, store, items), CExportFileStatus::Ok);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0]->DisplayText(), u"x*");
+    EXPECT_EQ(items[1]->DisplayText(), u"new ");
+    EXPECT_EQ(items[2]->DisplayText(), u"x*");
+    EXPECT_EQ(items[3]->DisplayText(), u"a b ");
+
+    // Choosing "x*" writes both entries of that name in file order: the later one wins.
+    EXPECT_EQ(ImportProfileItems(store, items, {u"x*", u"a b "}), 0);
+    CVLParams loaded;
+    ASSERT_TRUE(LoadProfile(store, loaded, u"x"));
+    EXPECT_EQ(loaded.fontSize, 22);
+    EXPECT_FALSE(ProfileExists(store, u"new")) << "not chosen, not written";
+    // The raw name is stored as it was, and so is not listed.
+    EXPECT_TRUE(store.GetBinary(kProfilesSection, u"a b"));
+    std::vector<std::u16string> names;
+    EnumProfileNames(store, names);
+    EXPECT_EQ(names, std::vector<std::u16string>{u"x"});
+}
+
+TEST_F(ExportFileTest, FilesThatCannotBeReadOrParsedWriteNothing)
+{
+    CImportProfileItems items;
+    EXPECT_EQ(ReadExportFile(temp / "missing.vitrprof", store, items), CExportFileStatus::CannotOpen);
+    const auto path = temp / "cut.vitrprof";
+    ByteVector cut = TwoProfileFile();
+    cut.pop_back();
+    WriteBytes(path, cut);
+    EXPECT_EQ(ReadExportFile(path, store, items), CExportFileStatus::Malformed);
+    EXPECT_TRUE(items.empty());
+    EXPECT_TRUE(store.EnumValues(kProfilesSection).empty());
+}
+
+}  // namespace
