@@ -11,10 +11,12 @@ namespace {
 // Distance from a point to a rectangle (0 inside), in the Manhattan metric.
 long long DistanceTo(const QRect& area, const QPoint& point)
 {
-    const long long dx = point.x() < area.left() ? area.left() - point.x()
-                         : point.x() > area.right() ? point.x() - area.right() : 0;
-    const long long dy = point.y() < area.top() ? area.top() - point.y()
-                         : point.y() > area.bottom() ? point.y() - area.bottom() : 0;
+    const long long dx = point.x() < area.left()    ? area.left() - point.x()
+                         : point.x() > area.right() ? point.x() - area.right()
+                                                    : 0;
+    const long long dy = point.y() < area.top()      ? area.top() - point.y()
+                         : point.y() > area.bottom() ? point.y() - area.bottom()
+                                                     : 0;
     return dx + dy;
 }
 

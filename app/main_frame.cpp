@@ -53,8 +53,7 @@ const QString& IdleMessage()
 
 }  // namespace
 
-CMainFrame::CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEditorContext& context,
-                       QWidget* parent)
+CMainFrame::CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEditorContext& context, QWidget* parent)
     : QMainWindow(parent), store_(store), document_(document)
 {
     setObjectName(QStringLiteral("128"));
@@ -150,18 +149,18 @@ bool CMainFrame::ExecuteCommand(int command)
 void CMainFrame::OnCommand(int command)
 {
     switch (command) {
-    case kCommandExit:
-        close();
-        break;
-    case kCommandSaveAs:
-    case kCommandCopyImage:
-    case kCommandImportSettings:
-    case kCommandExportSettings:
-        view_->OnCommand(command);
-        break;
-    default:
-        emit applicationCommand(command);
-        break;
+        case kCommandExit:
+            close();
+            break;
+        case kCommandSaveAs:
+        case kCommandCopyImage:
+        case kCommandImportSettings:
+        case kCommandExportSettings:
+            view_->OnCommand(command);
+            break;
+        default:
+            emit applicationCommand(command);
+            break;
     }
 }
 

@@ -24,8 +24,7 @@ public:
     static constexpr int kMessagePane = 0;
     static constexpr int kImageSizePane = 101;
 
-    CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEditorContext& context,
-               QWidget* parent = nullptr);
+    CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEditorContext& context, QWidget* parent = nullptr);
 
     CVitrelleView* View() const { return view_; }
     // The menu action of a command, or nullptr when the menu has no such item (any more).

@@ -6,9 +6,7 @@
 
 namespace vitrelle {
 
-CSaveKeyFilter::CSaveKeyFilter(std::function<void()> save, QObject* parent) : QObject(parent), save_(std::move(save))
-{
-}
+CSaveKeyFilter::CSaveKeyFilter(std::function<void()> save, QObject* parent) : QObject(parent), save_(std::move(save)) {}
 
 bool CSaveKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {

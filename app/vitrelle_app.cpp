@@ -67,7 +67,8 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
         // The file is only named, never read: it stands for the image saved last time.
         const QFileInfo file(files.constFirst());
         if (!file.isFile()) {
-            prompts_->ShowMessage(nullptr, QStringLiteral("ファイルが見つかりません。\n%1").arg(file.absoluteFilePath()));
+            prompts_->ShowMessage(nullptr,
+                                  QStringLiteral("ファイルが見つかりません。\n%1").arg(file.absoluteFilePath()));
             return false;
         }
         document_->SetPathName(file.absoluteFilePath());
@@ -77,11 +78,13 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
         frame_->RemoveMenuCommand(kCommandRemoveSettings);
     }
 
-    saveKeyFilter_ = new CSaveKeyFilter([this] {
-        if (frame_) {
-            frame_->ExecuteCommand(kCommandSaveAs);
-        }
-    }, this);
+    saveKeyFilter_ = new CSaveKeyFilter(
+        [this] {
+            if (frame_) {
+                frame_->ExecuteCommand(kCommandSaveAs);
+            }
+        },
+        this);
     qApp->installEventFilter(saveKeyFilter_);
 
     frame_->RestoreWindowPlacement();
@@ -126,17 +129,17 @@ int CVitrelleApp::ExitInstance(int exitCode)
 void CVitrelleApp::OnApplicationCommand(int command)
 {
     switch (command) {
-    case kCommandAbout:
-        OnAppAbout();
-        break;
-    case kCommandHomePage:
-        OnHomePage();
-        break;
-    case kCommandRemoveSettings:
-        OnRemoveSettings();
-        break;
-    default:
-        break;
+        case kCommandAbout:
+            OnAppAbout();
+            break;
+        case kCommandHomePage:
+            OnHomePage();
+            break;
+        case kCommandRemoveSettings:
+            OnRemoveSettings();
+            break;
+        default:
+            break;
     }
 }
 

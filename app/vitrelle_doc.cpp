@@ -2,7 +2,6 @@
 
 #include "app_identity.h"
 #include "recent_file_list.h"
-#include "vitrelle_view.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vitrelle_view.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,7 +9,6 @@
 namespace vitrelle {
 
 class CRecentFileList;
-class CVitrelleView;
 
 // The document of the single-window program: it holds no data, gives the window its title
 // (the saved file's name, "無題" before the first save) and runs the close check.

@@ -23,11 +23,11 @@ bool CVitrelleView::ConfirmClose() const
 bool CVitrelleView::IsCommandEnabled(int command) const
 {
     switch (command) {
-    case kCommandSaveAs:
-    case kCommandCopyImage:
-        return dialog_->HasImage();
-    default:
-        return true;
+        case kCommandSaveAs:
+        case kCommandCopyImage:
+            return dialog_->HasImage();
+        default:
+            return true;
     }
 }
 

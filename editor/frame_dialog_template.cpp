@@ -19,7 +19,8 @@ constexpr const char* kQualityItems[] = {"♯", "♭"};
 constexpr CDialogControl kControls[] = {
     {1077, K::PushButton, "画像を保存", 4, 0, 64, 14, kButton},
     {-1, K::Label, "テキスト", 4, 16, 76, 8},
-    {1040, K::Edit, "", 4, 24, 100, 36, kStyleMultiLine | kStyleAutoHScroll | kStyleWantReturn | kStyleVScroll | kStyleTabStop},
+    {1040, K::Edit, "", 4, 24, 100, 36,
+     kStyleMultiLine | kStyleAutoHScroll | kStyleWantReturn | kStyleVScroll | kStyleTabStop},
     {-1, K::Label, "設定名", 4, 64, 28, 8},
     {1070, K::DropDownCombo, "", 4, 72, 100, 30, kStyleSorted | kStyleAutoHScroll | kStyleTabStop},
     {1076, K::PushButton, "読込", 4, 88, 24, 14, kButton},

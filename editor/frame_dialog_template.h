@@ -24,7 +24,7 @@ inline constexpr std::array<int, 7> kShadow2Group{1052, 1053, 1054, 1021, 1055, 
 // The groups in the order their rectangle lists are kept.
 enum CDecorationGroup { kGroupText, kGroupOutline, kGroupOutline2, kGroupShadow, kGroupShadow2, kGroupCount };
 inline constexpr std::array<std::span<const int>, kGroupCount> kGroupTables{
-    std::span<const int>(kTextGroup),    std::span<const int>(kOutlineGroup), std::span<const int>(kOutline2Group),
+    std::span<const int>(kTextGroup),   std::span<const int>(kOutlineGroup), std::span<const int>(kOutline2Group),
     std::span<const int>(kShadowGroup), std::span<const int>(kShadow2Group),
 };
 
@@ -36,7 +36,7 @@ inline constexpr std::array<int, 20> kBottomRow{1089, 1088, 1084, 1012, 1085, 10
 inline constexpr std::array<int, 5> kSwatches{1043, 1046, 1058, 1050, 1054};
 
 // Items of the outline width lists 1094 and 1097.
-inline constexpr std::array<const char*, 9> kOutlineWidths{"0.5", "0.75", "1.0", "1.25", "1.5",
-                                                           "1.75", "2.0", "2.25", "2.5"};
+inline constexpr std::array<const char*, 9> kOutlineWidths{"0.5",  "0.75", "1.0",  "1.25", "1.5",
+                                                           "1.75", "2.0",  "2.25", "2.5"};
 
 }  // namespace vitrelle

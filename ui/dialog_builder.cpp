@@ -26,18 +26,18 @@ bool Has(const CDialogControl& control, std::uint32_t style)
 QWidget* MakeButton(const CDialogControl& control, const QString& text, QWidget* parent)
 {
     switch (control.kind) {
-    case CDialogControlKind::CheckBox:
-        if (!Has(control, kStylePushLike)) {
-            return new QCheckBox(text, parent);
-        }
-        break;
-    case CDialogControlKind::RadioButton:
-        if (!Has(control, kStylePushLike)) {
-            return new QRadioButton(text, parent);
-        }
-        break;
-    default:
-        break;
+        case CDialogControlKind::CheckBox:
+            if (!Has(control, kStylePushLike)) {
+                return new QCheckBox(text, parent);
+            }
+            break;
+        case CDialogControlKind::RadioButton:
+            if (!Has(control, kStylePushLike)) {
+                return new QRadioButton(text, parent);
+            }
+            break;
+        default:
+            break;
     }
     auto* button = new QPushButton(text, parent);
     if (control.kind == CDialogControlKind::CheckBox) {
@@ -85,33 +85,33 @@ QWidget* MakeStandardWidget(const CDialogControl& control, QWidget* parent)
 {
     const QString text = QString::fromUtf8(control.text);
     switch (control.kind) {
-    case CDialogControlKind::PushButton:
-    case CDialogControlKind::CheckBox:
-    case CDialogControlKind::RadioButton:
-        return MakeButton(control, text, parent);
-    case CDialogControlKind::Label: {
-        auto* label = new QLabel(text, parent);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return label;
-    }
-    case CDialogControlKind::Edit:
-        return MakeEdit(control, text, parent);
-    case CDialogControlKind::DropDownCombo:
-    case CDialogControlKind::DropDownList:
-        return MakeCombo(control, parent);
-    case CDialogControlKind::OwnerDrawStatic:
-        return new QWidget(parent);
-    case CDialogControlKind::FrameStatic: {
-        auto* frame = new QFrame(parent);
-        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        return frame;
-    }
-    case CDialogControlKind::Icon: {
-        auto* icon = new QLabel(parent);
-        icon->setPixmap(QApplication::windowIcon().pixmap(kIconSize, kIconSize));
-        return icon;
-    }
+        case CDialogControlKind::PushButton:
+        case CDialogControlKind::CheckBox:
+        case CDialogControlKind::RadioButton:
+            return MakeButton(control, text, parent);
+        case CDialogControlKind::Label: {
+            auto* label = new QLabel(text, parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case CDialogControlKind::Edit:
+            return MakeEdit(control, text, parent);
+        case CDialogControlKind::DropDownCombo:
+        case CDialogControlKind::DropDownList:
+            return MakeCombo(control, parent);
+        case CDialogControlKind::OwnerDrawStatic:
+            return new QWidget(parent);
+        case CDialogControlKind::FrameStatic: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            return frame;
+        }
+        case CDialogControlKind::Icon: {
+            auto* icon = new QLabel(parent);
+            icon->setPixmap(QApplication::windowIcon().pixmap(kIconSize, kIconSize));
+            return icon;
+        }
     }
     return new QWidget(parent);
 }
@@ -119,17 +119,17 @@ QWidget* MakeStandardWidget(const CDialogControl& control, QWidget* parent)
 void ApplyFocusPolicy(const CDialogControl& control, QWidget* widget)
 {
     switch (control.kind) {
-    case CDialogControlKind::Label:
-    case CDialogControlKind::OwnerDrawStatic:
-    case CDialogControlKind::FrameStatic:
-    case CDialogControlKind::Icon:
-        if (!Has(control, kStyleTabStop)) {
-            widget->setFocusPolicy(Qt::NoFocus);
-            return;
-        }
-        break;
-    default:
-        break;
+        case CDialogControlKind::Label:
+        case CDialogControlKind::OwnerDrawStatic:
+        case CDialogControlKind::FrameStatic:
+        case CDialogControlKind::Icon:
+            if (!Has(control, kStyleTabStop)) {
+                widget->setFocusPolicy(Qt::NoFocus);
+                return;
+            }
+            break;
+        default:
+            break;
     }
     widget->setFocusPolicy(Has(control, kStyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
 }
@@ -155,8 +155,7 @@ QFont CDialogBuilder::DialogFont(const CDialogTemplate& dialogTemplate)
     return font;
 }
 
-CDialogUnits CDialogBuilder::Build(const CDialogTemplate& dialogTemplate, QWidget* host,
-                                   const CControlFactory& factory)
+CDialogUnits CDialogBuilder::Build(const CDialogTemplate& dialogTemplate, QWidget* host, const CControlFactory& factory)
 {
     const QFont font = DialogFont(dialogTemplate);
     host->setFont(font);

@@ -37,14 +37,20 @@ inline constexpr int kNoControlId = -1;
 
 // One control of a dialog template: positions and sizes in dialog units, text in UTF-8.
 struct CDialogControl {
-    int id = kNoControlId;
-    CDialogControlKind kind = CDialogControlKind::Label;
-    const char* text = "";
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    std::uint32_t styles = kStyleNone;
+    constexpr CDialogControl(int id, CDialogControlKind kind, const char* text, int x, int y, int w, int h,
+                             std::uint32_t styles = kStyleNone, std::span<const char* const> items = {})
+        : id(id), kind(kind), text(text), x(x), y(y), w(w), h(h), styles(styles), items(items)
+    {
+    }
+
+    int id;
+    CDialogControlKind kind;
+    const char* text;
+    int x;
+    int y;
+    int w;
+    int h;
+    std::uint32_t styles;
     std::span<const char* const> items;  // the list items a combo box gets from the template
 };
 

@@ -55,13 +55,13 @@ CPrompts::CAnswer CQtPrompts::Ask(QWidget* parent, const QString& text, CQuestio
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kApplicationTitle), text, standard, parent);
     box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
-    case QMessageBox::Yes:
-        return CAnswer::Yes;
-    case QMessageBox::No:
-        return CAnswer::No;
-    default:
-        // Closing the box without a button is a cancel where there is one, a no otherwise.
-        return buttons == CQuestion::YesNoCancel ? CAnswer::Cancel : CAnswer::No;
+        case QMessageBox::Yes:
+            return CAnswer::Yes;
+        case QMessageBox::No:
+            return CAnswer::No;
+        default:
+            // Closing the box without a button is a cancel where there is one, a no otherwise.
+            return buttons == CQuestion::YesNoCancel ? CAnswer::Cancel : CAnswer::No;
     }
 }
 

@@ -1,0 +1,19 @@
+// GoogleTest's main for tests that create widgets: headless unless a platform is asked for.
+#include "japanese_translations.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    // A test that closes the main window must not end the event loops of the tests after it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    vitrelle::InstallJapaneseTranslations();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
