@@ -10,8 +10,6 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include <cstdlib>
-
 namespace vitrelle::test {
 namespace {
 
@@ -90,9 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsRemoval,
 // Pictures of the windows for a person to look at; they must at least have the windows' sizes.
 TEST_F(Dialogs, ScreenshotsOfTheMainWindowAndTheDialogs)
 {
-    const char* output = std::getenv("VITRELLE_TEST_OUTPUT");
-    const QString folder =
-        output != nullptr ? QString::fromLocal8Bit(output) : QString::fromStdString(temp.Path().string());
+    const QString folder = QStringLiteral(VITRELLE_TEST_OUTPUT_DIR);
     CMainFrame* frame = Start().MainFrame();
     const QPixmap main = frame->grab();
     EXPECT_EQ(main.size(), frame->size());
