@@ -22,7 +22,7 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 
 run: build
-	@scripts/run-sample $(BUILD_DIR)/cli/vitrelle-render
+	$(BUILD_DIR)/app/vitrelle
 
 bench: build
 	$(BUILD_DIR)/bench/vitrelle-bench

@@ -1,0 +1,53 @@
+#include "about_dlg.h"
+
+#include "app_identity.h"
+#include "commands.h"
+#include "dialog_builder.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace vitrelle {
+
+namespace {
+
+using K = CDialogControlKind;
+
+constexpr CDialogControl kControls[] = {
+    {-1, K::Icon, "", 14, 14, 20, 20},
+    {-1, K::Label, "ヴィトレル", 48, 12, 114, 8},
+    {1151, K::Label, "Version ", 48, 20, 114, 8},
+    {-1, K::Label, "Copyright (C) Quillmere", 48, 32, 114, 8},
+    {1, K::PushButton, "OK", 184, 12, 50, 14, kStyleDefaultButton | kStyleTabStop},
+    {kCommandHomePage, K::PushButton, "ホームページ", 184, 32, 50, 14, kStyleTabStop},
+};
+
+constexpr CDialogTemplate kTemplate{100, "バージョン情報", "MS UI Gothic", 9, 240, 58, kControls};
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("100"));
+    setWindowTitle(QString::fromUtf8(kTemplate.caption));
+    CDialogBuilder::Build(kTemplate, this);
+    setFixedSize(size());
+    if (auto* version = FindControl<QLabel>(this, 1151)) {
+        version->setText(VersionText());
+    }
+    if (auto* ok = FindControl<QPushButton>(this, 1)) {
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    }
+    if (auto* homePage = FindControl<QPushButton>(this, kCommandHomePage)) {
+        homePage->setAutoDefault(false);
+        connect(homePage, &QPushButton::clicked, this, &CAboutDlg::homePageRequested);
+    }
+}
+
+QString CAboutDlg::VersionText()
+{
+    constexpr int kWordBits = static_cast<int>(sizeof(void*) * 8);
+    return QStringLiteral("Version %1 %2bit版").arg(QString::fromUtf8(kVersionText)).arg(kWordBits);
+}
+
+}  // namespace vitrelle

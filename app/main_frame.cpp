@@ -1,0 +1,269 @@
+#include "main_frame.h"
+
+#include "commands.h"
+#include "keep_on_screen.h"
+#include "settings_store.h"
+#include "vitrelle_doc.h"
+#include "vitrelle_frame_dialog.h"
+#include "vitrelle_view.h"
+#include "window_placement.h"
+#include "save_state_receiver.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+
+#include <iterator>
+
+namespace vitrelle {
+
+namespace {
+
+struct CMenuRow {
+    const char* popup;  // set on the first item of each pop-up
+    const char* text;
+    int command;  // 0: separator
+    const char* prompt;
+};
+
+constexpr CMenuRow kMenu128[] = {
+    {"ファイル(&F)", "名前を付けて保存(&A)...\tCtrl+S", kCommandSaveAs, "作業中のファイルを新しい名前で保存"},
+    {nullptr, nullptr, 0, nullptr},
+    {nullptr, "アプリケーションの終了(&X)", kCommandExit, "アプリケーションを終了し、ファイルの保存を指示"},
+    {"編集(&E)", "画像をコピー(&C)", kCommandCopyImage, "画像をコピーしてクリップボードに保存"},
+    {"ツール(&T)", "設定のインポート(&I)", kCommandImportSettings, "設定をファイルからインポート"},
+    {nullptr, "設定のエクスポート(&E)", kCommandExportSettings, "設定をファイルにエクスポート"},
+    {nullptr, "終了時設定を削除(&X)", kCommandRemoveSettings, "終了時に設定をレジストリから削除"},
+    {"ヘルプ(&H)", "ホームページ(&H)", kCommandHomePage, "ヴィトレルのホームページを表示"},
+    {nullptr, "バージョン情報(&A)...", kCommandAbout, "プログラム情報、バージョン、著作権を表示"},
+};
+
+const QString& IdleMessage()
+{
+    static const QString text = QStringLiteral("レディ");
+    return text;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEditorContext& context, QWidget* parent)
+    : QMainWindow(parent), store_(store), document_(document)
+{
+    setObjectName(QStringLiteral("128"));
+    CreateMenu();
+    CreateStatusBar();
+    view_ = new CVitrelleView(context, this);
+    setCentralWidget(view_);
+    document_.SetView(view_);
+    setWindowTitle(document_.Caption());
+    connect(&document_, &CVitrelleDoc::titleChanged, this, &QWidget::setWindowTitle);
+    connect(view_->Dialog(), &CVitrelleFrameDialog::imageAvailabilityChanged, this, &CMainFrame::UpdateCommandUI);
+    UpdateCommandUI();
+    // Without a saved placement the window opens large enough for the whole dialog.
+    resize(sizeHint());
+}
+
+void CMainFrame::CreateMenu()
+{
+    QMenu* popup = nullptr;
+    for (const CMenuRow& row : kMenu128) {
+        if (row.popup != nullptr) {
+            popup = menuBar()->addMenu(QString::fromUtf8(row.popup));
+        }
+        if (row.command == 0) {
+            popup->addSeparator();
+            continue;
+        }
+        // The text after the tab is shown as the key of the item; the key itself is the
+        // application's (it must reach the save command from every window of the program).
+        QAction* action = popup->addAction(QString::fromUtf8(row.text));
+        action->setObjectName(QString::number(row.command));
+        action->setData(row.command);
+        action->setStatusTip(QString::fromUtf8(row.prompt));
+        const int command = row.command;
+        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        actions_.insert(command, action);
+    }
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    }
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("59393"));
+    messagePane_ = new QLabel(IdleMessage(), bar);
+    messagePane_->setObjectName(QString::number(kMessagePane));
+    bar->addWidget(messagePane_, 1);
+    imageSizePane_ = new QLabel(bar);
+    imageSizePane_->setObjectName(QString::number(kImageSizePane));
+    imageSizePane_->setAlignment(Qt::AlignCenter);
+    imageSizePane_->setMinimumWidth(imageSizePane_->fontMetrics().horizontalAdvance(QStringLiteral("9999×9999")) +
+                                    2 * imageSizePane_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+    bar->addPermanentWidget(imageSizePane_);
+}
+
+QAction* CMainFrame::Action(int command) const
+{
+    return actions_.value(command, nullptr);
+}
+
+void CMainFrame::RemoveMenuCommand(int command)
+{
+    if (QAction* action = actions_.take(command)) {
+        action->deleteLater();
+        for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+            menu->removeAction(action);
+        }
+    }
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    for (int command : {kCommandSaveAs, kCommandCopyImage}) {
+        if (QAction* action = Action(command)) {
+            action->setEnabled(view_->IsCommandEnabled(command));
+        }
+    }
+}
+
+bool CMainFrame::ExecuteCommand(int command)
+{
+    UpdateCommandUI();
+    QAction* action = Action(command);
+    if (action == nullptr || !action->isEnabled()) {
+        return false;
+    }
+    action->trigger();
+    return true;
+}
+
+void CMainFrame::OnCommand(int command)
+{
+    switch (command) {
+        case kCommandExit:
+            close();
+            break;
+        case kCommandSaveAs:
+        case kCommandCopyImage:
+        case kCommandImportSettings:
+        case kCommandExportSettings:
+            view_->OnCommand(command);
+            break;
+        default:
+            emit applicationCommand(command);
+            break;
+    }
+}
+
+QString CMainFrame::PaneText(int paneId) const
+{
+    if (paneId == kMessagePane) {
+        return messagePane_->text();
+    }
+    if (paneId == kImageSizePane) {
+        return imageSizePane_->text();
+    }
+    return QString();
+}
+
+void CMainFrame::SetPaneText(int paneId, const QString& text)
+{
+    if (paneId == kMessagePane) {
+        messagePane_->setText(text);
+    } else if (paneId == kImageSizePane) {
+        imageSizePane_->setText(text);
+    }
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // The prompt of the highlighted menu item, and the idle text when there is none.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        messagePane_->setText(tip.isEmpty() ? IdleMessage() : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool CMainFrame::SaveWindowPlacement()
+{
+    const Qt::WindowStates state = windowState();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    CWindowPlacement placement;
+    placement.left = normal.x();
+    placement.top = normal.y();
+    placement.right = normal.x() + normal.width();
+    placement.bottom = normal.y() + normal.height();
+    placement.iconic = state.testFlag(Qt::WindowMinimized) ? 1 : 0;
+    // A full-screen window comes back maximised: the closest state a normal start offers.
+    placement.maximized = (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? 1 : 0;
+    return placement.Save(store_);
+}
+
+int CMainFrame::TitleBarHeight() const
+{
+    const int decoration = geometry().top() - frameGeometry().top();
+    return decoration > 0 ? decoration : style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
+void CMainFrame::RestoreWindowPlacement()
+{
+    const std::optional<CWindowPlacement> placement = CWindowPlacement::Load(store_);
+    if (!placement) {
+        return;
+    }
+    const QRect saved(placement->left, placement->top, placement->right - placement->left,
+                      placement->bottom - placement->top);
+    // A rectangle without area (values lost or never written) keeps the default size and place.
+    if (saved.width() > 0 && saved.height() > 0) {
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            screens.append(screen->availableGeometry());
+        }
+        setGeometry(KeepTitleBarOnMonitor(saved, TitleBarHeight(), screens));
+    }
+    // The window never starts minimised.
+    setWindowState(placement->maximized != 0 ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void CMainFrame::OnEndSession()
+{
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (auto* receiver = dynamic_cast<CSaveStateReceiver*>(widget)) {
+            receiver->SaveState();
+        }
+    }
+    SaveWindowPlacement();
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
+    SaveWindowPlacement();
+    view_->Dialog()->SaveLastExitValues();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!document_.CanCloseFrame()) {
+        event->ignore();
+        return;
+    }
+    OnDestroy();
+    event->accept();
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,58 @@
+#include "unregister_dialog.h"
+
+#include "app_identity.h"
+#include "dialog_builder.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace vitrelle {
+
+namespace {
+
+using K = CDialogControlKind;
+
+constexpr int kRemoveCheckBox = 1147;
+
+constexpr CDialogControl kControls[] = {
+    {kRemoveCheckBox, K::CheckBox, "終了時レジストリから設定を削除", 16, 12, 140, 10, kStyleTabStop},
+    {-1, K::Label, "アンインストール時にチェックしてください。", 16, 32, 176, 8},
+    {1, K::PushButton, "OK", 72, 72, 50, 14, kStyleDefaultButton | kStyleTabStop},
+    {2, K::PushButton, "キャンセル", 132, 72, 50, 14, kStyleTabStop},
+};
+
+constexpr CDialogTemplate kTemplate{329, kApplicationTitle, "MS Shell Dlg", 8, 213, 96, kControls};
+
+}  // namespace
+
+CUnregisterDialog::CUnregisterDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("329"));
+    setWindowTitle(QString::fromUtf8(kTemplate.caption));
+    CDialogBuilder::Build(kTemplate, this);
+    setFixedSize(size());
+    if (auto* ok = FindControl<QPushButton>(this, 1)) {
+        connect(ok, &QPushButton::clicked, this, &CUnregisterDialog::accept);
+    }
+    if (auto* cancel = FindControl<QPushButton>(this, 2)) {
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    }
+}
+
+void CUnregisterDialog::SetRemoveOnExit(bool remove)
+{
+    removeOnExit_ = remove;
+    if (auto* box = FindControl<QCheckBox>(this, kRemoveCheckBox)) {
+        box->setChecked(remove);
+    }
+}
+
+void CUnregisterDialog::accept()
+{
+    if (auto* box = FindControl<QCheckBox>(this, kRemoveCheckBox)) {
+        removeOnExit_ = box->isChecked();
+    }
+    QDialog::accept();
+}
+
+}  // namespace vitrelle

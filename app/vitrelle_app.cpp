@@ -1,0 +1,168 @@
+#include "vitrelle_app.h"
+
+#include "about_dlg.h"
+#include "app_identity.h"
+#include "commands.h"
+#include "home_page.h"
+#include "japanese_translations.h"
+#include "main_frame.h"
+#include "qt_prompts.h"
+#include "save_key_filter.h"
+#include "settings_store.h"
+#include "unregister_dialog.h"
+#include "vitrelle_doc.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSessionManager>
+
+// Resources of a static library must be registered by name, outside any namespace.
+static void InitAppResources()
+{
+    Q_INIT_RESOURCE(vitrelle);
+}
+
+namespace vitrelle {
+
+CVitrelleApp::CVitrelleApp(CVitrelleAppOptions options) : options_(std::move(options))
+{
+    InitAppResources();
+    if (options_.prompts != nullptr) {
+        prompts_ = options_.prompts;
+    } else {
+        ownPrompts_ = std::make_unique<CQtPrompts>();
+        prompts_ = ownPrompts_.get();
+    }
+}
+
+CVitrelleApp::~CVitrelleApp()
+{
+    if (saveKeyFilter_ != nullptr) {
+        qApp->removeEventFilter(saveKeyFilter_);
+    }
+}
+
+bool CVitrelleApp::InitInstance(const QStringList& files)
+{
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vitrelle/vitrelle.png")));
+    InstallJapaneseTranslations();
+
+    const std::filesystem::path folder =
+        options_.settingsFolder.empty() ? CSettingsStore::DefaultFolder() : options_.settingsFolder;
+    store_ = std::make_unique<CSettingsStore>(folder);
+    recentFiles_.Load(*store_);
+
+    document_ = std::make_unique<CVitrelleDoc>(&recentFiles_);
+    const CEditorContext context{store_.get(), prompts_, previewBackground_};
+    frame_ = std::make_unique<CMainFrame>(*store_, *document_, context);
+    connect(frame_.get(), &CMainFrame::applicationCommand, this, &CVitrelleApp::OnApplicationCommand);
+    connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(),
+            [frame = frame_.get()](QSessionManager&) { frame->OnEndSession(); });
+
+    if (!files.isEmpty()) {
+        // The file is only named, never read: it stands for the image saved last time.
+        const QFileInfo file(files.constFirst());
+        if (!file.isFile()) {
+            prompts_->ShowMessage(nullptr,
+                                  QStringLiteral("ファイルが見つかりません。\n%1").arg(file.absoluteFilePath()));
+            return false;
+        }
+        document_->SetPathName(file.absoluteFilePath());
+    }
+
+    if (store_->GetInt(u"Settings", u"Installed", 0) != 0) {
+        frame_->RemoveMenuCommand(kCommandRemoveSettings);
+    }
+
+    saveKeyFilter_ = new CSaveKeyFilter(
+        [this] {
+            if (frame_) {
+                frame_->ExecuteCommand(kCommandSaveAs);
+            }
+        },
+        this);
+    qApp->installEventFilter(saveKeyFilter_);
+
+    frame_->RestoreWindowPlacement();
+    frame_->show();
+    ReportStoreProblems();
+    return true;
+}
+
+void CVitrelleApp::ReportStoreProblems()
+{
+    if (!store_->IsOpen()) {
+        prompts_->ShowMessage(
+            frame_.get(),
+            QStringLiteral("設定を保存するファイルを開けませんでした。このまま使えますが、設定は保存されません。\n%1")
+                .arg(QString::fromStdString(store_->OpenError())));
+        return;
+    }
+    if (const auto& kept = store_->DamagedFileKeptAs()) {
+        prompts_->ShowMessage(frame_.get(),
+                              QStringLiteral("設定ファイルが壊れていたため、新しい設定ファイルで始めます。"
+                                             "壊れたファイルは次の名前で残してあります。\n%1")
+                                  .arg(QString::fromStdString(kept->string())));
+    }
+}
+
+int CVitrelleApp::ExitInstance(int exitCode)
+{
+    if (frame_) {
+        // Whatever ended the run, the window's own settings are written before anything is removed.
+        frame_->OnDestroy();
+        frame_.reset();
+    }
+    if (store_) {
+        recentFiles_.Save(*store_);
+        if (removeSettingsOnExit_) {
+            store_->DeleteRoot();
+        }
+    }
+    return exitCode;
+}
+
+void CVitrelleApp::OnApplicationCommand(int command)
+{
+    switch (command) {
+        case kCommandAbout:
+            OnAppAbout();
+            break;
+        case kCommandHomePage:
+            OnHomePage();
+            break;
+        case kCommandRemoveSettings:
+            OnRemoveSettings();
+            break;
+        default:
+            break;
+    }
+}
+
+void CVitrelleApp::OnAppAbout()
+{
+    CAboutDlg about(frame_.get());
+    connect(&about, &CAboutDlg::homePageRequested, this, &CVitrelleApp::OnHomePage);
+    about.exec();
+}
+
+void CVitrelleApp::OnHomePage()
+{
+    // A browser that fails to start says so itself; the program shows nothing more.
+    prompts_->OpenUrl(HomePageUrl(options_.homePageBase.isEmpty() ? HomePageBase() : options_.homePageBase));
+}
+
+void CVitrelleApp::OnRemoveSettings()
+{
+    CUnregisterDialog dialog(frame_.get());
+    dialog.SetRemoveOnExit(removeSettingsOnExit_);
+    if (dialog.exec() == QDialog::Accepted) {
+        removeSettingsOnExit_ = dialog.RemoveOnExit();
+    }
+}
+
+}  // namespace vitrelle

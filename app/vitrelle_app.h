@@ -1,0 +1,76 @@
+#pragma once
+
+#include "recent_file_list.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+
+namespace vitrelle {
+
+class CMainFrame;
+class CPreviewBackground;
+class CPrompts;
+class CSettingsStore;
+class CVitrelleDoc;
+class CSaveKeyFilter;
+
+// Where the application keeps its settings and how it talks to the user; tests change both.
+struct CVitrelleAppOptions {
+    std::filesystem::path settingsFolder;  // empty: the per-user default folder
+    CPrompts* prompts = nullptr;           // null: real message boxes, file dialogs and browser
+    QString homePageBase;                  // empty: the build's setting
+};
+
+// The desktop program's application object: identity, settings store, the document, frame and
+// view, the application-wide Ctrl+S key, the commands of the Help and Tools menus, and the
+// orderly shut-down that writes every setting before removing them all when the user asked for it.
+class CVitrelleApp : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CVitrelleApp(CVitrelleAppOptions options = {});
+    ~CVitrelleApp() override;
+
+    // Opens the store, creates the main window and shows it. A file named on the command line
+    // becomes the document's name. False when the program cannot start.
+    bool InitInstance(const QStringList& files = {});
+    // Everything after the main window has gone: the recent files are written, then the settings
+    // are removed when the user asked for it. Returns the exit code to end with.
+    int ExitInstance(int exitCode);
+
+    CMainFrame* MainFrame() const { return frame_.get(); }
+    CVitrelleDoc* Document() const { return document_.get(); }
+    CSettingsStore* Store() const { return store_.get(); }
+    CPrompts& Prompts() const { return *prompts_; }
+    CRecentFileList& RecentFiles() { return recentFiles_; }
+    // The preview's background pair, shared with every colour swatch; not made yet (null).
+    CPreviewBackground* PreviewBackground() const { return previewBackground_; }
+
+    bool RemoveSettingsOnExit() const { return removeSettingsOnExit_; }
+
+    void OnAppAbout();
+    void OnHomePage();
+    void OnRemoveSettings();
+
+private:
+    void OnApplicationCommand(int command);
+    void ReportStoreProblems();
+
+    CVitrelleAppOptions options_;
+    std::unique_ptr<CPrompts> ownPrompts_;
+    CPrompts* prompts_ = nullptr;
+    std::unique_ptr<CSettingsStore> store_;
+    CRecentFileList recentFiles_;
+    std::unique_ptr<CVitrelleDoc> document_;
+    std::unique_ptr<CMainFrame> frame_;
+    CSaveKeyFilter* saveKeyFilter_ = nullptr;
+    // Filled in by the preview's background pair once it exists; owned here then.
+    CPreviewBackground* previewBackground_ = nullptr;
+    bool removeSettingsOnExit_ = false;
+};
+
+}  // namespace vitrelle

@@ -1,0 +1,53 @@
+#include "vitrelle_view.h"
+
+#include "commands.h"
+#include "vitrelle_frame_dialog.h"
+
+#include <QResizeEvent>
+
+namespace vitrelle {
+
+CVitrelleView::CVitrelleView(const CEditorContext& context, QWidget* parent)
+    : QWidget(parent), dialog_(new CVitrelleFrameDialog(context, this))
+{
+    templateSize_ = dialog_->size();
+    dialog_->InitDialog();
+    dialog_->show();
+}
+
+bool CVitrelleView::ConfirmClose() const
+{
+    return dialog_->ConfirmClose();
+}
+
+bool CVitrelleView::IsCommandEnabled(int command) const
+{
+    switch (command) {
+        case kCommandSaveAs:
+        case kCommandCopyImage:
+            return dialog_->HasImage();
+        default:
+            return true;
+    }
+}
+
+void CVitrelleView::OnCommand(int command)
+{
+    if (IsCommandEnabled(command)) {
+        emit dialogCommand(command);
+    }
+}
+
+QSize CVitrelleView::sizeHint() const
+{
+    return templateSize_;
+}
+
+void CVitrelleView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    dialog_->setGeometry(0, 0, event->size().width(), event->size().height());
+    dialog_->update();
+}
+
+}  // namespace vitrelle

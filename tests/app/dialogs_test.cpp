@@ -1,0 +1,112 @@
+#include "about_dlg.h"
+#include "app/app_test_fixture.h"
+#include "commands.h"
+#include "dialog_builder.h"
+#include "main_frame.h"
+#include "unregister_dialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace vitrelle::test {
+namespace {
+
+class Dialogs : public AppTest {};
+
+TEST_F(Dialogs, AboutBoxShowsTheVersionAndItsHomePageButtonLeavesItOpen)
+{
+    CMainFrame* frame = Start().MainFrame();
+    bool stillOpen = false;
+    QString versionText;
+    DriveModal([&] { frame->ExecuteCommand(kCommandAbout); },
+               [&](QWidget* about) {
+                   ASSERT_NE(qobject_cast<CAboutDlg*>(about), nullptr);
+                   versionText = FindControl<QLabel>(about, 1151)->text();
+                   FindControl<QPushButton>(about, kCommandHomePage)->click();
+                   stillOpen = about->isVisible();
+                   FindControl<QPushButton>(about, 1)->click();
+               });
+    EXPECT_EQ(versionText, QStringLiteral("Version 1.0.0.1 64bit版"));
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(prompts.openedUrls.size(), 1u);
+    EXPECT_EQ(prompts.openedUrls.front().toString(), QStringLiteral("https://home.example/vitrelle?ver=1.0.0.1"));
+}
+
+TEST_F(Dialogs, HomePageCommandOpensTheVersionedAddress)
+{
+    Start().MainFrame()->ExecuteCommand(kCommandHomePage);
+    ASSERT_EQ(prompts.openedUrls.size(), 1u);
+    EXPECT_TRUE(prompts.openedUrls.front().toString().endsWith(QStringLiteral("?ver=1.0.0.1")));
+}
+
+struct RemovalCase {
+    const char* name;
+    bool before;
+    bool clickBox;
+    int button;  // 1 OK, 2 Cancel
+    bool after;
+};
+
+class SettingsRemoval : public AppTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(SettingsRemoval, OkStoresTheBoxAndCancelKeepsTheChoice)
+{
+    const RemovalCase& c = GetParam();
+    CMainFrame* frame = Start().MainFrame();
+    if (c.before) {
+        DriveModal([&] { frame->ExecuteCommand(kCommandRemoveSettings); },
+                   [](QWidget* dialog) {
+                       FindControl<QCheckBox>(dialog, 1147)->click();
+                       FindControl<QPushButton>(dialog, 1)->click();
+                   });
+        ASSERT_TRUE(app->RemoveSettingsOnExit());
+    }
+    bool shownTicked = !c.before;
+    DriveModal([&] { frame->ExecuteCommand(kCommandRemoveSettings); },
+               [&](QWidget* dialog) {
+                   ASSERT_NE(qobject_cast<CUnregisterDialog*>(dialog), nullptr);
+                   shownTicked = FindControl<QCheckBox>(dialog, 1147)->isChecked();
+                   if (c.clickBox) {
+                       FindControl<QCheckBox>(dialog, 1147)->click();
+                   }
+                   FindControl<QPushButton>(dialog, c.button)->click();
+               });
+    EXPECT_EQ(shownTicked, c.before) << "the dialog shows the current choice";
+    EXPECT_EQ(app->RemoveSettingsOnExit(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsRemoval,
+                         ::testing::Values(RemovalCase{"TickOk", false, true, 1, true},
+                                           RemovalCase{"TickCancel", false, true, 2, false},
+                                           RemovalCase{"UntickCancelKeepsTicked", true, true, 2, true},
+                                           RemovalCase{"UntickOk", true, true, 1, false},
+                                           RemovalCase{"OkUnchanged", true, false, 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures of the windows for a person to look at; they must at least have the windows' sizes.
+TEST_F(Dialogs, ScreenshotsOfTheMainWindowAndTheDialogs)
+{
+    const QString folder = QStringLiteral(VITRELLE_TEST_OUTPUT_DIR);
+    CMainFrame* frame = Start().MainFrame();
+    const QPixmap main = frame->grab();
+    EXPECT_EQ(main.size(), frame->size());
+    EXPECT_TRUE(main.save(folder + QStringLiteral("/main-window.png")));
+
+    CAboutDlg about(frame);
+    about.show();
+    const QPixmap aboutPicture = about.grab();
+    EXPECT_EQ(aboutPicture.size(), about.size());
+    EXPECT_TRUE(aboutPicture.save(folder + QStringLiteral("/about-box.png")));
+
+    CUnregisterDialog removal(frame);
+    removal.SetRemoveOnExit(true);
+    removal.show();
+    const QPixmap removalPicture = removal.grab();
+    EXPECT_EQ(removalPicture.size(), removal.size());
+    EXPECT_TRUE(removalPicture.save(folder + QStringLiteral("/settings-removal.png")));
+}
+
+}  // namespace
+}  // namespace vitrelle::test

@@ -1,0 +1,126 @@
+#include "app/app_test_fixture.h"
+#include "commands.h"
+#include "dialog_builder.h"
+#include "main_frame.h"
+#include "settings_store.h"
+#include "vitrelle_doc.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <fstream>
+
+namespace vitrelle::test {
+namespace {
+
+class Shutdown : public AppTest {
+protected:
+    void AskForRemoval()
+    {
+        DriveModal([&] { app->MainFrame()->ExecuteCommand(kCommandRemoveSettings); },
+                   [](QWidget* dialog) {
+                       FindControl<QCheckBox>(dialog, 1147)->click();
+                       FindControl<QPushButton>(dialog, 1)->click();
+                   });
+        ASSERT_TRUE(app->RemoveSettingsOnExit());
+    }
+
+    QString FileIn(const char* name)
+    {
+        const std::filesystem::path path = temp.Path() / name;
+        std::ofstream(path) << "png";
+        return QString::fromStdString(path.string());
+    }
+};
+
+TEST_F(Shutdown, RemovalAtExitTakesEverythingWrittenDuringShutDownAndAnEmptyQuillmere)
+{
+    Start();
+    app->RecentFiles().Add(FileIn("a.png"));
+    AskForRemoval();
+    CloseAndExit();
+    EXPECT_FALSE(std::filesystem::exists(StoreFolder()));
+    EXPECT_FALSE(std::filesystem::exists(QuillmereFolder()));
+}
+
+TEST_F(Shutdown, RemovalLeavesQuillmereWhileAnotherProgramKeepsSettingsThere)
+{
+    std::filesystem::create_directories(QuillmereFolder() / "Other");
+    Start();
+    AskForRemoval();
+    CloseAndExit();
+    EXPECT_FALSE(std::filesystem::exists(StoreFolder()));
+    EXPECT_TRUE(std::filesystem::exists(QuillmereFolder() / "Other"));
+}
+
+TEST_F(Shutdown, WithoutRemovalThePlacementAndRecentFilesStay)
+{
+    Start();
+    CloseAndExit();
+    EXPECT_TRUE(std::filesystem::exists(StoreFolder()));
+    EXPECT_EQ(CSettingsStore(StoreFolder()).GetInt(u"Frame", u"Initialized", 0), 1);
+}
+
+TEST_F(Shutdown, RecentFilesAreWrittenBackNewestFirstWithoutGaps)
+{
+    const QString a = FileIn("a.png"), b = FileIn("b.png"), c = FileIn("c.png"), d = FileIn("d.png");
+    const QString named = FileIn("e.png");
+    {
+        CSettingsStore store(StoreFolder());
+        ASSERT_TRUE(store.WriteString(u"Recent File List", u"File1", a.toStdU16String()));
+        ASSERT_TRUE(store.WriteString(u"Recent File List", u"File2", b.toStdU16String()));
+        // A gap, and a value the list never writes: both gone after the exit.
+        ASSERT_TRUE(store.WriteString(u"Recent File List", u"File4", c.toStdU16String()));
+        ASSERT_TRUE(store.WriteString(u"Recent File List", u"File9", d.toStdU16String()));
+    }
+    Start({named});
+    EXPECT_EQ(app->MainFrame()->windowTitle(), QStringLiteral("e.png - ヴィトレル"));
+    app->Document()->SetPathName(b);
+    CloseAndExit();
+
+    const CSettingsStore store(StoreFolder());
+    const auto entry = [&](const char16_t* name) {
+        return QString::fromStdU16String(store.GetString(u"Recent File List", name));
+    };
+    EXPECT_EQ(entry(u"File1"), b);
+    EXPECT_EQ(entry(u"File2"), named);
+    EXPECT_EQ(entry(u"File3"), a);
+    EXPECT_EQ(entry(u"File4"), c);
+    EXPECT_EQ(store.EnumValues(u"Recent File List").size(), 4u);
+}
+
+TEST_F(Shutdown, AMissingFileOnTheCommandLineEndsTheStartWithAMessage)
+{
+    CVitrelleAppOptions options;
+    options.settingsFolder = StoreFolder();
+    options.prompts = &prompts;
+    CVitrelleApp lonely(options);
+    EXPECT_FALSE(lonely.InitInstance({QString::fromStdString((temp.Path() / "missing.png").string())}));
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages.front().contains(QStringLiteral("missing.png")));
+}
+
+TEST_F(Shutdown, EndOfSessionWritesThePlacementWithoutClosing)
+{
+    Start();
+    app->MainFrame()->OnEndSession();
+    EXPECT_EQ(app->Store()->GetInt(u"Frame", u"Initialized", 0), 1);
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+}
+
+TEST_F(Shutdown, ADamagedStoreIsReportedOnceNamingTheKeptFile)
+{
+    std::filesystem::create_directories(StoreFolder());
+    std::ofstream(StoreFolder() / CSettingsStore::kFileName) << "this is no database, only words";
+    Start();
+    ASSERT_TRUE(app->Store()->DamagedFileKeptAs().has_value());
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages.front().contains(
+        QString::fromStdString(app->Store()->DamagedFileKeptAs()->filename().string())));
+    CloseAndExit();
+    Start();
+    EXPECT_EQ(prompts.messages.size(), 1) << "the kept file is reported once, when it is found";
+}
+
+}  // namespace
+}  // namespace vitrelle::test

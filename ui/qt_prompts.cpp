@@ -1,0 +1,83 @@
+#include "qt_prompts.h"
+
+#include "app_identity.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace vitrelle {
+
+namespace {
+
+QStringList NameFilters(const CFileChoice& choice)
+{
+    QStringList filters;
+    for (const CFileFilter& filter : choice.filters) {
+        // Qt reads the patterns from the last parentheses; the description is shown without them.
+        filters << filter.description + QStringLiteral(" (") + filter.patterns + QLatin1Char(')');
+    }
+    return filters;
+}
+
+std::optional<QString> RunFileDialog(QWidget* parent, const CFileChoice& choice, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(NameFilters(choice));
+    dialog.setDefaultSuffix(choice.defaultExtension);
+    if (!choice.initialName.isEmpty()) {
+        dialog.selectFile(choice.initialName);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+void CQtPrompts::ShowMessage(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+CPrompts::CAnswer CQtPrompts::Ask(QWidget* parent, const QString& text, CQuestion buttons)
+{
+    QMessageBox::StandardButtons standard = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == CQuestion::YesNoCancel) {
+        standard |= QMessageBox::Cancel;
+    }
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kApplicationTitle), text, standard, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return CAnswer::Yes;
+        case QMessageBox::No:
+            return CAnswer::No;
+        default:
+            // Closing the box without a button is a cancel where there is one, a no otherwise.
+            return buttons == CQuestion::YesNoCancel ? CAnswer::Cancel : CAnswer::No;
+    }
+}
+
+std::optional<QString> CQtPrompts::ChooseSaveFile(QWidget* parent, const CFileChoice& choice)
+{
+    return RunFileDialog(parent, choice, QFileDialog::AcceptSave);
+}
+
+std::optional<QString> CQtPrompts::ChooseOpenFile(QWidget* parent, const CFileChoice& choice)
+{
+    return RunFileDialog(parent, choice, QFileDialog::AcceptOpen);
+}
+
+bool CQtPrompts::OpenUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace vitrelle
