@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPen>
 #include <QRegion>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -33,6 +32,7 @@ constexpr int kGrip = 3;
 constexpr int kLineStep = 8;
 constexpr int kWheelStep = 24;  // image pixels per wheel notch
 constexpr int kWheelNotch = 120;
+constexpr int kFrameDot = 3;  // frame dots and gaps, in client pixels
 constexpr int kInitialScratchWidth = 1920;
 constexpr int kInitialScratchHeight = 1080;
 
@@ -334,15 +334,33 @@ void CVLCtrl::paintEvent(QPaintEvent* event)
         painter.drawImage(QRect(view.topLeft() * z, view.size() * z), scratch_, QRect(QPoint(), view.size()));
     }
 
-    const QRect outline = FrameOutline();
-    if (!outline.isEmpty()) {
+    DrawFrame(painter);
+}
+
+void CVLCtrl::DrawFrame(QPainter& painter)
+{
+    const QRect o = FrameOutline();
+    if (o.isEmpty())
+        return;
+    if (frameDotsAcross_.style() != Qt::TexturePattern) {
         // Black dots on white gaps, visible over any image or background.
-        painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.setBackgroundMode(Qt::OpaqueMode);
-        painter.setBackground(Qt::white);
-        painter.drawRect(outline.adjusted(0, 0, -1, -1));
+        const auto dots = [](bool across) {
+            QImage tile(across ? 2 * kFrameDot : 1, across ? 1 : 2 * kFrameDot, QImage::Format_ARGB32_Premultiplied);
+            tile.fill(Qt::white);
+            for (int i = 0; i < kFrameDot; ++i)
+                tile.setPixel(across ? i : 0, across ? 0 : i, 0xFF000000);
+            return QBrush(tile);
+        };
+        frameDotsAcross_ = dots(true);
+        frameDotsDown_ = dots(false);
     }
+    // Dots counted from the frame's corner, not from where a repaint begins, so that partial
+    // repaints and scrolled pixels agree with a full repaint.
+    painter.setBrushOrigin(o.topLeft());
+    painter.fillRect(QRect(o.left(), o.top(), o.width(), 1), frameDotsAcross_);
+    painter.fillRect(QRect(o.left(), o.bottom(), o.width(), 1), frameDotsAcross_);
+    painter.fillRect(QRect(o.left(), o.top(), 1, o.height()), frameDotsDown_);
+    painter.fillRect(QRect(o.right(), o.top(), 1, o.height()), frameDotsDown_);
 }
 
 QRect CVLCtrl::FrameOutline() const

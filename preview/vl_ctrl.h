@@ -143,12 +143,15 @@ private:
     // The pixels of the dotted frame in client coordinates (the outline, inclusive), or an empty
     // rectangle when no frame is shown.
     QRect FrameOutline() const;
+    void DrawFrame(QPainter& painter);
     void RefreshFrame(const QRect& before);
     void SetStatusText(int pane, const QString& text) { emit statusTextChanged(pane, text); }
 
     QPointer<CPreviewBackground> background_;
     QImage scratch_;  // composed view pixels before enlargement; only grows
     QBrush checker_;
+    QBrush frameDotsAcross_;
+    QBrush frameDotsDown_;
     ARGB checkerBase_ = 0;
     ARGB checkerCell_ = 0;
     int scrollX_ = 0;

@@ -164,6 +164,7 @@ TEST_F(PreviewTest, ScrollingMovesTheShownPixelsAndRepaintsTheRest)
     ctrl->SetZoom(3);
     if (ShownClient().isNull())
         GTEST_SKIP() << "this platform cannot read the window back";
+    Move({50, 40});  // with the frame shown
     ExpectShownMatchesFreshPaint("before scrolling");
     for (auto [x, y] : {std::pair{3, 0}, {0, 5}, {1, 1}, {17, 0}, {0, 21}, {0, -2}, {-4, 0}, {-9, -13}}) {
         ctrl->horizontalScrollBar()->setValue(ctrl->ScrollX() + x);

@@ -199,7 +199,7 @@ TEST_F(PreviewPointer, NotificationsFollowEachChangeAndEndOnce)
 
 class DragCancel : public PreviewPointer, public ::testing::WithParamInterface<int> {};
 
-// Escape, losing the window or being disabled ends the drag as it stands, reported finished once.
+// Escape, losing the window, being disabled or hidden ends the drag as it stands, reported finished once.
 TEST_P(DragCancel, EndsTheDragWithTheDeltasAsTheyStand)
 {
     Move({30, 38});
@@ -218,6 +218,9 @@ TEST_P(DragCancel, EndsTheDragWithTheDeltasAsTheyStand)
         case 2:
             ctrl->setEnabled(false);
             break;
+        case 3:
+            ctrl->hide();
+            break;
     }
     EXPECT_EQ(ctrl->DragCode(), kEdgeNone);
     Move({30, 60});
@@ -226,8 +229,11 @@ TEST_P(DragCancel, EndsTheDragWithTheDeltasAsTheyStand)
     EXPECT_EQ(edgeDrags, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Triggers, DragCancel, ::testing::Values(0, 1, 2), [](const auto& info) {
-    return std::string(info.param == 0 ? "Escape" : info.param == 1 ? "WindowDeactivated" : "Disabled");
+INSTANTIATE_TEST_SUITE_P(Triggers, DragCancel, ::testing::Values(0, 1, 2, 3), [](const auto& info) {
+    return std::string(info.param == 0   ? "Escape"
+                       : info.param == 1 ? "WindowDeactivated"
+                       : info.param == 2 ? "Disabled"
+                                         : "Hidden");
 });
 
 TEST_F(PreviewTest, WithoutAnImageThereIsNoReadoutAndNoDrag)
