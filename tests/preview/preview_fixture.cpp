@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -164,7 +165,10 @@ ARGB PreviewTest::CheckerAt(int cx, int cy) const
 std::string PreviewTest::SaveOutput(const QImage& image, const std::string& name) const
 {
     const char* folder = std::getenv("VITRELLE_TEST_OUTPUT");
-    const std::string path = std::string(folder ? folder : ".") + "/" + name + ".png";
+    // Named after the test too, so that failures of different tests keep their pictures.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    const std::string path = std::string(folder ? folder : ".") + "/" + test + "-" + name + ".png";
     image.save(QString::fromStdString(path));
     return path;
 }
