@@ -1,0 +1,547 @@
+#include "vl_ctrl.h"
+
+#include "preview_background.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vitrelle {
+
+namespace {
+
+// The image lies this many image pixels inside the scrollable content on every side.
+constexpr int kBorder = 8;
+// Checkerboard cells are this many image pixels square; the brush tile holds two by two.
+constexpr int kCell = 16;
+constexpr int kTile = 2 * kCell;
+// A pointer this close to an edge line (both bounds included) grabs that edge.
+constexpr int kGrip = 3;
+constexpr int kLineStep = 8;
+constexpr int kWheelStep = 24;  // image pixels per wheel notch
+constexpr int kWheelNotch = 120;
+constexpr int kFrameDot = 3;  // frame dots and gaps, in client pixels
+constexpr int kInitialScratchWidth = 1920;
+constexpr int kInitialScratchHeight = 1080;
+
+constexpr std::array<Qt::CursorShape, 9> kEdgeCursors{
+    Qt::ArrowCursor,   Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
+    Qt::SizeHorCursor, Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
+};
+
+QPoint ClientPoint(QPointF p)
+{
+    return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+}
+
+bool Near(int coordinate, int line)
+{
+    return coordinate >= line - kGrip && coordinate <= line + kGrip;
+}
+
+QRegion OutlineRegion(const QRect& r)
+{
+    if (r.isEmpty())
+        return {};
+    QRegion region(r.left(), r.top(), r.width(), 1);
+    region += QRect(r.left(), r.bottom(), r.width(), 1);
+    region += QRect(r.left(), r.top(), 1, r.height());
+    region += QRect(r.right(), r.top(), 1, r.height());
+    return region;
+}
+
+QString SizeText(int width, int height)
+{
+    return QStringLiteral("%1×%2").arg(width).arg(height);
+}
+
+}  // namespace
+
+CVLCtrl::CVLCtrl(CPreviewBackground* background, QWidget* parent) : QAbstractScrollArea(parent), background_(background)
+{
+    setObjectName(QString::number(kControlId));
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    horizontalScrollBar()->setSingleStep(kLineStep);
+    verticalScrollBar()->setSingleStep(kLineStep);
+    // The scroll bars belong to the control as a whole: the wheel over them scrolls or zooms it.
+    horizontalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
+
+    // Every pixel of the client is painted each time.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::ArrowCursor);
+
+    if (background_)
+        connect(background_, &CPreviewBackground::changed, this, &CVLCtrl::RedrawAll);
+    RecalcScrollRange();
+}
+
+CVLCtrl::~CVLCtrl() = default;
+
+void CVLCtrl::SetImage(std::shared_ptr<CVLBitmap> image)
+{
+    image_ = std::move(image);
+    imageView_ = QImage();
+    if (image_ && image_->IsValid()) {
+        cairo_surface_t* surface = image_->Surface();
+        cairo_surface_flush(surface);
+        const auto format = image_->PixelFormat() == CVLBitmap::Format::Argb32 ? QImage::Format_ARGB32_Premultiplied
+                                                                               : QImage::Format_RGB32;
+        // Cairo's ARGB32 is QImage's premultiplied ARGB32 byte for byte: show the pixels in place.
+        imageView_ = QImage(static_cast<const uchar*>(cairo_image_surface_get_data(surface)), image_->Width(),
+                            image_->Height(), cairo_image_surface_get_stride(surface), format);
+    }
+    SetStatusText(kSizePane, HasImage() ? SizeText(ImageWidth(), ImageHeight()) : QString());
+    RecalcScrollRange();
+    RedrawAll();
+}
+
+void CVLCtrl::SetZoom(int zoom)
+{
+    zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+    RecalcScrollRange();
+    RedrawAll();
+}
+
+void CVLCtrl::SetBackground(int mode)
+{
+    mode_ = mode;
+    if (background_)
+        background_->SetMode(mode);
+    RedrawAll();
+}
+
+void CVLCtrl::RecalcScrollRange()
+{
+    const QSize client = viewport()->size();
+    const int visibleWidth = client.width() / zoom_;
+    const int visibleHeight = client.height() / zoom_;
+    int contentWidth = 0;
+    int contentHeight = 0;
+    maxX_ = 0;
+    maxY_ = 0;
+    if (HasImage()) {
+        contentWidth = ImageWidth() + 2 * kBorder;
+        contentHeight = ImageHeight() + 2 * kBorder;
+        // The scroll bar's own rule: the last position shows the last content pixel at the
+        // client's far edge, one further than content minus visible.
+        maxX_ = std::max(0, contentWidth - visibleWidth + 1);
+        maxY_ = std::max(0, contentHeight - visibleHeight + 1);
+    }
+    bool clamped = false;
+    if (scrollX_ > maxX_) {
+        scrollX_ = maxX_;
+        clamped = true;
+    }
+    if (scrollY_ > maxY_) {
+        scrollY_ = maxY_;
+        clamped = true;
+    }
+    const QScopedValueRollback<bool> syncing(syncingBars_, true);
+    horizontalScrollBar()->setRange(0, maxX_);
+    horizontalScrollBar()->setPageStep(visibleWidth);
+    horizontalScrollBar()->setValue(scrollX_);
+    verticalScrollBar()->setRange(0, maxY_);
+    verticalScrollBar()->setPageStep(visibleHeight);
+    verticalScrollBar()->setValue(scrollY_);
+    if (clamped)
+        RedrawAll();
+}
+
+CVLHitResult CVLCtrl::HitTest(QPoint client) const
+{
+    CVLHitResult hit;
+    if (!HasImage())
+        return hit;
+    const int w = ImageWidth();
+    const int h = ImageHeight();
+    hit.inside = true;
+    hit.px = scrollX_ - kBorder + client.x() / zoom_;
+    hit.py = scrollY_ - kBorder + client.y() / zoom_;
+    if (hit.px < 0 || hit.px >= w || hit.py < 0 || hit.py >= h)
+        hit.inside = false;
+    hit.px = std::clamp(hit.px, 0, w - 1);
+    hit.py = std::clamp(hit.py, 0, h - 1);
+    hit.color = image_->GetPixel(hit.px, hit.py);
+
+    const bool nearLeft = Near(client.x(), zoom_ * (kBorder - scrollX_));
+    const bool nearRight = Near(client.x(), zoom_ * (w - scrollX_ + kBorder));
+    const bool nearTop = Near(client.y(), zoom_ * (kBorder - scrollY_));
+    const bool nearBottom = Near(client.y(), zoom_ * (h - scrollY_ + kBorder));
+    if (nearRight)
+        hit.code = nearBottom ? kEdgeBottomRight : nearTop ? kEdgeTopRight : kEdgeRight;
+    else if (nearLeft)
+        hit.code = nearBottom ? kEdgeBottomLeft : nearTop ? kEdgeTopLeft : kEdgeLeft;
+    else if (nearBottom)
+        hit.code = kEdgeBottom;
+    else if (nearTop)
+        hit.code = kEdgeTop;
+    return hit;
+}
+
+void CVLCtrl::CancelMode()
+{
+    if (dragCode_ != kEdgeNone)
+        EndDrag(QPoint(), false);
+}
+
+bool CVLCtrl::event(QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::Wheel:
+            // The wheel over the frame belongs to the control too.
+            wheelEvent(static_cast<QWheelEvent*>(event));
+            return true;
+        case QEvent::WindowDeactivate:
+        case QEvent::Hide:
+            CancelMode();
+            break;
+        default:
+            break;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool CVLCtrl::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::Leave:
+            if (dragCode_ == kEdgeNone && hover_) {
+                const QRect before = FrameOutline();
+                hover_ = false;
+                RefreshFrame(before);
+            }
+            hover_ = false;
+            return true;
+        case QEvent::UngrabMouse:
+            CancelMode();
+            break;
+        default:
+            break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool CVLCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && (watched == horizontalScrollBar() || watched == verticalScrollBar())) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    // Installed on the application only while dragging: Escape ends the drag wherever the focus is.
+    if (dragCode_ != kEdgeNone && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Accepting the override keeps Escape from firing a shortcut; the key press then ends the drag.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            CancelMode();
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CVLCtrl::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        CancelMode();
+    QAbstractScrollArea::changeEvent(event);
+}
+
+void CVLCtrl::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    RecalcScrollRange();
+    RedrawAll();
+}
+
+void CVLCtrl::RedrawAll()
+{
+    viewport()->update();
+}
+
+const QBrush& CVLCtrl::CheckerBrush()
+{
+    const CPreviewBackgroundMode& fallback = CPreviewBackground::ModeEntry(mode_);
+    const ARGB base = background_ ? background_->BaseColor() : fallback.base;
+    const ARGB cell = background_ ? background_->CellColor() : fallback.cell;
+    if (checker_.style() != Qt::TexturePattern || base != checkerBase_ || cell != checkerCell_) {
+        // Cell (i, j) takes the cell colour when i + j is even: the tile's top-left and bottom-right.
+        QImage tile(kTile, kTile, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(QColor::fromRgba(base));
+        QPainter p(&tile);
+        p.fillRect(0, 0, kCell, kCell, QColor::fromRgba(cell));
+        p.fillRect(kCell, kCell, kCell, kCell, QColor::fromRgba(cell));
+        p.end();
+        checker_ = QBrush(tile);
+        checkerBase_ = base;
+        checkerCell_ = cell;
+    }
+    return checker_;
+}
+
+void CVLCtrl::Compose(QPainter& painter, const QRect& view, QPoint origin)
+{
+    // Content pixel c lies at view pixel c - scroll; the tiles start at content multiples of kTile.
+    const QRect target = view.translated(-origin);
+    painter.setBrushOrigin(-((scrollX_ + origin.x()) % kTile), -((scrollY_ + origin.y()) % kTile));
+    painter.fillRect(target, CheckerBrush());
+    if (!HasImage())
+        return;
+    const QPoint imageToView(kBorder - scrollX_, kBorder - scrollY_);
+    const QRect source = view.translated(-imageToView).intersected(imageView_.rect());
+    if (!source.isEmpty())
+        painter.drawImage(source.topLeft() + imageToView - origin, imageView_, source);
+}
+
+void CVLCtrl::paintEvent(QPaintEvent* event)
+{
+    const int z = zoom_;
+    QPainter painter(viewport());
+    for (const QRect& dirty : event->region()) {
+        // The view pixels (image pixels from the client's top-left) that cover the dirty rectangle.
+        const QRect view(QPoint(dirty.left() / z, dirty.top() / z), QPoint(dirty.right() / z, dirty.bottom() / z));
+        if (z == 1) {
+            Compose(painter, view, QPoint());
+            continue;
+        }
+        // Composed at one image pixel per pixel, then enlarged into zoom x zoom blocks.
+        if (scratch_.width() < view.width() || scratch_.height() < view.height()) {
+            scratch_ = QImage(std::max({scratch_.width(), kInitialScratchWidth, view.width()}),
+                              std::max({scratch_.height(), kInitialScratchHeight, view.height()}),
+                              QImage::Format_ARGB32_Premultiplied);
+        }
+        QPainter scratchPainter(&scratch_);
+        Compose(scratchPainter, view, view.topLeft());
+        scratchPainter.end();
+        painter.drawImage(QRect(view.topLeft() * z, view.size() * z), scratch_, QRect(QPoint(), view.size()));
+    }
+
+    DrawFrame(painter);
+}
+
+void CVLCtrl::DrawFrame(QPainter& painter)
+{
+    const QRect o = FrameOutline();
+    if (o.isEmpty())
+        return;
+    if (frameDotsAcross_.style() != Qt::TexturePattern) {
+        // Black dots on white gaps, visible over any image or background.
+        const auto dots = [](bool across) {
+            QImage tile(across ? 2 * kFrameDot : 1, across ? 1 : 2 * kFrameDot, QImage::Format_ARGB32_Premultiplied);
+            tile.fill(Qt::white);
+            for (int i = 0; i < kFrameDot; ++i)
+                tile.setPixel(across ? i : 0, across ? 0 : i, 0xFF000000);
+            return QBrush(tile);
+        };
+        frameDotsAcross_ = dots(true);
+        frameDotsDown_ = dots(false);
+    }
+    // Dots counted from the frame's corner, not from where a repaint begins, so that partial
+    // repaints and scrolled pixels agree with a full repaint.
+    painter.setBrushOrigin(o.topLeft());
+    painter.fillRect(QRect(o.left(), o.top(), o.width(), 1), frameDotsAcross_);
+    painter.fillRect(QRect(o.left(), o.bottom(), o.width(), 1), frameDotsAcross_);
+    painter.fillRect(QRect(o.left(), o.top(), 1, o.height()), frameDotsDown_);
+    painter.fillRect(QRect(o.right(), o.top(), 1, o.height()), frameDotsDown_);
+}
+
+QRect CVLCtrl::FrameOutline() const
+{
+    if (!HasImage() || (!hover_ && dragCode_ == kEdgeNone))
+        return {};
+    int left = 0;
+    int top = 0;
+    int right = ImageWidth();
+    int bottom = ImageHeight();
+    if (dragCode_ != kEdgeNone) {
+        left = -deltas_.left;
+        top = -deltas_.top;
+        right += deltas_.right;
+        bottom += deltas_.bottom;
+    }
+    const auto toX = [this](int e) { return zoom_ * (e - scrollX_ + kBorder); };
+    const auto toY = [this](int e) { return zoom_ * (e - scrollY_ + kBorder); };
+    // One pixel outside the image on every side: right and bottom are the first pixels past it.
+    return QRect(QPoint(toX(left) - 1, toY(top) - 1), QPoint(toX(right), toY(bottom)));
+}
+
+void CVLCtrl::RefreshFrame(const QRect& before)
+{
+    const QRect after = FrameOutline();
+    if (after != before)
+        viewport()->update(OutlineRegion(before) + OutlineRegion(after));
+}
+
+void CVLCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint client = ClientPoint(event->position());
+    const QRect before = FrameOutline();
+    if (dragCode_ == kEdgeNone) {
+        const CVLHitResult hit = HitTest(client);
+        if (hit.inside) {
+            SetStatusText(kReadoutPane, QStringLiteral("(%1,%2) A=%3 RGB=(%4,%5,%6)")
+                                            .arg(hit.px)
+                                            .arg(hit.py)
+                                            .arg(AlphaOf(hit.color))
+                                            .arg(RedOf(hit.color))
+                                            .arg(GreenOf(hit.color))
+                                            .arg(BlueOf(hit.color)));
+        } else {
+            SetStatusText(kReadoutPane, QString());
+        }
+        viewport()->setCursor(kEdgeCursors[std::size_t(hit.code)]);
+    } else {
+        const CVLEdgeDeltas previous = deltas_;
+        TrackEdgeDrag(client);
+        if (deltas_ != previous)
+            emit edgeDrag(false, deltas_);
+    }
+    hover_ = true;
+    RefreshFrame(before);
+}
+
+void CVLCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || dragCode_ != kEdgeNone)
+        return;
+    const QPoint client = ClientPoint(event->position());
+    const CVLHitResult hit = HitTest(client);
+    if (hit.code == kEdgeNone)
+        return;
+    const QRect before = FrameOutline();
+    deltas_ = {};
+    dragCode_ = hit.code;
+    dragStart_ = client;
+    // The press grabs the pointer until release; Escape is caught wherever the focus is.
+    qApp->installEventFilter(this);
+    RefreshFrame(before);
+}
+
+void CVLCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && dragCode_ != kEdgeNone)
+        EndDrag(ClientPoint(event->position()), true);
+}
+
+void CVLCtrl::mouseDoubleClickEvent(QMouseEvent*)
+{
+    // The second press of a double click is not a press: it starts no drag.
+}
+
+void CVLCtrl::EndDrag(QPoint client, bool track)
+{
+    const QRect before = FrameOutline();
+    if (track)
+        TrackEdgeDrag(client);
+    dragCode_ = kEdgeNone;
+    qApp->removeEventFilter(this);
+    emit edgeDrag(true, deltas_);
+    RefreshFrame(before);
+}
+
+void CVLCtrl::TrackEdgeDrag(QPoint client)
+{
+    const int z = zoom_;
+    const int dx = client.x() - dragStart_.x();
+    const int dy = client.y() - dragStart_.y();
+    const int w = ImageWidth();
+    const int h = ImageHeight();
+    const int code = dragCode_;
+    // Rounded to the nearest image pixel; C++ division truncates toward zero as intended.
+    if (code == kEdgeLeft || code == kEdgeTopLeft || code == kEdgeBottomLeft)
+        deltas_.left = (z - 2 * dx) / (2 * z);
+    if (code == kEdgeTopLeft || code == kEdgeTop || code == kEdgeTopRight)
+        deltas_.top = (z - 2 * dy) / (2 * z);
+    if (code == kEdgeTopRight || code == kEdgeRight || code == kEdgeBottomRight)
+        deltas_.right = (z + 2 * dx) / (2 * z);
+    if (code == kEdgeBottomRight || code == kEdgeBottom || code == kEdgeBottomLeft)
+        deltas_.bottom = (z + 2 * dy) / (2 * z);
+    // Each edge stops one pixel short of the opposite one.
+    deltas_.left = std::max(deltas_.left, std::min(0, 1 - w));
+    deltas_.right = std::max(deltas_.right, std::min(0, 1 - w));
+    deltas_.top = std::max(deltas_.top, std::min(0, 1 - h));
+    deltas_.bottom = std::max(deltas_.bottom, std::min(0, 1 - h));
+    SetStatusText(kSizePane, SizeText(w + deltas_.left + deltas_.right, h + deltas_.top + deltas_.bottom));
+}
+
+void CVLCtrl::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        ZoomByWheel(delta, ClientPoint(viewport()->mapFromGlobal(event->globalPosition())));
+        return;
+    }
+    const int step = delta * kWheelStep / kWheelNotch;
+    const int y = std::clamp(scrollY_ - step, 0, maxY_);
+    if (y != scrollY_)
+        ScrollTo(Qt::Vertical, y);
+}
+
+void CVLCtrl::ZoomByWheel(int delta, QPoint client)
+{
+    const int index = zoom_ - 1;
+    const int newIndex = delta > 0 ? index + 1 : index - 1;
+    if (delta == 0 || newIndex < kMinZoom - 1 || newIndex > kMaxZoom - 1)
+        return;
+    const int oldZoom = zoom_;
+    const int newZoom = newIndex + 1;
+    // The image pixel under the pointer stays under it.
+    const int x = client.x() / oldZoom - client.x() / newZoom + scrollX_;
+    const int y = client.y() / oldZoom - client.y() / newZoom + scrollY_;
+    zoom_ = newZoom;
+    emit zoomChangedByWheel(newIndex);
+    RecalcScrollRange();
+    scrollX_ = std::clamp(x, 0, maxX_);
+    scrollY_ = std::clamp(y, 0, maxY_);
+    {
+        const QScopedValueRollback<bool> syncing(syncingBars_, true);
+        horizontalScrollBar()->setValue(scrollX_);
+        verticalScrollBar()->setValue(scrollY_);
+    }
+    RedrawAll();
+}
+
+void CVLCtrl::scrollContentsBy(int, int)
+{
+    // Only the user moves the bars here; their values are image pixels, and the stored position
+    // says how far the view has moved.
+    if (syncingBars_)
+        return;
+    ScrollTo(Qt::Horizontal, horizontalScrollBar()->value());
+    ScrollTo(Qt::Vertical, verticalScrollBar()->value());
+}
+
+void CVLCtrl::ScrollTo(Qt::Orientation orientation, int position)
+{
+    const bool horizontal = orientation == Qt::Horizontal;
+    int& current = horizontal ? scrollX_ : scrollY_;
+    if (position == current)
+        return;
+    const int shift = (current - position) * zoom_;
+    current = position;
+    // Move what stays visible; only the uncovered strip is painted again.
+    viewport()->scroll(horizontal ? shift : 0, horizontal ? 0 : shift);
+    const QScopedValueRollback<bool> syncing(syncingBars_, true);
+    (horizontal ? horizontalScrollBar() : verticalScrollBar())->setValue(position);
+}
+
+}  // namespace vitrelle

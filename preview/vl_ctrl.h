@@ -1,0 +1,172 @@
+#pragma once
+
+#include "gfx/bitmap.h"
+#include "gfx/gfx_types.h"
+
+#include <QAbstractScrollArea>
+#include <QBrush>
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class QRegion;
+
+namespace vitrelle {
+
+class CPreviewBackground;
+
+// Which edge or corner of the shown image a point is near, in the order the drag code uses.
+enum CVLEdgeCode : int {
+    kEdgeNone = 0,
+    kEdgeLeft = 1,
+    kEdgeTopLeft = 2,
+    kEdgeTop = 3,
+    kEdgeTopRight = 4,
+    kEdgeRight = 5,
+    kEdgeBottomRight = 6,
+    kEdgeBottom = 7,
+    kEdgeBottomLeft = 8,
+};
+
+// How far each edge has been dragged, in image pixels; positive means outward (that margin grows).
+struct CVLEdgeDeltas {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const CVLEdgeDeltas&) const = default;
+};
+
+// What lies under a client point: the image pixel (clamped into the image), its straight ARGB
+// colour, whether the point was really over the image, and the edge code.
+struct CVLHitResult {
+    bool inside = false;
+    int px = 0;
+    int py = 0;
+    ARGB color = 0xFF000000;
+    int code = kEdgeNone;
+};
+
+// The zoomable, scrollable preview of the rendered image over a checkerboard, with a pixel
+// readout and size for the status bar and edge dragging that reports margin changes to its owner.
+class CVLCtrl : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kControlId = 9000;
+    static constexpr int kReadoutPane = 0;  // status-bar pane of the pixel readout
+    static constexpr int kSizePane = 101;   // status-bar pane of the image size
+    static constexpr int kMinZoom = 1;
+    static constexpr int kMaxZoom = 8;
+
+    // `background` is the application's shared pair of checkerboard colours; the control writes
+    // it in SetBackground but does not own it.
+    explicit CVLCtrl(CPreviewBackground* background, QWidget* parent = nullptr);
+    ~CVLCtrl() override;
+
+    // Shows `image` (null: no image) and keeps a reference to it while it is shown. A bitmap whose
+    // creation failed counts as no image. The scroll position stays unless it is out of range.
+    void SetImage(std::shared_ptr<CVLBitmap> image);
+    const std::shared_ptr<CVLBitmap>& Image() const { return image_; }
+
+    // Screen pixels per image pixel, 1 to 8 (clamped). Keeps the scroll position (in image pixels).
+    void SetZoom(int zoom);
+    int Zoom() const { return zoom_; }
+
+    // Stores the background mode (0 to 5, any other value is 5) and its colours in the shared pair.
+    void SetBackground(int mode);
+    int Background() const { return mode_; }
+
+    // Recomputes the scroll ranges from the image size, the client size and the zoom, and pulls
+    // the scroll position back into them.
+    void RecalcScrollRange();
+
+    // Scroll position and maxima in image pixels.
+    int ScrollX() const { return scrollX_; }
+    int ScrollY() const { return scrollY_; }
+    int ScrollMaxX() const { return maxX_; }
+    int ScrollMaxY() const { return maxY_; }
+
+    // `client` is in viewport coordinates.
+    CVLHitResult HitTest(QPoint client) const;
+
+    // kEdgeNone when no drag is in progress.
+    int DragCode() const { return dragCode_; }
+    const CVLEdgeDeltas& EdgeDeltas() const { return deltas_; }
+    bool IsHovering() const { return hover_; }
+
+public slots:
+    // Ends a drag in progress as it stands (reporting it finished); does nothing otherwise.
+    void CancelMode();
+
+signals:
+    // Pane kReadoutPane gets the pixel readout, pane kSizePane the image size.
+    void statusTextChanged(int paneId, const QString& text);
+    // Emitted synchronously: while dragging whenever a delta changed (finished false), and once
+    // when the drag ends or is cancelled (finished true). `deltas` is valid during the call only.
+    void edgeDrag(bool finished, const vitrelle::CVLEdgeDeltas& deltas);
+    // The zoom changed by Ctrl + wheel; `index` is the zoom minus one, the zoom combo box's item.
+    void zoomChangedByWheel(int index);
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool HasImage() const { return !imageView_.isNull(); }
+    int ImageWidth() const { return imageView_.width(); }
+    int ImageHeight() const { return imageView_.height(); }
+
+    void TrackEdgeDrag(QPoint client);
+    void EndDrag(QPoint client, bool track);
+    void ZoomByWheel(int delta, QPoint client);
+    void ScrollTo(Qt::Orientation orientation, int position);
+    void RedrawAll();
+
+    // Draws the checkerboard and the image for the view pixels `view` (image pixels counted from
+    // the client's top-left) with the painter's origin at view pixel `origin`.
+    void Compose(QPainter& painter, const QRect& view, QPoint origin);
+    const QBrush& CheckerBrush();
+    // The pixels of the dotted frame in client coordinates (the outline, inclusive), or an empty
+    // rectangle when no frame is shown.
+    QRect FrameOutline() const;
+    void DrawFrame(QPainter& painter);
+    void RefreshFrame(const QRect& before);
+    void SetStatusText(int pane, const QString& text) { emit statusTextChanged(pane, text); }
+
+    QPointer<CPreviewBackground> background_;
+    QImage scratch_;  // composed view pixels before enlargement; only grows
+    QBrush checker_;
+    QBrush frameDotsAcross_;
+    QBrush frameDotsDown_;
+    ARGB checkerBase_ = 0;
+    ARGB checkerCell_ = 0;
+    int scrollX_ = 0;
+    int scrollY_ = 0;
+    int maxX_ = 0;
+    int maxY_ = 0;
+    int zoom_ = 1;
+    int mode_ = 0;
+    std::shared_ptr<CVLBitmap> image_;
+    QImage imageView_;  // the image's own pixels, not a copy
+    int dragCode_ = kEdgeNone;
+    QPoint dragStart_;
+    CVLEdgeDeltas deltas_;
+    bool hover_ = false;
+    bool syncingBars_ = false;  // the control itself is setting the scroll bars
+};
+
+}  // namespace vitrelle
