@@ -1,5 +1,8 @@
 #include "main_frame.h"
 
+#include "image_output.h"
+#include "vl_ctrl.h"
+
 #include "commands.h"
 #include "keep_on_screen.h"
 #include "settings_store.h"
@@ -57,6 +60,7 @@ CMainFrame::CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEdi
     : QMainWindow(parent), store_(store), document_(document)
 {
     setObjectName(QStringLiteral("128"));
+    CImageOutput::CleanUpTempPng(QGuiApplication::clipboard());
     CreateMenu();
     CreateStatusBar();
     view_ = new CVitrelleView(context, this);
@@ -65,6 +69,10 @@ CMainFrame::CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEdi
     setWindowTitle(document_.Caption());
     connect(&document_, &CVitrelleDoc::titleChanged, this, &QWidget::setWindowTitle);
     connect(view_->Dialog(), &CVitrelleFrameDialog::imageAvailabilityChanged, this, &CMainFrame::UpdateCommandUI);
+    connect(view_->Dialog(), &CVitrelleFrameDialog::imageSaved, &document_,
+            [this](const QString& path) { document_.SetPathName(path); });
+    if (CVLCtrl* preview = view_->Dialog()->PreviewControl())
+        connect(preview, &CVLCtrl::statusTextChanged, this, &CMainFrame::SetPaneText);
     UpdateCommandUI();
     // Without a saved placement the window opens large enough for the whole dialog.
     resize(sizeHint());
@@ -252,6 +260,7 @@ void CMainFrame::OnDestroy()
         return;
     }
     destroyed_ = true;
+    CImageOutput::CleanUpTempPng(QGuiApplication::clipboard());
     SaveWindowPlacement();
     view_->Dialog()->SaveLastExitValues();
 }

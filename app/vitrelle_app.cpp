@@ -1,5 +1,7 @@
 #include "vitrelle_app.h"
 
+#include "preview_background.h"
+
 #include "about_dlg.h"
 #include "app_identity.h"
 #include "commands.h"
@@ -57,7 +59,8 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
     recentFiles_.Load(*store_);
 
     document_ = std::make_unique<CVitrelleDoc>(&recentFiles_);
-    const CEditorContext context{store_.get(), prompts_, previewBackground_};
+    previewBackground_ = std::make_unique<CPreviewBackground>();
+    const CEditorContext context{store_.get(), prompts_, previewBackground_.get()};
     frame_ = std::make_unique<CMainFrame>(*store_, *document_, context);
     connect(frame_.get(), &CMainFrame::applicationCommand, this, &CVitrelleApp::OnApplicationCommand);
     connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(),

@@ -48,7 +48,7 @@ public:
     CPrompts& Prompts() const { return *prompts_; }
     CRecentFileList& RecentFiles() { return recentFiles_; }
     // The preview's background pair, shared with every colour swatch; not made yet (null).
-    CPreviewBackground* PreviewBackground() const { return previewBackground_; }
+    CPreviewBackground* PreviewBackground() const { return previewBackground_.get(); }
 
     bool RemoveSettingsOnExit() const { return removeSettingsOnExit_; }
 
@@ -68,8 +68,8 @@ private:
     std::unique_ptr<CVitrelleDoc> document_;
     std::unique_ptr<CMainFrame> frame_;
     CSaveKeyFilter* saveKeyFilter_ = nullptr;
-    // Filled in by the preview's background pair once it exists; owned here then.
-    CPreviewBackground* previewBackground_ = nullptr;
+    // The preview's checkerboard colours, shared with the colour swatches; made before the frame.
+    std::unique_ptr<CPreviewBackground> previewBackground_;
     bool removeSettingsOnExit_ = false;
 };
 

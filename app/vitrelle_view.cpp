@@ -34,6 +34,7 @@ bool CVitrelleView::IsCommandEnabled(int command) const
 void CVitrelleView::OnCommand(int command)
 {
     if (IsCommandEnabled(command)) {
+        dialog_->OnCommand(command);
         emit dialogCommand(command);
     }
 }

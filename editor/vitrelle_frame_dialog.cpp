@@ -1,7 +1,13 @@
 #include "vitrelle_frame_dialog.h"
 
+#include "alignment_pictures.h"
+#include "color_sample_ctrl.h"
 #include "dialog_builder.h"
+#include "font_combo_box.h"
+#include "profile_combo_box.h"
+#include "vl_ctrl.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QResizeEvent>
 #include <QString>
@@ -21,7 +27,23 @@ CVitrelleFrameDialog::CVitrelleFrameDialog(const CEditorContext& context, QWidge
     : QWidget(parent), context_(context)
 {
     setObjectName(QStringLiteral("310"));
-    units_ = CDialogBuilder::Build(FrameDialogTemplate(), this);
+    units_ = CDialogBuilder::Build(FrameDialogTemplate(), this, [this](const CDialogControl& control, QWidget* parent) {
+        return CreateCustomControl(control, parent);
+    });
+}
+
+QWidget* CVitrelleFrameDialog::CreateCustomControl(const CDialogControl& control, QWidget* parent)
+{
+    if (control.id == 1148)
+        return new CFontComboBox(parent);
+    if (control.id == 1070)
+        return new CProfileComboBox(parent);
+    if (std::find(kSwatches.begin(), kSwatches.end(), control.id) != kSwatches.end()) {
+        auto* swatch = new CColorSampleCtrl(parent);
+        swatch->SetBackground(context_.previewBackground);
+        return swatch;
+    }
+    return nullptr;
 }
 
 QWidget* CVitrelleFrameDialog::Control(int id) const
@@ -56,19 +78,68 @@ void CVitrelleFrameDialog::InitDialog()
             }
         }
     }
+    UpdateAlignmentButtons();
+    if (auto* save = qobject_cast<QAbstractButton*>(Control(1077))) {
+        save->setIcon(SaveIcon());
+    }
     MeasureLayout();
-    SetImageAvailable(false);
+    // The four style buttons show their own face.
+    const std::array<std::pair<int, void (QFont::*)(bool)>, 4> faces{{{1079, &QFont::setBold},
+                                                                      {1081, &QFont::setItalic},
+                                                                      {1082, &QFont::setUnderline},
+                                                                      {1083, &QFont::setStrikeOut}}};
+    for (const auto& [id, setFace] : faces) {
+        if (QWidget* button = Control(id)) {
+            QFont face = font();
+            (face.*setFace)(true);
+            button->setFont(face);
+        }
+    }
+    if (auto* styles = qobject_cast<QComboBox*>(Control(1013))) {
+        for (const char* name : {"プレーン", "輪郭つき", "輪郭2つき", "影つき", "影2つき"}) {
+            styles->addItem(QString::fromUtf8(name));
+        }
+    }
+    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(1148))) {
+        fonts->Attach();
+    }
+    BindSwatches();
+    ConnectControls();
+    ConnectProfileControls();
+    UpdateControlsFromParams();
+    UpdateProfileButtons();
+    SelectIndex(1001, 1);
+    SelectIndex(1000, 0);
+    if (previewCtrl_ != nullptr) {
+        previewCtrl_->SetZoom(1);
+        previewCtrl_->SetBackground(1);
+    }
+    SetImageAvailable(previewCtrl_ != nullptr && previewCtrl_->Image() != nullptr);
+}
+
+void CVitrelleFrameDialog::BindSwatches()
+{
+    const auto swatch = [this](int id) { return qobject_cast<CColorSampleCtrl*>(Control(id)); };
+    if (auto* s = swatch(1043))
+        s->SetFill(&params_.textFill);
+    if (auto* s = swatch(1046))
+        s->SetColor(&params_.outlineColor, &params_.outlineAlphaAllowed);
+    if (auto* s = swatch(1058))
+        s->SetColor(&params_.outline2Color, &params_.outline2AlphaAllowed);
+    if (auto* s = swatch(1050))
+        s->SetFill(&params_.shadowFill);
+    if (auto* s = swatch(1054))
+        s->SetFill(&params_.shadow2Fill);
 }
 
 QWidget* CVitrelleFrameDialog::CreatePreviewControl()
 {
-    // Stands where the preview control goes until that control is put in its place; it gets its
-    // real rectangle at the first resize after the layout is measured.
-    auto* preview = new QWidget(this);
-    preview->setObjectName(QString::number(kPreviewControlId));
-    preview->setGeometry(QRect());
-    preview->show();
-    return preview;
+    // It gets its real rectangle at the first resize after the layout is measured.
+    previewCtrl_ = new CVLCtrl(context_.previewBackground, this);
+    previewCtrl_->setObjectName(QString::number(kPreviewControlId));
+    previewCtrl_->setGeometry(QRect());
+    previewCtrl_->show();
+    return previewCtrl_;
 }
 
 void CVitrelleFrameDialog::CenterSwatches()
@@ -166,17 +237,6 @@ void CVitrelleFrameDialog::SetImageAvailable(bool available)
     }
     hasImage_ = available;
     emit imageAvailabilityChanged(available);
-}
-
-bool CVitrelleFrameDialog::ConfirmClose()
-{
-    // Nothing can be lost before the image output exists: an image not yet saved is asked about there.
-    return true;
-}
-
-void CVitrelleFrameDialog::SaveLastExitValues()
-{
-    // The last-used settings join the profile store here once the profiles exist.
 }
 
 void CVitrelleFrameDialog::SaveState()

@@ -3,16 +3,42 @@
 #include "dialog_units.h"
 #include "editor_context.h"
 #include "frame_dialog_template.h"
+#include "params.h"
+#include "render.h"
 #include "save_state_receiver.h"
 
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+class QComboBox;
+class QLineEdit;
+
 namespace vitrelle {
+
+class CVLCtrl;
+class CFontComboBox;
+struct CVLEdgeDeltas;
+
+// Raises a counter for as long as it lives, so that the change notifications the dialog causes
+// while it writes its own controls are told apart from the user's edits.
+class CInternalUpdateAnchor {
+public:
+    explicit CInternalUpdateAnchor(int& counter) : counter_(counter) { ++counter_; }
+    virtual ~CInternalUpdateAnchor() { --counter_; }
+    CInternalUpdateAnchor(const CInternalUpdateAnchor&) = delete;
+    CInternalUpdateAnchor& operator=(const CInternalUpdateAnchor&) = delete;
+
+private:
+    int& counter_;
+};
 
 // The main editing dialog: the controls of template 310 on one child widget of the view, with the
 // preview in place of its placeholder and the measured layout that keeps preview and bottom row
@@ -26,8 +52,35 @@ public:
     explicit CVitrelleFrameDialog(const CEditorContext& context, QWidget* parent = nullptr);
 
     // The dialog's initialisation: replaces the placeholder by the preview, squares the swatches,
-    // fills the outline width lists and measures the layout.
+    // fills the lists, measures the layout, binds every control and renders the first image.
     void InitDialog();
+
+    // The working record every control is bound to.
+    CVLParams& Params() { return params_; }
+    CVLCtrl* PreviewControl() const { return previewCtrl_; }
+    // The text of the text box, which is not part of the record.
+    std::u16string Text() const;
+
+    // Renders the text with the record in its writing direction and shows the result.
+    void RenderCurrent();
+    // Writes every bound control from the record (silently) and renders once.
+    void UpdateControlsFromParams();
+    // Applies the style list's choice: groups shown, stacked and labelled, then renders.
+    void ApplyStyleSelection();
+    // Pictures and tooltips of the three alignment buttons for the writing direction.
+    void UpdateAlignmentButtons();
+
+    // Profiles: loading by name, the buttons' enabling, the last-exit values.
+    bool LoadProfile(const std::u16string& name);
+    void UpdateProfileButtons();
+
+    // Image output: the save command (button 1077, menu, Ctrl+S), saving under a chosen name
+    // and the clipboard copy.
+    void OnSaveImage();
+    bool SaveImageAs(const std::shared_ptr<CVLBitmap>& image);
+    void CopyImageToClipboard();
+    // Menu commands the view hands on: save (32779) and copy (57634).
+    void OnCommand(int command);
 
     QWidget* Control(int id) const;
     QWidget* Preview() const { return preview_; }
@@ -67,19 +120,53 @@ public:
 
 signals:
     void imageAvailabilityChanged(bool available);
+    // An image was saved to `path`: it becomes the document's file.
+    void imageSaved(const QString& path);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* CreatePreviewControl();
+    QWidget* CreateCustomControl(const CDialogControl& control, QWidget* parent);
     void CenterSwatches();
     void MeasureLayout();
+    void BindSwatches();
+
+    // Binding (frame_dialog_binding.cpp).
+    void ConnectControls();
+    void ConnectNumberField(int id, float CVLParams::*field, float low, float high, bool clamp);
+    void ConnectMarginField(int id, std::int32_t CVLParams::*field);
+    void SetFieldText(int id, const std::string& text);
+    void SelectIndex(int id, int index);
+    void OnEdgeDrag(bool finished, const CVLEdgeDeltas& deltas);
+    QComboBox* Combo(int id) const;
+    QLineEdit* Edit(int id) const;
+
+    // Profiles (frame_dialog_profiles.cpp).
+    void ConnectProfileControls();
+    void OnProfileDropDown();
+    void OnProfileSelected(int index);
+    void SetProfileName(const std::optional<std::u16string>& name);
+    void OnLoadProfileClicked();
+    void OnSaveProfileClicked();
+    void OnDeleteProfileClicked();
+    std::u16string ProfileFieldText() const;
 
     CEditorContext context_;
     CDialogUnits units_;
     QWidget* preview_ = nullptr;
+    CVLCtrl* previewCtrl_ = nullptr;
     bool hasImage_ = false;
+
+    // Output state: the last path chosen for saving, and what was saved last.
+    QString lastSavePath_;
+    std::unique_ptr<CVLParams> savedParams_;
+    std::u16string savedText_;
+
+    int internalUpdate_ = 0;
+    CVLRenderContext renderContext_;
+    CVLParams params_;
 
     bool layoutReady_ = false;
     int previewLeft_ = 0;

@@ -1,0 +1,102 @@
+#include "color_sample_ctrl.h"
+
+#include "preview_background.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cairo.h>
+
+namespace vitrelle {
+namespace {
+
+QColor ToQColor(ARGB c)
+{
+    return QColor::fromRgba(static_cast<QRgb>(c));
+}
+
+}  // namespace
+
+CColorSampleCtrl::CColorSampleCtrl(QWidget* parent) : QWidget(parent) {}
+
+void CColorSampleCtrl::SetFill(CVLBrushInfo* fill)
+{
+    fill_ = fill;
+    update();
+}
+
+void CColorSampleCtrl::SetColor(const ARGB* color, const bool32* transparencyAllowed)
+{
+    color_ = color;
+    transparencyAllowed_ = transparencyAllowed;
+    update();
+}
+
+void CColorSampleCtrl::SetBackground(const CPreviewBackground* background)
+{
+    background_ = background;
+    update();
+}
+
+void CColorSampleCtrl::CenterSwatch()
+{
+    const QRect r = geometry();
+    // The centre as the integer mean of the edges, right and bottom exclusive.
+    const int left = (r.left() + r.left() + r.width()) / 2 - kSize / 2;
+    const int top = (r.top() + r.top() + r.height()) / 2 - kSize / 2;
+    setGeometry(left, top, kSize, kSize);
+}
+
+QImage CColorSampleCtrl::Render() const
+{
+    QImage source;
+    bool checker = false;
+    if (fill_ != nullptr) {
+        const std::shared_ptr<CVLBitmap> swatch = fill_->MakeSwatch();
+        if (!swatch || !swatch->IsValid())
+            return QImage();
+        cairo_surface_t* surface = swatch->Surface();
+        cairo_surface_flush(surface);
+        source = QImage(cairo_image_surface_get_data(surface), swatch->Width(), swatch->Height(),
+                        cairo_image_surface_get_stride(surface), QImage::Format_ARGB32_Premultiplied)
+                     .copy();
+        checker = fill_->alphaAllowed != 0;
+    } else if (color_ != nullptr) {
+        const bool translucent = transparencyAllowed_ != nullptr && *transparencyAllowed_ != 0;
+        source = QImage(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        source.fill(ToQColor(translucent ? *color_ : (*color_ | 0xFF000000u)));
+        checker = translucent;
+    } else {
+        return QImage();
+    }
+    if (!checker)
+        return source;
+
+    QImage board(kSize, kSize, QImage::Format_RGB32);
+    board.fill(ToQColor(background_ ? background_->BaseColor() : 0xFF000000u));
+    QPainter painter(&board);
+    if (background_ != nullptr) {
+        painter.fillRect(0, 16, 16, 16, background_->CellBrush());
+        painter.fillRect(16, 0, 16, 16, background_->CellBrush());
+    }
+    painter.drawImage(0, 0, source);
+    return board;
+}
+
+void CColorSampleCtrl::paintEvent(QPaintEvent*)
+{
+    const QImage picture = Render();
+    if (picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture, 0, 0, kSize, kSize);
+}
+
+void CColorSampleCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+#include <QStringList>
+
+namespace vitrelle {
+
+// The drop-down list of installed font families (control 1148). It lists what the engine can
+// render, reads the families again each time it opens, and keeps the choice by name across that.
+class CFontComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    // At most this many families are listed.
+    static constexpr int kMaxFamilies = 2048;
+
+    explicit CFontComboBox(QWidget* parent = nullptr);
+
+    // Fills the list; no item is selected afterwards.
+    void Attach();
+    // The selected family's name, or an empty string when nothing is selected.
+    QString GetSelectedFamilyName() const;
+    // The index of the first family named exactly `name` (case-sensitive), or -1.
+    int FindFamilyIndex(const QString& name) const;
+    const QStringList& FamilyNames() const { return familyNames_; }
+
+    // Re-reads the installed families and keeps the selection by name, as opening the list does.
+    void Refresh();
+
+    void showPopup() override;
+
+protected:
+    // The family names to list, in order; tests replace the installed fonts with their own.
+    virtual QStringList LoadFamilies() const;
+
+private:
+    void Fill();
+
+    QStringList familyNames_;
+};
+
+}  // namespace vitrelle

@@ -1,0 +1,346 @@
+// The editing dialog's controls bound to the record: each change updates one field and renders.
+#include "vitrelle_frame_dialog.h"
+
+#include "alignment_pictures.h"
+#include "color_sample_ctrl.h"
+#include "font_combo_box.h"
+#include "numeric_text.h"
+#include "text/utf.h"
+#include "vl_ctrl.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace vitrelle {
+namespace {
+
+// The five styles' groups, in stacking order, with the transparency label and flag of each.
+struct CShownGroup {
+    CDecorationGroup group;
+    int label;
+    bool32 CVLParams::*flag;
+};
+
+const std::vector<CShownGroup>& ShownGroups(int style)
+{
+    static const CShownGroup text{kGroupText, 1042, &CVLParams::textAlphaAllowed};
+    static const CShownGroup outline{kGroupOutline, 1045, &CVLParams::outlineAlphaAllowed};
+    static const CShownGroup outline2{kGroupOutline2, 1057, &CVLParams::outline2AlphaAllowed};
+    static const CShownGroup shadow{kGroupShadow, 1049, &CVLParams::shadowAlphaAllowed};
+    static const CShownGroup shadow2{kGroupShadow2, 1053, &CVLParams::shadow2AlphaAllowed};
+    static const std::array<std::vector<CShownGroup>, 5> table{{
+        {text},
+        {text, outline},
+        {text, outline, outline2},
+        {text, shadow},
+        {text, shadow, shadow2},
+    }};
+    return table[static_cast<std::size_t>(style)];
+}
+
+constexpr std::array<const char*, 5> kStyleNames{"プレーン", "輪郭つき", "輪郭2つき", "影つき", "影2つき"};
+
+// The outline width list's index for a width: 0.5 steps of 0.25 up to 2.5; anything else shows
+// the first item while the record keeps its value.
+int OutlineWidthIndex(float width)
+{
+    const double position = (static_cast<double>(width) - 0.5) * 4.0 + 0.5;
+    if (!std::isfinite(position))
+        return 0;
+    const double index = std::trunc(position);
+    return index < 0 || index > 8 ? 0 : static_cast<int>(index);
+}
+
+float OutlineWidthOfIndex(int index)
+{
+    return index < 0 || index > 8 ? 0.5f : 0.5f + 0.25f * static_cast<float>(index);
+}
+
+}  // namespace
+
+QComboBox* CVitrelleFrameDialog::Combo(int id) const
+{
+    return qobject_cast<QComboBox*>(Control(id));
+}
+
+QLineEdit* CVitrelleFrameDialog::Edit(int id) const
+{
+    return qobject_cast<QLineEdit*>(Control(id));
+}
+
+std::u16string CVitrelleFrameDialog::Text() const
+{
+    const auto* edit = qobject_cast<QPlainTextEdit*>(Control(1040));
+    return edit != nullptr ? edit->toPlainText().toStdU16String() : std::u16string();
+}
+
+void CVitrelleFrameDialog::RenderCurrent()
+{
+    std::shared_ptr<CVLBitmap> image;
+    const std::u16string text = Text();
+    if (params_.direction == CVLParams::kHorizontal)
+        image = RenderHorizontal(renderContext_, text, params_);
+    else if (params_.direction == CVLParams::kVertical)
+        image = RenderVertical(renderContext_, text, params_);
+    if (previewCtrl_ != nullptr)
+        previewCtrl_->SetImage(image);
+    SetImageAvailable(previewCtrl_ != nullptr && previewCtrl_->Image() != nullptr);
+}
+
+void CVitrelleFrameDialog::SetFieldText(int id, const std::string& text)
+{
+    if (QLineEdit* edit = Edit(id))
+        edit->setText(QString::fromStdString(text));
+}
+
+void CVitrelleFrameDialog::SelectIndex(int id, int index)
+{
+    if (QComboBox* combo = Combo(id)) {
+        // Selecting from code tells nobody, as a list's selection message does not.
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    }
+}
+
+void CVitrelleFrameDialog::ConnectNumberField(int id, float CVLParams::*field, float low, float high, bool clamp)
+{
+    QLineEdit* edit = Edit(id);
+    if (edit == nullptr)
+        return;
+    connect(edit, &QLineEdit::textChanged, this, [this, field, low, high, clamp](const QString& text) {
+        if (internalUpdate_ > 0)
+            return;
+        // Read in double precision, narrowed, then clamped.
+        float n = static_cast<float>(ReadLenientDouble(text.toStdU16String()));
+        if (clamp)
+            n = n <= low ? low : (n >= high ? high : n);
+        params_.*field = n;
+        RenderCurrent();
+    });
+}
+
+void CVitrelleFrameDialog::ConnectMarginField(int id, std::int32_t CVLParams::*field)
+{
+    if (QLineEdit* edit = Edit(id)) {
+        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+            if (internalUpdate_ > 0)
+                return;
+            params_.*field = ReadLenientInt(text.toStdU16String());
+            RenderCurrent();
+        });
+    }
+}
+
+void CVitrelleFrameDialog::ConnectControls()
+{
+    if (auto* text = qobject_cast<QPlainTextEdit*>(Control(1040)))
+        connect(text, &QPlainTextEdit::textChanged, this, [this] { RenderCurrent(); });
+
+    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(1148))) {
+        connect(fonts, &QComboBox::activated, this, [this, fonts](int) {
+            params_.fontName = fonts->GetSelectedFamilyName().toStdU16String();
+            RenderCurrent();
+        });
+    }
+
+    ConnectNumberField(1075, &CVLParams::fontSize, 0.0f, 800.0f, true);
+    ConnectNumberField(1019, &CVLParams::shadowOffsetX, -1000.0f, 1000.0f, true);
+    ConnectNumberField(1020, &CVLParams::shadowOffsetY, -1000.0f, 1000.0f, true);
+    ConnectNumberField(1026, &CVLParams::shadow2OffsetX, -1000.0f, 1000.0f, true);
+    ConnectNumberField(1027, &CVLParams::shadow2OffsetY, -1000.0f, 1000.0f, true);
+    ConnectNumberField(1012, &CVLParams::aspect, 0.1f, 10.0f, true);
+    ConnectNumberField(1016, &CVLParams::lineSpacing, 0, 0, false);
+    ConnectNumberField(1011, &CVLParams::rotation, 0, 0, false);
+    ConnectMarginField(1022, &CVLParams::marginLeft);
+    ConnectMarginField(1023, &CVLParams::marginTop);
+    ConnectMarginField(1024, &CVLParams::marginRight);
+    ConnectMarginField(1025, &CVLParams::marginBottom);
+
+    const std::array<std::pair<int, bool32 CVLParams::*>, 4> faces{{{1079, &CVLParams::bold},
+                                                                    {1081, &CVLParams::italic},
+                                                                    {1082, &CVLParams::underline},
+                                                                    {1083, &CVLParams::strikeout}}};
+    for (const auto& [id, field] : faces) {
+        if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
+            connect(button, &QAbstractButton::clicked, this, [this, button, field = field](bool) {
+                params_.*field = button->isChecked() ? 1 : 0;
+                RenderCurrent();
+            });
+        }
+    }
+
+    for (int id : {1065, 1067, 1068}) {
+        if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
+            connect(button, &QAbstractButton::clicked, this, [this](bool) {
+                const std::array<std::pair<int, int>, 3> choices{{{1065, 0}, {1067, 1}, {1068, 2}}};
+                for (const auto& [buttonId, alignment] : choices) {
+                    if (auto* b = qobject_cast<QAbstractButton*>(Control(buttonId)); b && b->isChecked()) {
+                        params_.alignment = alignment;
+                        break;
+                    }
+                }
+                RenderCurrent();
+            });
+        }
+    }
+
+    if (QComboBox* style = Combo(1013))
+        connect(style, &QComboBox::activated, this, [this](int) { ApplyStyleSelection(); });
+    for (const auto& [id, field] :
+         {std::pair{1094, &CVLParams::outlineWidth}, std::pair{1097, &CVLParams::outline2Width}}) {
+        if (QComboBox* widths = Combo(id)) {
+            connect(widths, &QComboBox::activated, this, [this, field = field](int index) {
+                params_.*field = OutlineWidthOfIndex(index);
+                RenderCurrent();
+            });
+        }
+    }
+    if (QComboBox* direction = Combo(1088)) {
+        connect(direction, &QComboBox::activated, this, [this](int index) {
+            params_.direction = index;
+            UpdateAlignmentButtons();
+            RenderCurrent();
+            RedrawChildren();
+        });
+    }
+    if (QComboBox* quality = Combo(1095)) {
+        connect(quality, &QComboBox::activated, this, [this](int index) {
+            params_.quality = index;
+            RenderCurrent();
+        });
+    }
+    if (QComboBox* zoom = Combo(1000)) {
+        connect(zoom, &QComboBox::activated, this, [this](int index) {
+            if (previewCtrl_ != nullptr)
+                previewCtrl_->SetZoom(index + 1);
+        });
+    }
+    if (QComboBox* background = Combo(1001)) {
+        connect(background, &QComboBox::activated, this, [this](int index) {
+            if (previewCtrl_ != nullptr)
+                previewCtrl_->SetBackground(index);
+            for (int swatch : kSwatches)
+                if (QWidget* w = Control(swatch))
+                    w->update();
+        });
+    }
+    if (auto* save = qobject_cast<QAbstractButton*>(Control(1077)))
+        connect(save, &QAbstractButton::clicked, this, [this] { OnSaveImage(); });
+
+    if (previewCtrl_ != nullptr) {
+        connect(previewCtrl_, &CVLCtrl::edgeDrag, this, &CVitrelleFrameDialog::OnEdgeDrag);
+        connect(previewCtrl_, &CVLCtrl::zoomChangedByWheel, this, [this](int index) { SelectIndex(1000, index); });
+    }
+}
+
+void CVitrelleFrameDialog::UpdateControlsFromParams()
+{
+    const CInternalUpdateAnchor anchor(internalUpdate_);
+    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(1148))) {
+        const QSignalBlocker quiet(fonts);
+        fonts->setCurrentIndex(fonts->FindFamilyIndex(QString::fromStdU16String(params_.fontName)));
+    }
+    SetFieldText(1075, FormatFixed(params_.fontSize, 1));
+    const std::array<std::pair<int, bool32>, 4> faces{
+        {{1079, params_.bold}, {1081, params_.italic}, {1082, params_.underline}, {1083, params_.strikeout}}};
+    for (const auto& [id, on] : faces)
+        if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
+            button->setChecked(on != 0);
+    // Exactly one alignment button is down for 0, 1 and 2, none for anything else; the buttons
+    // are exclusive only while the user clicks them.
+    const std::array<std::pair<int, int>, 3> alignments{{{1065, 0}, {1067, 1}, {1068, 2}}};
+    for (const auto& [id, value] : alignments) {
+        if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
+            button->setAutoExclusive(false);
+            button->setChecked(params_.alignment == value);
+            button->setAutoExclusive(true);
+        }
+    }
+    SetFieldText(1011, FormatFixed(params_.rotation, 2));
+    SelectIndex(1013, params_.style);
+    SelectIndex(1094, OutlineWidthIndex(params_.outlineWidth));
+    SelectIndex(1097, OutlineWidthIndex(params_.outline2Width));
+    SetFieldText(1019, FormatFixed(params_.shadowOffsetX, 1));
+    SetFieldText(1020, FormatFixed(params_.shadowOffsetY, 1));
+    SetFieldText(1026, FormatFixed(params_.shadow2OffsetX, 1));
+    SetFieldText(1027, FormatFixed(params_.shadow2OffsetY, 1));
+    ApplyStyleSelection();
+    SelectIndex(1088, params_.direction);
+    UpdateAlignmentButtons();
+    SetFieldText(1012, FormatFixed(params_.aspect, 3));
+    SetFieldText(1016, FormatFixed(params_.lineSpacing, 1));
+    SetFieldText(1022, std::to_string(params_.marginLeft));
+    SetFieldText(1023, std::to_string(params_.marginTop));
+    SetFieldText(1024, std::to_string(params_.marginRight));
+    SetFieldText(1025, std::to_string(params_.marginBottom));
+    SelectIndex(1095, params_.quality);
+}
+
+void CVitrelleFrameDialog::ApplyStyleSelection()
+{
+    const QComboBox* styleList = Combo(1013);
+    const int s = styleList != nullptr ? styleList->currentIndex() : -1;
+    params_.SetStyle(s);
+    if (s >= 0 && s < static_cast<int>(kStyleNames.size())) {
+        const auto& shown = ShownGroups(s);
+        for (int group = 0; group < kGroupCount; ++group) {
+            const bool isShown =
+                std::any_of(shown.begin(), shown.end(), [group](const CShownGroup& g) { return g.group == group; });
+            if (!isShown)
+                ShowGroup(kGroupTables[group], false);
+        }
+        int y = groupTop_;
+        for (const CShownGroup& g : shown) {
+            StackGroup(g.group, y);
+            if (auto* label = qobject_cast<QLabel*>(Control(g.label)))
+                label->setText(params_.*g.flag != 0 ? QStringLiteral("(透過○)") : QStringLiteral("(透過×)"));
+            ShowGroup(kGroupTables[g.group], true);
+        }
+    }
+    update();
+    RenderCurrent();
+    RedrawChildren();
+}
+
+void CVitrelleFrameDialog::UpdateAlignmentButtons()
+{
+    const bool vertical = params_.direction == CVLParams::kVertical;
+    const std::array<CAlignmentPicture, 3> pictures =
+        vertical ? std::array{CAlignmentPicture::Top, CAlignmentPicture::Middle, CAlignmentPicture::Bottom}
+                 : std::array{CAlignmentPicture::Left, CAlignmentPicture::Centre, CAlignmentPicture::Right};
+    const std::array<const char*, 3> tips =
+        vertical ? std::array{"上揃え", "中央揃え", "下揃え"} : std::array{"左揃え", "中央揃え", "右揃え"};
+    const std::array<int, 3> ids{1065, 1067, 1068};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (auto* button = qobject_cast<QAbstractButton*>(Control(ids[i]))) {
+            button->setIcon(AlignmentIcon(pictures[i]));
+            button->setToolTip(QString::fromUtf8(tips[i]));
+        }
+    }
+}
+
+void CVitrelleFrameDialog::OnEdgeDrag(bool finished, const CVLEdgeDeltas& d)
+{
+    {
+        const CInternalUpdateAnchor anchor(internalUpdate_);
+        SetFieldText(1022, std::to_string(params_.marginLeft + d.left));
+        SetFieldText(1023, std::to_string(params_.marginTop + d.top));
+        SetFieldText(1024, std::to_string(params_.marginRight + d.right));
+        SetFieldText(1025, std::to_string(params_.marginBottom + d.bottom));
+    }
+    if (finished) {
+        params_.marginLeft += d.left;
+        params_.marginTop += d.top;
+        params_.marginRight += d.right;
+        params_.marginBottom += d.bottom;
+        RenderCurrent();
+    }
+}
+
+}  // namespace vitrelle
