@@ -13,7 +13,6 @@
 
 #include <memory>
 
-class QRegion;
 
 namespace vitrelle {
 
