@@ -13,7 +13,6 @@
 
 #include <memory>
 
-
 namespace vitrelle {
 
 class CPreviewBackground;
