@@ -13,8 +13,6 @@
 
 #include <memory>
 
-class QRegion;
-
 namespace vitrelle {
 
 class CPreviewBackground;
