@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace vitrelle::test {
@@ -90,6 +92,14 @@ TEST_F(Dialogs, ScreenshotsOfTheMainWindowAndTheDialogs)
 {
     const QString folder = QStringLiteral(VITRELLE_TEST_OUTPUT_DIR);
     CMainFrame* frame = Start().MainFrame();
+    // A real image in the preview, so that the picture shows the editor at work.
+    if (auto* text = FindControl<QPlainTextEdit>(frame, 1040)) {
+        text->setPlainText(QStringLiteral("ヴィトレル\nText image"));
+    }
+    if (auto* style = FindControl<QComboBox>(frame, 1013)) {
+        style->setCurrentIndex(2);
+        emit style->activated(2);
+    }
     const QPixmap main = frame->grab();
     EXPECT_EQ(main.size(), frame->size());
     EXPECT_TRUE(main.save(folder + QStringLiteral("/main-window.png")));
