@@ -3,8 +3,75 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+bool CanConnect(const std::string& socketPath, bool abstract)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (socketPath.size() + offset >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path + offset, socketPath.data(), socketPath.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + socketPath.size());
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// Qt aborts when it cannot reach a display; look first, so that the user gets a sentence instead.
+// A local X display (":N") and a Wayland socket are tried; anything else is left to Qt.
+bool DisplayReachable()
+{
+    if (IsSet("QT_QPA_PLATFORM"))
+        return true;
+    if (IsSet("WAYLAND_DISPLAY")) {
+        const std::string name = std::getenv("WAYLAND_DISPLAY");
+        if (name.front() == '/' || !IsSet("XDG_RUNTIME_DIR") ||
+            CanConnect(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name, false))
+            return true;
+    }
+    if (IsSet("DISPLAY")) {
+        const std::string display = std::getenv("DISPLAY");
+        if (display.front() != ':')
+            return true;
+        const std::string number = display.substr(1, display.find('.') - 1);
+        const std::string socket = "/tmp/.X11-unix/X" + number;
+        return CanConnect(socket, true) || CanConnect(socket, false);
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (!DisplayReachable()) {
+        std::fputs(
+            "vitrelle: there is no display to show the window on (DISPLAY or WAYLAND_DISPLAY is unset or\n"
+            "cannot be reached). Start it from a desktop session, or use vitrelle-render on the command line.\n",
+            stderr);
+        return 1;
+    }
     QApplication qtApp(argc, argv);
     vitrelle::CVitrelleApp app;
     if (!app.InitInstance(QApplication::arguments().mid(1))) {
