@@ -1,6 +1,7 @@
 #include "vitrelle_view.h"
 
 #include "commands.h"
+#include "profile_transfer.h"
 #include "vitrelle_frame_dialog.h"
 
 #include <QResizeEvent>
@@ -8,7 +9,7 @@
 namespace vitrelle {
 
 CVitrelleView::CVitrelleView(const CEditorContext& context, QWidget* parent)
-    : QWidget(parent), dialog_(new CVitrelleFrameDialog(context, this))
+    : QWidget(parent), context_(context), dialog_(new CVitrelleFrameDialog(context, this))
 {
     templateSize_ = dialog_->size();
     dialog_->InitDialog();
@@ -33,10 +34,22 @@ bool CVitrelleView::IsCommandEnabled(int command) const
 
 void CVitrelleView::OnCommand(int command)
 {
-    if (IsCommandEnabled(command)) {
-        dialog_->OnCommand(command);
-        emit dialogCommand(command);
+    if (!IsCommandEnabled(command)) {
+        return;
     }
+    // The profile export and import need nothing of the editing dialog.
+    if (command == kCommandExportSettings || command == kCommandImportSettings) {
+        if (context_.store != nullptr && context_.prompts != nullptr) {
+            if (command == kCommandExportSettings) {
+                ExportProfiles(*context_.store, *context_.prompts, this);
+            } else {
+                ImportProfiles(*context_.store, *context_.prompts, this);
+            }
+        }
+        return;
+    }
+    dialog_->OnCommand(command);
+    emit dialogCommand(command);
 }
 
 QSize CVitrelleView::sizeHint() const

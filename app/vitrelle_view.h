@@ -21,20 +21,21 @@ public:
     bool ConfirmClose() const;
     // Save and copy work only while the preview holds an image; the other commands always.
     bool IsCommandEnabled(int command) const;
-    // Hands a menu command meant for the editing dialog on to it.
+    // Runs the profile export or import, or hands a save or copy command on to the dialog.
     void OnCommand(int command);
 
     // The template's size, so that a window opened without a saved placement shows the whole dialog.
     QSize sizeHint() const override;
 
 signals:
-    // A save, copy, import or export command for the dialog's operations.
+    // A save or copy command for the dialog's operations.
     void dialogCommand(int command);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    CEditorContext context_;
     CVitrelleFrameDialog* dialog_;
     QSize templateSize_;
 };

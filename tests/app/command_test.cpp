@@ -109,6 +109,8 @@ TEST_F(Frame, SaveAndCopyFollowTheImageWhileOtherCommandsStayEnabled)
     EXPECT_FALSE(frame->Action(kCommandCopyImage)->isEnabled());
     EXPECT_FALSE(dialog->Control(1077)->isEnabled());
     EXPECT_FALSE(frame->ExecuteCommand(kCommandCopyImage));
+    EXPECT_TRUE(frame->Action(kCommandExportSettings)->isEnabled());
+    EXPECT_TRUE(frame->Action(kCommandImportSettings)->isEnabled());
 
     dialog->SetImageAvailable(true);
     EXPECT_TRUE(frame->Action(kCommandSaveAs)->isEnabled());
@@ -116,9 +118,9 @@ TEST_F(Frame, SaveAndCopyFollowTheImageWhileOtherCommandsStayEnabled)
     EXPECT_TRUE(dialog->Control(1077)->isEnabled());
     QSignalSpy commands(frame->View(), &CVitrelleView::dialogCommand);
     EXPECT_TRUE(frame->ExecuteCommand(kCommandCopyImage));
-    EXPECT_TRUE(frame->ExecuteCommand(kCommandExportSettings));
+    EXPECT_TRUE(frame->ExecuteCommand(kCommandSaveAs));
     ASSERT_EQ(commands.count(), 2);
-    EXPECT_EQ(commands.at(1).front().toInt(), kCommandExportSettings);
+    EXPECT_EQ(commands.at(1).front().toInt(), kCommandSaveAs);
 }
 
 TEST_F(Frame, StatusPanesShowPromptsReadyAndWhatThePreviewWrites)

@@ -1,0 +1,65 @@
+#include "import_profile_dialog.h"
+
+#include "prompts.h"
+
+#include <QFile>
+#include <QListWidget>
+
+#include <filesystem>
+
+namespace vitrelle {
+
+namespace {
+
+constexpr auto kControls = CProfileCheckListDialog::Controls(
+    "インポートする設定名にチェックをつけてください。\n\n*"
+    "がついている設定名はインポートすると既存の設定が上書きされます。",
+    36, "インポート");
+
+constexpr CDialogTemplate kTemplate{
+    328,      "設定のインポート", "MS Shell Dlg", 8, CProfileCheckListDialog::kWidth, CProfileCheckListDialog::kHeight,
+    kControls};
+
+}  // namespace
+
+CImportProfileDialog::CImportProfileDialog(CSettingsStore& store, CPrompts& prompts, QWidget* parent)
+    : CProfileCheckListDialog(kTemplate, store, prompts, parent)
+{
+}
+
+bool CImportProfileDialog::ReadExportFile(const QString& path)
+{
+    List()->clear();
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    switch (vitrelle::ReadExportFile(file, store_, items_)) {
+        case CExportFileStatus::CannotOpen:
+            prompts_.ShowMessage(parentWidget(), QStringLiteral("ファイルを開けません。"));
+            return false;
+        case CExportFileStatus::Malformed:
+            prompts_.ShowMessage(parentWidget(), QStringLiteral("ファイルを読み取れません。"));
+            return false;
+        case CExportFileStatus::Ok:
+            break;
+    }
+    std::vector<std::u16string> texts;
+    texts.reserve(items_.size());
+    for (const auto& item : items_) {
+        texts.push_back(item->DisplayText());
+    }
+    AddCheckedItems(texts);
+    return true;
+}
+
+void CImportProfileDialog::accept()
+{
+    const std::vector<std::u16string> chosen = CheckedTexts();
+    if (chosen.empty()) {
+        prompts_.ShowMessage(this, QStringLiteral("取り込む設定名がありません。"));
+        return;
+    }
+    // A profile the store refuses is skipped; the others are still written.
+    ImportProfileItems(store_, items_, chosen);
+    CProfileCheckListDialog::accept();
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,54 @@
+#include "profile_transfer.h"
+
+#include "export_profile_dialog.h"
+#include "import_profile_dialog.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+namespace vitrelle {
+
+namespace {
+
+CFileChoice ExportFileChoice(const QString& initialName)
+{
+    return CFileChoice{{{QStringLiteral("設定エクスポートファイル(*.vitrprof)"), QStringLiteral("*.vitrprof")},
+                        {QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*")}},
+                       initialName,
+                       QStringLiteral("vitrprof")};
+}
+
+}  // namespace
+
+CFileChoice ExportFileSaveChoice()
+{
+    return ExportFileChoice(QStringLiteral("ヴィトレル設定.vitrprof"));
+}
+
+CFileChoice ExportFileOpenChoice()
+{
+    return ExportFileChoice(QString());
+}
+
+int ExportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent)
+{
+    CExportProfileDialog dialog(store, prompts, parent);
+    return dialog.exec();
+}
+
+int ImportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent)
+{
+    const std::optional<QString> path = prompts.ChooseOpenFile(parent, ExportFileOpenChoice());
+    if (!path) {
+        return QDialog::Rejected;
+    }
+    CImportProfileDialog dialog(store, prompts, parent);
+    if (!dialog.ReadExportFile(*path)) {
+        return QDialog::Rejected;
+    }
+    return dialog.exec();
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "prompts.h"
+
+class QWidget;
+
+namespace vitrelle {
+
+class CSettingsStore;
+
+// The file dialog of the export: the export file type first, then all files, with a default name.
+CFileChoice ExportFileSaveChoice();
+// The file dialog of the import: it starts filtered on export files (Linux file dialogs take no
+// wildcard as an initial name).
+CFileChoice ExportFileOpenChoice();
+
+// Menu command 32774: runs the export dialog modally over `parent`. Returns the dialog's result.
+int ExportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent);
+// Menu command 32776: asks for an export file, reads it and runs the import dialog modally when
+// the file could be read. Returns the dialog's result (rejected when it was never shown).
+int ImportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent);
+
+}  // namespace vitrelle
