@@ -15,7 +15,7 @@ namespace vitrelle {
 
 namespace {
 
-// Windows within this many pixels of the left of the desktop are not put back where they were.
+// A saved place whose right edge lies left of this is not used: the window could hardly be reached.
 constexpr int kMinimumReach = 100;
 
 long long DistanceTo(const QRect& area, const QPoint& point)

@@ -3,8 +3,11 @@
 #include "brush_info.h"
 #include "color_dialog_templates.h"
 #include "params.h"
+#include "support/scripted_prompts.h"
 #include "vl_color_sample_ctrl.h"
+#include "vl_select_color_dialog.h"
 #include "x_color_sample_ctrl.h"
+#include "x_select_color_dialog.h"
 
 #include <ostream>
 
@@ -134,6 +137,29 @@ TEST(VLColorSample, TheOffscreenBitmapOnlyGrows)
     EXPECT_EQ(sample.OffscreenSize(), QSize(20, 50));
     EXPECT_EQ(small.size(), QSize(10, 10));
     EXPECT_EQ(small.pixel(9, 9), 0xFF000000u);
+}
+
+TEST(ColourDialogSamples, StartWithABlackAndWhiteBoardAndTakeTheHostsPair)
+{
+    CVLParams record;
+    record.canvasFill.color = 0x00000000;
+    CScriptedPrompts prompts;
+    CVLSelectColorDialog brush(QStringLiteral("キャンバスの色"), &record.canvasFill, &prompts);
+    CXSelectColorDialog plain(QStringLiteral("輪郭の色"));
+    plain.SetColor(0x00000000);
+    for (CColorDialogBase* dialog : std::initializer_list<CColorDialogBase*>{&brush, &plain}) {
+        SCOPED_TRACE(dialog->Title().toStdString());
+        QWidget* sample = FindControl(dialog, kIdSample);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_EQ(PixelOf(sample, {0, 0}), 0xFFFFFFFFu);
+        EXPECT_EQ(PixelOf(sample, {16, 0}), 0xFF000000u);
+        dialog->MakeCheckerBrush(kBase, kCell);
+        ExpectBoard(sample);
+    }
+
+    // An opaque fill gets no board of its own.
+    CVLSelectColorDialog opaque(QStringLiteral("影の色"), &record.shadowFill, &prompts);
+    EXPECT_FALSE(opaque.Sample()->HasCheckerBrush());
 }
 
 }  // namespace
