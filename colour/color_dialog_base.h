@@ -39,7 +39,8 @@ public:
     CColorValueEditor* Editor() const { return editor_; }
 
 signals:
-    // The window is closing; the dialog deletes itself right after.
+    // The window is closing; the dialog deletes itself right after. A dialog deleted with its
+    // parent reports it from its destructor, so a host that listens must not be that parent.
     void closed();
 
 protected:
