@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QString>
 
 namespace vitrelle {
@@ -112,6 +113,8 @@ QWidget* MakeStandardWidget(const CDialogControl& control, QWidget* parent)
             icon->setPixmap(QApplication::windowIcon().pixmap(kIconSize, kIconSize));
             return icon;
         }
+        case CDialogControlKind::Trackbar:
+            return new QSlider(Qt::Horizontal, parent);
     }
     return new QWidget(parent);
 }

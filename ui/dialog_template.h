@@ -17,6 +17,7 @@ enum class CDialogControlKind : std::uint8_t {
     OwnerDrawStatic,
     FrameStatic,
     Icon,
+    Trackbar,  // horizontal; the dialog sets its range
 };
 
 // The window styles of a template row that change how the control behaves or looks.

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ constexpr CDialogControl kControls[] = {
     {16, K::RadioButton, "", 24, 100, 20, 16, kStylePushLike | kStyleTabStop},
     {17, K::RadioButton, "", 44, 100, 20, 16, kStylePushLike},
     {18, K::CheckBox, "消す", 4, 120, 100, 10, kStyleTabStop},
+    {19, K::Trackbar, "", 4, 124, 100, 15, kStyleTabStop},
 };
 constexpr CDialogTemplate kTemplate{1, "試験", "MS Shell Dlg", 8, 120, 140, kControls};
 
@@ -109,6 +111,9 @@ TEST_F(DialogBuilder, StylesChooseTheWidgetAndItsBehaviour)
     EXPECT_FALSE(first->isChecked()) << "push-like radio buttons exclude each other";
     EXPECT_TRUE(second->isChecked());
     EXPECT_NE(FindControl<QCheckBox>(&host, 18), nullptr);
+    auto* trackbar = FindControl<QSlider>(&host, 19);
+    ASSERT_NE(trackbar, nullptr);
+    EXPECT_EQ(trackbar->orientation(), Qt::Horizontal);
 }
 
 TEST_F(DialogBuilder, TabStopsFollowTemplateOrderAndOthersTakeNoTabFocus)

@@ -1,0 +1,153 @@
+#include "color_dialog_placement.h"
+
+#include "settings_store.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+#include <limits>
+
+namespace vitrelle {
+
+namespace {
+
+// A saved place whose right edge lies left of this is not used: the window could hardly be reached.
+constexpr int kMinimumReach = 100;
+
+long long DistanceTo(const QRect& area, const QPoint& point)
+{
+    const long long dx = point.x() < area.left()    ? area.left() - point.x()
+                         : point.x() > area.right() ? point.x() - area.right()
+                                                    : 0;
+    const long long dy = point.y() < area.top()      ? area.top() - point.y()
+                         : point.y() > area.bottom() ? point.y() - area.bottom()
+                                                     : 0;
+    return dx + dy;
+}
+
+const QRect& NearestScreen(const QList<QRect>& screens, const QPoint& point)
+{
+    const QRect* nearest = &screens.front();
+    long long best = std::numeric_limits<long long>::max();
+    for (const QRect& screen : screens) {
+        const long long distance = DistanceTo(screen, point);
+        if (distance < best) {
+            best = distance;
+            nearest = &screen;
+        }
+    }
+    return *nearest;
+}
+
+// The main window's own reference point: its frame's top-left corner, which is the maximised
+// position while it is maximised.
+QPoint MainOrigin(const QWidget* mainWindow)
+{
+    return mainWindow->pos();
+}
+
+// The main window's client area in screen coordinates; a menu bar is not part of it.
+QRect MainClientArea(const QWidget* mainWindow)
+{
+    QRect area = mainWindow->geometry();
+    if (const auto* frame = qobject_cast<const QMainWindow*>(mainWindow)) {
+        if (const QWidget* menu = frame->menuWidget(); menu != nullptr && menu->isVisible()) {
+            area.setTop(area.top() + menu->height());
+        }
+    }
+    return area;
+}
+
+// Frame thickness plus half the title bar: how far a window's top may lie above its screen.
+int TitleAllowance(const QWidget* dialog)
+{
+    const int thickness = std::max(0, dialog->geometry().left() - dialog->frameGeometry().left());
+    int caption = dialog->geometry().top() - dialog->frameGeometry().top() - thickness;
+    if (caption <= 0) {
+        caption = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    }
+    return thickness + caption / 2;
+}
+
+QList<QRect> ScreenRects()
+{
+    QList<QRect> rects;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        rects.append(screen->geometry());
+    }
+    return rects;
+}
+
+}  // namespace
+
+std::u16string CColorDialogPlacement::ValueName(const QString& title, const char16_t* suffix)
+{
+    std::u16string name(reinterpret_cast<const char16_t*>(title.utf16()), static_cast<std::size_t>(title.size()));
+    name += suffix;
+    return name;
+}
+
+void CColorDialogPlacement::Place(const CSettingsStore& store, const QString& title, QWidget* dialog,
+                                  const QWidget* mainWindow)
+{
+    if (mainWindow == nullptr) {
+        return;
+    }
+    if (store.GetInt(kSection, ValueName(title, u"Init"), 0) == 0) {
+        const QRect client = MainClientArea(mainWindow);
+        dialog->move(client.right() + 1 - dialog->frameGeometry().width(), client.top());
+        return;
+    }
+    if (mainWindow->isMinimized()) {
+        return;
+    }
+    const QSize size = dialog->frameGeometry().size();
+    const QPoint origin = MainOrigin(mainWindow);
+    const int x = store.GetInt(kSection, ValueName(title, u"X"), 0) + origin.x();
+    const int y = store.GetInt(kSection, ValueName(title, u"Y"), 0) + origin.y();
+    if (x + size.width() < kMinimumReach) {
+        return;
+    }
+    const QRect frame = KeepOnScreen(QRect(QPoint(x, y), size), TitleAllowance(dialog), ScreenRects());
+    dialog->move(frame.topLeft());
+}
+
+bool CColorDialogPlacement::Save(CSettingsStore& store, const QString& title, const QWidget* dialog,
+                                 const QWidget* mainWindow)
+{
+    if (mainWindow == nullptr || mainWindow->isMinimized()) {
+        return false;
+    }
+    const QPoint relative = dialog->pos() - MainOrigin(mainWindow);
+    return store.WriteInt(kSection, ValueName(title, u"Init"), 1) &&
+           store.WriteInt(kSection, ValueName(title, u"X"), relative.x()) &&
+           store.WriteInt(kSection, ValueName(title, u"Y"), relative.y());
+}
+
+QRect CColorDialogPlacement::KeepOnScreen(const QRect& frame, int allowance, const QList<QRect>& screens)
+{
+    QRect result = frame;
+    if (screens.isEmpty() || frame.isEmpty()) {
+        return result;
+    }
+    const bool onSomeScreen =
+        std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) { return screen.intersects(frame); });
+    if (!onSomeScreen) {
+        // A place on a screen that has gone: as much of the window as fits, top-left corner first.
+        const QRect& screen = NearestScreen(screens, frame.topLeft());
+        result.moveLeft(std::max(screen.left(), std::min(frame.left(), screen.right() + 1 - frame.width())));
+        result.moveTop(std::max(screen.top(), std::min(frame.top(), screen.bottom() + 1 - frame.height())));
+        return result;
+    }
+    const QRect& screen = NearestScreen(screens, frame.topLeft());
+    if (frame.top() < screen.top() - allowance) {
+        result.moveTop(screen.top());
+    }
+    return result;
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,86 @@
+#include "sample_ctrl.h"
+
+#include "gfx/graphics.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+
+#include <cairo.h>
+
+namespace vitrelle {
+
+namespace {
+
+constexpr int kCell = CSampleCtrl::kCheckerTileSize / 2;
+
+CVLRectF WholeRect(QSize size)
+{
+    return {0, 0, static_cast<float>(size.width()), static_cast<float>(size.height())};
+}
+
+}  // namespace
+
+CSampleCtrl::CSampleCtrl(QWidget* parent) : QWidget(parent)
+{
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::NoFocus);
+    // Every pixel is painted from the off-screen bitmap.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CSampleCtrl::~CSampleCtrl() = default;
+
+std::shared_ptr<CVLBitmap> CSampleCtrl::MakeCheckerTile(ARGB first, ARGB second)
+{
+    auto tile = CVLBitmap::Create(kCheckerTileSize, kCheckerTileSize);
+    CVLGraphics graphics(tile);
+    graphics.FillRectangle(CVLBrush::Solid(first), {0, 0, kCheckerTileSize, kCheckerTileSize});
+    const CVLBrush cells = CVLBrush::Solid(second);
+    graphics.FillRectangle(cells, {kCell, 0, kCell, kCell});
+    graphics.FillRectangle(cells, {0, kCell, kCell, kCell});
+    return tile;
+}
+
+void CSampleCtrl::MakeCheckerBrush(ARGB first, ARGB second)
+{
+    checker_ = CVLBrush::Texture(MakeCheckerTile(first, second));
+    update();
+}
+
+QSize CSampleCtrl::OffscreenSize() const
+{
+    return offscreen_ ? QSize(offscreen_->Width(), offscreen_->Height()) : QSize();
+}
+
+void CSampleCtrl::paintEvent(QPaintEvent*)
+{
+    const QSize client = size();
+    if (client.isEmpty()) {
+        return;
+    }
+    if (!offscreen_ || offscreen_->Width() < client.width() || offscreen_->Height() < client.height()) {
+        offscreen_ = CVLBitmap::Create(client.width(), client.height());
+    }
+    if (!offscreen_->IsValid()) {
+        return;
+    }
+    {
+        CVLGraphics graphics(offscreen_);
+        // The bitmap keeps earlier pictures; an opaque ground keeps them from showing through.
+        graphics.FillRectangle(CVLBrush::Solid(palette().color(QPalette::Window).rgba()), WholeRect(client));
+        if (checker_ && WantsChecker()) {
+            graphics.FillRectangle(*checker_, WholeRect(client));
+        }
+        PaintContent(graphics, client, OffscreenSize());
+    }
+    cairo_surface_t* surface = offscreen_->Surface();
+    cairo_surface_flush(surface);
+    // Cairo's ARGB32 is Qt's premultiplied ARGB32 in memory: drawn without a copy.
+    const QImage pixels(cairo_image_surface_get_data(surface), offscreen_->Width(), offscreen_->Height(),
+                        cairo_image_surface_get_stride(surface), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), pixels, QRect(QPoint(0, 0), client));
+}
+
+}  // namespace vitrelle

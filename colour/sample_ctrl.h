@@ -1,0 +1,52 @@
+#pragma once
+
+#include "gfx/bitmap.h"
+#include "gfx/brush.h"
+#include "gfx/gfx_types.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace vitrelle {
+
+class CVLGraphics;
+
+// What the colour dialogs' samples share: painting through an off-screen engine bitmap that only
+// grows, over a checkerboard wherever the sample may be translucent.
+class CSampleCtrl : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kCheckerTileSize = 32;
+
+    explicit CSampleCtrl(QWidget* parent = nullptr);
+    ~CSampleCtrl() override;
+
+    // The checkerboard: a 32 x 32 tile whose top-left and bottom-right 16 x 16 cells have the first
+    // colour and the other two the second, repeated from the control's top-left corner. Replaces
+    // the previous board and repaints.
+    void MakeCheckerBrush(ARGB first, ARGB second);
+    bool HasCheckerBrush() const { return checker_.has_value(); }
+
+    // The tile behind the checker brush, as MakeCheckerBrush draws it.
+    static std::shared_ptr<CVLBitmap> MakeCheckerTile(ARGB first, ARGB second);
+
+    // The size the off-screen bitmap was made with; it never shrinks.
+    QSize OffscreenSize() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+    // Whether the checker shows under the content (when there is a checker brush).
+    virtual bool WantsChecker() const = 0;
+    // Draws the content over (0, 0, client size); `offscreen` is the size of the bitmap drawn on.
+    virtual void PaintContent(CVLGraphics& graphics, QSize client, QSize offscreen) = 0;
+
+private:
+    std::shared_ptr<CVLBitmap> offscreen_;
+    std::optional<CVLBrush> checker_;
+};
+
+}  // namespace vitrelle

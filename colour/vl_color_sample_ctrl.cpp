@@ -1,0 +1,39 @@
+#include "vl_color_sample_ctrl.h"
+
+#include "brush_info.h"
+#include "color_dialog_templates.h"
+#include "gfx/graphics.h"
+
+namespace vitrelle {
+
+CVLColorSampleCtrl::CVLColorSampleCtrl(QWidget* parent) : CSampleCtrl(parent)
+{
+    setObjectName(QString::number(kIdSample));
+}
+
+void CVLColorSampleCtrl::SetFill(CVLBrushInfo* fill)
+{
+    if (fill == fill_) {
+        return;
+    }
+    fill_ = fill;
+    update();
+}
+
+bool CVLColorSampleCtrl::WantsChecker() const
+{
+    return fill_ != nullptr && fill_->alphaAllowed != 0;
+}
+
+void CVLColorSampleCtrl::PaintContent(CVLGraphics& graphics, QSize client, QSize offscreen)
+{
+    if (fill_ == nullptr) {
+        return;
+    }
+    // The pattern spans the whole off-screen bitmap, as the fill would span a text block that size.
+    const CVLBrush brush = fill_->CreateBrush(
+        {static_cast<float>(offscreen.width()), static_cast<float>(offscreen.height())}, {0, 0}, 1.0f);
+    graphics.FillRectangle(brush, {0, 0, static_cast<float>(client.width()), static_cast<float>(client.height())});
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,33 @@
+#include "x_color_sample_ctrl.h"
+
+#include "color_dialog_templates.h"
+#include "gfx/graphics.h"
+
+namespace vitrelle {
+
+CXColorSampleCtrl::CXColorSampleCtrl(QWidget* parent) : CSampleCtrl(parent)
+{
+    setObjectName(QString::number(kIdSample));
+}
+
+void CXColorSampleCtrl::SetColor(ARGB color)
+{
+    if (color == color_) {
+        return;
+    }
+    color_ = color;
+    update();
+}
+
+bool CXColorSampleCtrl::WantsChecker() const
+{
+    return AlphaOf(color_) != 0xFF;
+}
+
+void CXColorSampleCtrl::PaintContent(CVLGraphics& graphics, QSize client, QSize)
+{
+    graphics.FillRectangle(CVLBrush::Solid(color_),
+                           {0, 0, static_cast<float>(client.width()), static_cast<float>(client.height())});
+}
+
+}  // namespace vitrelle

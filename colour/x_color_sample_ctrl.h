@@ -1,0 +1,26 @@
+#pragma once
+
+#include "sample_ctrl.h"
+
+namespace vitrelle {
+
+// The colour sample of the plain colour dialog: one ARGB colour with its alpha, over the
+// checkerboard whenever that colour is not opaque.
+class CXColorSampleCtrl : public CSampleCtrl {
+    Q_OBJECT
+
+public:
+    explicit CXColorSampleCtrl(QWidget* parent = nullptr);
+
+    void SetColor(ARGB color);
+    ARGB Color() const { return color_; }
+
+protected:
+    bool WantsChecker() const override;
+    void PaintContent(CVLGraphics& graphics, QSize client, QSize offscreen) override;
+
+private:
+    ARGB color_ = 0xFFFFFFFF;
+};
+
+}  // namespace vitrelle
