@@ -260,6 +260,8 @@ void CMainFrame::OnDestroy()
         return;
     }
     destroyed_ = true;
+    // Open colour dialogs go first, so that their places are saved while everything exists.
+    view_->Dialog()->CloseColorDialogs();
     CImageOutput::CleanUpTempPng(QGuiApplication::clipboard());
     SaveWindowPlacement();
     view_->Dialog()->SaveLastExitValues();

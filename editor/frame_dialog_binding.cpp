@@ -228,6 +228,7 @@ void CVitrelleFrameDialog::ConnectControls()
             for (int swatch : kSwatches)
                 if (QWidget* w = Control(swatch))
                     w->update();
+            RecolourColorDialogBoards();
         });
     }
     if (auto* save = qobject_cast<QAbstractButton*>(Control(1077)))
@@ -280,6 +281,7 @@ void CVitrelleFrameDialog::UpdateControlsFromParams()
     SetFieldText(1024, std::to_string(params_.marginRight));
     SetFieldText(1025, std::to_string(params_.marginBottom));
     SelectIndex(1095, params_.quality);
+    SyncColorDialogs();
 }
 
 void CVitrelleFrameDialog::ApplyStyleSelection()
@@ -296,12 +298,15 @@ void CVitrelleFrameDialog::ApplyStyleSelection()
                 ShowGroup(kGroupTables[group], false);
         }
         int y = groupTop_;
+        std::vector<CDecorationGroup> shownGroups;
         for (const CShownGroup& g : shown) {
             StackGroup(g.group, y);
             if (auto* label = qobject_cast<QLabel*>(Control(g.label)))
                 label->setText(params_.*g.flag != 0 ? QStringLiteral("(透過○)") : QStringLiteral("(透過×)"));
             ShowGroup(kGroupTables[g.group], true);
+            shownGroups.push_back(g.group);
         }
+        FollowStyleInColorDialogs(shownGroups);
     }
     update();
     RenderCurrent();

@@ -32,6 +32,11 @@ CVitrelleFrameDialog::CVitrelleFrameDialog(const CEditorContext& context, QWidge
     });
 }
 
+CVitrelleFrameDialog::~CVitrelleFrameDialog()
+{
+    CloseColorDialogs();
+}
+
 QWidget* CVitrelleFrameDialog::CreateCustomControl(const CDialogControl& control, QWidget* parent)
 {
     if (control.id == 1148)
@@ -105,6 +110,7 @@ void CVitrelleFrameDialog::InitDialog()
     }
     BindSwatches();
     ConnectControls();
+    ConnectColourControls();
     ConnectProfileControls();
     UpdateControlsFromParams();
     UpdateProfileButtons();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "color_dialog_base.h"
 #include "dialog_units.h"
 #include "editor_context.h"
 #include "frame_dialog_template.h"
@@ -7,6 +8,7 @@
 #include "render.h"
 #include "save_state_receiver.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -50,6 +52,7 @@ public:
     // Creates every control of the template at the template's size. The layout is measured by
     // InitDialog; until then resizing moves nothing.
     explicit CVitrelleFrameDialog(const CEditorContext& context, QWidget* parent = nullptr);
+    ~CVitrelleFrameDialog() override;
 
     // The dialog's initialisation: replaces the placeholder by the preview, squares the swatches,
     // fills the lists, measures the layout, binds every control and renders the first image.
@@ -81,6 +84,15 @@ public:
     void CopyImageToClipboard();
     // Menu commands the view hands on: save (32779) and copy (57634).
     void OnCommand(int command);
+
+    // Colour dialogs: text, outline, outline 2, shadow, shadow 2 and canvas, in this order.
+    static constexpr std::size_t kColourKinds = 6;
+    void OpenColorDialog(std::size_t kind);
+    CColorDialogBase* ColorDialog(std::size_t kind) const { return colourDialogs_[kind]; }
+    // Brings every open colour dialog in line with the record.
+    void SyncColorDialogs();
+    // Closes every open colour dialog (their places are saved).
+    void CloseColorDialogs();
 
     QWidget* Control(int id) const;
     QWidget* Preview() const { return preview_; }
@@ -143,6 +155,12 @@ private:
     QComboBox* Combo(int id) const;
     QLineEdit* Edit(int id) const;
 
+    // Colour dialogs (frame_dialog_colours.cpp).
+    void ConnectColourControls();
+    void SyncColorDialog(std::size_t kind, bool resendColour);
+    void FollowStyleInColorDialogs(const std::vector<CDecorationGroup>& shown);
+    void RecolourColorDialogBoards();
+
     // Profiles (frame_dialog_profiles.cpp).
     void ConnectProfileControls();
     void OnProfileDropDown();
@@ -164,6 +182,7 @@ private:
     std::unique_ptr<CVLParams> savedParams_;
     std::u16string savedText_;
 
+    std::array<QPointer<CColorDialogBase>, kColourKinds> colourDialogs_;
     int internalUpdate_ = 0;
     CVLRenderContext renderContext_;
     CVLParams params_;

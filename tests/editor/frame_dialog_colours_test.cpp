@@ -1,0 +1,111 @@
+#include "frame_dialog_test_fixture.h"
+
+#include "color_dialog_templates.h"
+#include "color_sample_ctrl.h"
+#include "dialog_builder.h"
+#include "profile_store.h"
+#include "vl_color_sample_ctrl.h"
+#include "vl_select_color_dialog.h"
+#include "x_select_color_dialog.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSlider>
+
+namespace vitrelle::test {
+namespace {
+
+constexpr std::size_t kText = 0, kOutline = 1, kShadow = 3, kCanvas = 5;
+
+class ColourHostingTest : public FrameDialogTest {
+protected:
+    void TearDown() override { dialog->CloseColorDialogs(); }
+    QString HexOf(std::size_t kind) const
+    {
+        auto* hex = FindControl<QLineEdit>(dialog->ColorDialog(kind), kIdHexEdit);
+        return hex != nullptr ? hex->text() : QString();
+    }
+};
+
+TEST_F(ColourHostingTest, OneDialogPerKindAndSwatchesOpenTheirButtonsDialog)
+{
+    Button(1014)->click();
+    CColorDialogBase* first = dialog->ColorDialog(kText);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), "文字の色");
+    Button(1014)->click();
+    EXPECT_EQ(dialog->ColorDialog(kText), first) << "a second click raises the same dialog";
+
+    Choose(1013, 3);
+    emit qobject_cast<CColorSampleCtrl*>(dialog->Control(1050))->clicked();
+    CColorDialogBase* shadow = dialog->ColorDialog(kShadow);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->windowTitle(), "影の色");
+    Button(1018)->click();
+    EXPECT_EQ(dialog->ColorDialog(kShadow), shadow);
+}
+
+TEST_F(ColourHostingTest, EveryStepOfAFillDialogRendersAndTheSwatchFollows)
+{
+    TypeText(QStringLiteral("影"));
+    Choose(1013, 3);
+    Button(1018)->click();
+    auto* opacity = FindControl<QSlider>(dialog->ColorDialog(kShadow), kIdOpacityTrackbar);
+    ASSERT_NE(opacity, nullptr);
+    ASSERT_TRUE(opacity->isVisible() || !opacity->isHidden()) << "a shadow may be translucent";
+    const auto before = Image();
+    opacity->setValue(0x40);
+    EXPECT_EQ(Params().shadowFill.color >> 24, 0x40u);
+    EXPECT_NE(Image(), before) << "rendered again at once";
+    const QImage swatch = qobject_cast<CColorSampleCtrl*>(dialog->Control(1050))->Render();
+    EXPECT_NE(swatch.pixel(2, 2), swatch.pixel(20, 2)) << "the translucent shadow shows the board";
+}
+
+TEST_F(ColourHostingTest, HidingAGroupClosesItsDialogAndReopeningShowsTheCurrentColour)
+{
+    Choose(1013, 1);
+    Button(1015)->click();
+    auto* outline = qobject_cast<CXSelectColorDialog*>(dialog->ColorDialog(kOutline));
+    ASSERT_NE(outline, nullptr);
+    outline->SetColor(0xFF12AB34);
+    emit outline->colorChanged(0xFF12AB34);
+    EXPECT_EQ(Params().outlineColor, 0xFF12AB34u);
+
+    Choose(1013, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->ColorDialog(kOutline), nullptr) << "プレーン closes the outline dialog";
+
+    Choose(1013, 1);
+    Button(1015)->click();
+    auto* again = qobject_cast<CXSelectColorDialog*>(dialog->ColorDialog(kOutline));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Color(), 0xFF12AB34u);
+}
+
+TEST_F(ColourHostingTest, LoadingAProfileShowsItsFillsInOpenDialogs)
+{
+    Button(1080)->click();
+    ASSERT_NE(dialog->ColorDialog(kCanvas), nullptr);
+    CVLParams stored;
+    stored.canvasFill.color = 0xFF336699;
+    ASSERT_TRUE(SaveProfile(store, stored, u"canvas"));
+    ASSERT_TRUE(dialog->LoadProfile(u"canvas"));
+    EXPECT_EQ(HexOf(kCanvas), "#336699");
+}
+
+TEST_F(ColourHostingTest, ANewPreviewBackgroundRecoloursEveryOpenBoard)
+{
+    Button(1080)->click();  // the canvas may be translucent: its sample shows the board
+    auto* canvas = qobject_cast<CVLSelectColorDialog*>(dialog->ColorDialog(kCanvas));
+    ASSERT_NE(canvas, nullptr);
+    Choose(1001, 2);  // 暗
+    const QImage sample = canvas->Sample()->grab().toImage();
+    ASSERT_FALSE(sample.isNull());
+    const QRgb corner = sample.pixel(2, 2);
+    const QRgb beside = sample.pixel(20, 2);
+    EXPECT_EQ(corner, 0xFF404040u);
+    EXPECT_EQ(beside, 0xFF363636u);
+}
+
+}  // namespace
+}  // namespace vitrelle::test
