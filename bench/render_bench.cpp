@@ -84,6 +84,19 @@ void BM_Render(benchmark::State& state, Case c)
     }
 }
 
+// The outline copies drawn one by one: the reference the combined copies are measured against.
+void BM_RenderOneByOne(benchmark::State& state, Case c)
+{
+    CVLRenderContext context;
+    context.drawCopiesOneByOne = true;
+    CVLParams p;
+    Setup(p, c);
+    for (auto _ : state) {
+        auto image = Render(context, c.text, p);
+        benchmark::DoNotOptimize(image);
+    }
+}
+
 void BM_RenderAndEncode(benchmark::State& state, Case c, bool small)
 {
     CVLRenderContext context;
@@ -105,6 +118,12 @@ void BM_RenderAndEncode(benchmark::State& state, Case c, bool small)
 BENCHMARK_CAPTURE(BM_Render, one_line_32pt, Case{u"Hello, 世界", 32, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_plain, Case{kThreeLines, 64, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_outline2, Case{kThreeLines, 64, 2, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderOneByOne, three_lines_64pt_outline2, Case{kThreeLines, 64, 2, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Render, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderOneByOne, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_shadow2, Case{kThreeLines, 64, 4, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, three_lines_rotated_30, Case{kThreeLines, 64, 0, 30})->Unit(benchmark::kMillisecond);

@@ -87,43 +87,57 @@ void DrawFillPass(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block, int k
     }
 }
 
-void DrawOutlinePass(CVLGraphics& g, const CVLParams& p, const CVLTextBlock& block)
+// The copies are collected first and drawn in one call, which may combine them (see
+// CVLGraphics::DrawStringCopies); the offsets and their order are the one-by-one drawing's.
+std::vector<CVLPointF> OutlineOffsets(float w, float a)
 {
-    const float w = p.outlineWidth;
-    const float a = p.aspect;
-    const CVLBrush brush = CVLBrush::Solid(p.outlineAlphaAllowed ? p.outlineColor : WithOpaqueAlpha(p.outlineColor));
+    std::vector<CVLPointF> offsets;
+    // A step of 1 / a in the scaled frame is one canvas pixel.
+    for (float dx = -(w / a); dx < 1.0f / a + w / a; dx += 1.0f / a)
+        for (float dy = -w; dy < w + 1.0f; dy += 1.0f)
+            offsets.push_back({dx, dy});
+    return offsets;
+}
+
+std::vector<CVLPointF> Outline2Offsets(float w1, float w2, float a)
+{
+    const float L = w1 + w2;
+    std::vector<CVLPointF> offsets;
+    for (float dx = -(L / a); dx < 1.0f / a + L / a; dx += 1.0f / a)
+        for (float dy = -L; dy < L + 1.0f; dy += 1.0f) {
+            const bool insideOutline1 = -(w1 / a) <= dx && dx <= w1 / a && -w1 <= dy && dy <= w1;
+            if (!insideOutline1)
+                offsets.push_back({dx, dy});
+        }
+    return offsets;
+}
+
+namespace {
+
+void DrawCopiesOfEveryLine(CVLGraphics& g, const CVLParams& p, const CVLTextBlock& block, ARGB color,
+                           const std::vector<CVLPointF>& offsets)
+{
     for (int j = 0; j < block.LineCount(); ++j) {
         CLineScope scope(g);
         g.SetTextRenderingHint(ChooseTextHint(p));
         const CVLPointF origin = block.LineOrigin(j);
         g.TranslateTransform(origin.x, origin.y);
-        // A step of 1 / a in the scaled frame is one canvas pixel.
-        for (float dx = -(w / a); dx < 1.0f / a + w / a; dx += 1.0f / a)
-            for (float dy = -w; dy < w + 1.0f; dy += 1.0f)
-                g.DrawString(block.lines[j], *block.font, {dx, dy, block.maxW, block.maxH}, block.format, brush);
+        g.DrawStringCopies(block.lines[j], *block.font, {0, 0, block.maxW, block.maxH}, block.format, color, offsets);
     }
+}
+
+}  // namespace
+
+void DrawOutlinePass(CVLGraphics& g, const CVLParams& p, const CVLTextBlock& block)
+{
+    const ARGB color = p.outlineAlphaAllowed ? p.outlineColor : WithOpaqueAlpha(p.outlineColor);
+    DrawCopiesOfEveryLine(g, p, block, color, OutlineOffsets(p.outlineWidth, p.aspect));
 }
 
 void DrawOutline2Pass(CVLGraphics& g, const CVLParams& p, const CVLTextBlock& block)
 {
-    const float w1 = p.outlineWidth;
-    const float L = p.outlineWidth + p.outline2Width;
-    const float a = p.aspect;
-    const CVLBrush brush =
-        CVLBrush::Solid(p.outline2AlphaAllowed ? p.outline2Color : WithOpaqueAlpha(p.outline2Color));
-    for (int j = 0; j < block.LineCount(); ++j) {
-        CLineScope scope(g);
-        g.SetTextRenderingHint(ChooseTextHint(p));
-        const CVLPointF origin = block.LineOrigin(j);
-        g.TranslateTransform(origin.x, origin.y);
-        for (float dx = -(L / a); dx < 1.0f / a + L / a; dx += 1.0f / a)
-            for (float dy = -L; dy < L + 1.0f; dy += 1.0f) {
-                const bool insideOutline1 = -(w1 / a) <= dx && dx <= w1 / a && -w1 <= dy && dy <= w1;
-                if (!insideOutline1)
-                    g.DrawString(block.lines[j], *block.font, {dx, dy, block.maxW, block.maxH}, block.format,
-                                 brush);
-            }
-    }
+    const ARGB color = p.outline2AlphaAllowed ? p.outline2Color : WithOpaqueAlpha(p.outline2Color);
+    DrawCopiesOfEveryLine(g, p, block, color, Outline2Offsets(p.outlineWidth, p.outline2Width, p.aspect));
 }
 
 }  // namespace vitrelle

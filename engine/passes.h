@@ -46,6 +46,10 @@ CVLTextHint ChooseTextHint(const CVLParams& params);
 
 // Draws every line with one fill: kind 0 the glyph fill, 1 shadow 1, 2 shadow 2.
 void DrawFillPass(CVLGraphics& g, CVLParams& params, const CVLTextBlock& block, int kind);
+// The offsets of outline 1's copies in the scaled frame: a one-pixel grid over the square of
+// width w; and outline 2's, the ring between outline 1's square and the larger one.
+std::vector<CVLPointF> OutlineOffsets(float w, float aspect);
+std::vector<CVLPointF> Outline2Offsets(float w1, float w2, float aspect);
 // Outline 1: copies of every line on a one-pixel grid filling the square of the outline width.
 void DrawOutlinePass(CVLGraphics& g, const CVLParams& params, const CVLTextBlock& block);
 // Outline 2: copies on the square ring between outline 1's square and the larger one.

@@ -50,39 +50,41 @@ bool PlanCanvas(const CVLParams& p, CVLRenderGeometry& geo)
 void DrawPasses(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block)
 {
     switch (p.style) {
-    case CVLParams::kPlain:
-        DrawFillPass(g, p, block, 0);
-        break;
-    case CVLParams::kOutline:
-        DrawOutlinePass(g, p, block);
-        DrawFillPass(g, p, block, 0);
-        break;
-    case CVLParams::kOutline2:
-        DrawOutline2Pass(g, p, block);
-        DrawOutlinePass(g, p, block);
-        DrawFillPass(g, p, block, 0);
-        break;
-    case CVLParams::kShadow:
-        DrawFillPass(g, p, block, 1);
-        DrawFillPass(g, p, block, 0);
-        break;
-    case CVLParams::kShadow2:
-        DrawFillPass(g, p, block, 2);
-        DrawFillPass(g, p, block, 1);
-        DrawFillPass(g, p, block, 0);
-        break;
-    default:
-        break;  // the canvas alone
+        case CVLParams::kPlain:
+            DrawFillPass(g, p, block, 0);
+            break;
+        case CVLParams::kOutline:
+            DrawOutlinePass(g, p, block);
+            DrawFillPass(g, p, block, 0);
+            break;
+        case CVLParams::kOutline2:
+            DrawOutline2Pass(g, p, block);
+            DrawOutlinePass(g, p, block);
+            DrawFillPass(g, p, block, 0);
+            break;
+        case CVLParams::kShadow:
+            DrawFillPass(g, p, block, 1);
+            DrawFillPass(g, p, block, 0);
+            break;
+        case CVLParams::kShadow2:
+            DrawFillPass(g, p, block, 2);
+            DrawFillPass(g, p, block, 1);
+            DrawFillPass(g, p, block, 0);
+            break;
+        default:
+            break;  // the canvas alone
     }
 }
 
 // Makes the canvas, fills it, sets the world transform and draws the passes.
-std::shared_ptr<CVLBitmap> Paint(CVLParams& p, const CVLRenderGeometry& geo, const CVLTextBlock& block)
+std::shared_ptr<CVLBitmap> Paint(const CVLRenderContext& context, CVLParams& p, const CVLRenderGeometry& geo,
+                                 const CVLTextBlock& block)
 {
     auto bitmap = CVLBitmap::Create(geo.width, geo.height);
     if (!bitmap->IsValid())
         return bitmap;
     CVLGraphics g(bitmap);
+    g.SetCombineCopies(!context.drawCopiesOneByOne);
     const float w = float(geo.width);
     const float h = float(geo.height);
     g.FillRectangle(p.canvasFill.CreateBrush({w, h}, {0, 0}, 1.0f), {0, 0, w, h});
@@ -106,16 +108,16 @@ bool GeometryUsable(const CVLParams& p)
     if (p.aspect == 0 || !finite({p.aspect, p.rotation}))
         return false;
     switch (p.style) {
-    case CVLParams::kOutline:
-        return finite({p.outlineWidth});
-    case CVLParams::kOutline2:
-        return finite({p.outlineWidth, p.outline2Width});
-    case CVLParams::kShadow:
-        return finite({p.shadowOffsetX, p.shadowOffsetY});
-    case CVLParams::kShadow2:
-        return finite({p.shadowOffsetX, p.shadowOffsetY, p.shadow2OffsetX, p.shadow2OffsetY});
-    default:
-        return true;
+        case CVLParams::kOutline:
+            return finite({p.outlineWidth});
+        case CVLParams::kOutline2:
+            return finite({p.outlineWidth, p.outline2Width});
+        case CVLParams::kShadow:
+            return finite({p.shadowOffsetX, p.shadowOffsetY});
+        case CVLParams::kShadow2:
+            return finite({p.shadowOffsetX, p.shadowOffsetY, p.shadow2OffsetX, p.shadow2OffsetY});
+        default:
+            return true;
     }
 }
 
@@ -197,7 +199,7 @@ std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16s
 
     block.x0 = -(geo.halfW / p.aspect);
     block.y0 = -geo.halfH;
-    return Paint(p, geo, block);
+    return Paint(context, p, geo, block);
 }
 
 std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16string_view text, CVLParams& p,
@@ -226,7 +228,7 @@ std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16str
 
     block.x0 = (geo.W - geo.halfW) / p.aspect;  // the block's right edge
     block.y0 = -geo.halfH;
-    return Paint(p, geo, block);
+    return Paint(context, p, geo, block);
 }
 
 std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view text, CVLParams& params,

@@ -20,6 +20,10 @@ public:
     CVLRenderContext(const CVLRenderContext&) = delete;
     CVLRenderContext& operator=(const CVLRenderContext&) = delete;
 
+    // Draw every outline copy one by one instead of combining them: the reference drawing the
+    // combined outlines are tested against, and otherwise slower for the same picture.
+    bool drawCopiesOneByOne = false;
+
     // A 100 x 100 surface used for measuring only.
     CVLGraphics& Measuring() { return *measuring_; }
     CFontCache& FontCache() { return fontCache_; }
@@ -35,7 +39,7 @@ struct CVLRenderGeometry {
     float maxW = 0, maxH = 0, step = 0, W = 0, H = 0, Wu = 0, halfW = 0, halfH = 0;
     DecorationExtents extents;
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    int width = 0, height = 0;      // canvas size in pixels
+    int width = 0, height = 0;       // canvas size in pixels
     float originX = 0, originY = 0;  // the rotation centre on the canvas
 };
 
@@ -53,7 +57,7 @@ std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view
 std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
                                           CVLRenderGeometry* geometry = nullptr);
 // Horizontal writing: lines stacked top to bottom.
-std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16string_view text,
-                                            CVLParams& params, CVLRenderGeometry* geometry = nullptr);
+std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
+                                            CVLRenderGeometry* geometry = nullptr);
 
 }  // namespace vitrelle

@@ -16,20 +16,20 @@ gfx::FontOptionsPtr FontOptionsFor(CVLTextHint hint)
     // Glyph positions never depend on the hint, so measuring and drawing always agree.
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
     switch (hint) {
-    case CVLTextHint::AntiAliasGridFit:
-        cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_FULL);
-        break;
-    case CVLTextHint::ClearTypeGridFit:
-        cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_SUBPIXEL);
-        cairo_font_options_set_subpixel_order(options.get(), CAIRO_SUBPIXEL_ORDER_RGB);
-        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_FULL);
-        break;
-    case CVLTextHint::AntiAlias:
-    default:
-        cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-        break;
+        case CVLTextHint::AntiAliasGridFit:
+            cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+            cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_FULL);
+            break;
+        case CVLTextHint::ClearTypeGridFit:
+            cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_SUBPIXEL);
+            cairo_font_options_set_subpixel_order(options.get(), CAIRO_SUBPIXEL_ORDER_RGB);
+            cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_FULL);
+            break;
+        case CVLTextHint::AntiAlias:
+        default:
+            cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+            cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+            break;
     }
     return options;
 }
@@ -145,8 +145,7 @@ void CVLGraphics::ApplyFontOptions(PangoContext* context, CVLTextHint hint)
     applied = hint;
 }
 
-PangoLayout* CVLGraphics::LayoutFor(std::u16string_view text, const CVLFont& font,
-                                    const CVLStringFormat& format)
+PangoLayout* CVLGraphics::LayoutFor(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format)
 {
     if (layout_ && layoutText_ == text && layoutStyle_ == font.Style() && layoutFormat_ == format &&
         pango_font_description_equal(layoutFont_.get(), font.Description()))
@@ -177,8 +176,7 @@ PangoLayout* CVLGraphics::LayoutFor(std::u16string_view text, const CVLFont& fon
     return layout_.get();
 }
 
-CVLSizeF CVLGraphics::MeasureString(std::u16string_view text, const CVLFont& font,
-                                    const CVLStringFormat& format)
+CVLSizeF CVLGraphics::MeasureString(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format)
 {
     if (!cr_ || !font.IsValid()) {
         status_ = font.IsValid() ? CVLStatus::WrongState : CVLStatus::FontFailed;
@@ -193,24 +191,8 @@ CVLSizeF CVLGraphics::MeasureString(std::u16string_view text, const CVLFont& fon
     return format.IsVertical() ? CVLSizeF{across, along} : CVLSizeF{along, across};
 }
 
-void CVLGraphics::DrawString(std::u16string_view text, const CVLFont& font, CVLRectF rect,
-                             const CVLStringFormat& format, const CVLBrush& brush)
+void CVLGraphics::PlaceLayout(cairo_t* cr, const PangoRectangle& logical, CVLRectF rect, const CVLStringFormat& format)
 {
-    if (!cr_ || !font.IsValid()) {
-        status_ = font.IsValid() ? CVLStatus::WrongState : CVLStatus::FontFailed;
-        return;
-    }
-    if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
-        text = text.substr(0, nul);
-    cairo_pattern_t* pattern = brush.Pattern();
-    if (pattern == nullptr) {
-        status_ = CVLStatus::InvalidParameter;
-        return;
-    }
-    ApplyFontOptions(ContextFor(format), hint_);
-    PangoLayout* layout = LayoutFor(text, font, format);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
     const double along = double(logical.width) / PANGO_SCALE;
     const double room = format.IsVertical() ? rect.height : rect.width;
     double shift = 0;
@@ -218,20 +200,49 @@ void CVLGraphics::DrawString(std::u16string_view text, const CVLFont& font, CVLR
         shift = (room - along) / 2;
     else if (format.alignment == CVLStringFormat::Far)
         shift = room - along;
+    if (format.IsVertical()) {
+        cairo_translate(cr, double(rect.x) + rect.width, double(rect.y) + shift);
+        cairo_rotate(cr, std::numbers::pi / 2);
+        cairo_translate(cr, -double(logical.x) / PANGO_SCALE, -double(logical.y) / PANGO_SCALE);
+    } else {
+        cairo_translate(cr, rect.x + shift - double(logical.x) / PANGO_SCALE, rect.y - double(logical.y) / PANGO_SCALE);
+    }
+    cairo_move_to(cr, 0, 0);
+}
+
+PangoLayout* CVLGraphics::PrepareString(std::u16string_view& text, const CVLFont& font, const CVLStringFormat& format,
+                                        PangoRectangle* ink, PangoRectangle& logical)
+{
+    if (!cr_ || !font.IsValid()) {
+        status_ = font.IsValid() ? CVLStatus::WrongState : CVLStatus::FontFailed;
+        return nullptr;
+    }
+    if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
+        text = text.substr(0, nul);
+    ApplyFontOptions(ContextFor(format), hint_);
+    PangoLayout* layout = LayoutFor(text, font, format);
+    pango_layout_get_extents(layout, ink, &logical);
+    return layout;
+}
+
+void CVLGraphics::DrawString(std::u16string_view text, const CVLFont& font, CVLRectF rect,
+                             const CVLStringFormat& format, const CVLBrush& brush)
+{
+    cairo_pattern_t* pattern = brush.Pattern();
+    if (pattern == nullptr) {
+        status_ = CVLStatus::InvalidParameter;
+        return;
+    }
+    PangoRectangle logical;
+    PangoLayout* layout = PrepareString(text, font, format, nullptr, logical);
+    if (layout == nullptr)
+        return;
     // The brush lies in the frame of the call, whatever turn the column takes below.
     cairo_set_source(cr_.get(), pattern);
-    if (format.IsVertical()) {
-        cairo_save(cr_.get());
-        cairo_translate(cr_.get(), double(rect.x) + rect.width, double(rect.y) + shift);
-        cairo_rotate(cr_.get(), std::numbers::pi / 2);
-        cairo_move_to(cr_.get(), -double(logical.x) / PANGO_SCALE, -double(logical.y) / PANGO_SCALE);
-        pango_cairo_show_layout(cr_.get(), layout);
-        cairo_restore(cr_.get());
-    } else {
-        cairo_move_to(cr_.get(), rect.x + shift - double(logical.x) / PANGO_SCALE,
-                      rect.y - double(logical.y) / PANGO_SCALE);
-        pango_cairo_show_layout(cr_.get(), layout);
-    }
+    cairo_save(cr_.get());
+    PlaceLayout(cr_.get(), logical, rect, format);
+    pango_cairo_show_layout(cr_.get(), layout);
+    cairo_restore(cr_.get());
     cairo_new_path(cr_.get());
 }
 

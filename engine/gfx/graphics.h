@@ -49,10 +49,27 @@ public:
     // Draws `text` up to its first NUL into `layout`, placed by the format's alignment. A
     // vertical format runs the text top to bottom (CJK upright, Latin sideways) in a column at
     // the right edge of the rectangle, aligned along its height.
-    void DrawString(std::u16string_view text, const CVLFont& font, CVLRectF layout,
-                    const CVLStringFormat& format, const CVLBrush& brush);
+    void DrawString(std::u16string_view text, const CVLFont& font, CVLRectF layout, const CVLStringFormat& format,
+                    const CVLBrush& brush);
+
+    // Draws `text` once at each offset of `offsets` (in the drawing frame, added to the
+    // rectangle's corner) with one solid colour: the same picture as calling DrawString for each
+    // offset in turn. Where the copies land on whole-pixel shifts of each other the line is
+    // rasterised once and the copies are combined in one step; otherwise they are drawn one by one.
+    void DrawStringCopies(std::u16string_view text, const CVLFont& font, CVLRectF layout, const CVLStringFormat& format,
+                          ARGB color, const std::vector<CVLPointF>& offsets);
+    // Whether DrawStringCopies may combine copies (on by default); off draws each copy, the
+    // reference the combined path is checked against.
+    void SetCombineCopies(bool combine) { combineCopies_ = combine; }
 
 private:
+    PangoLayout* PrepareString(std::u16string_view& text, const CVLFont& font, const CVLStringFormat& format,
+                               PangoRectangle* ink, PangoRectangle& logical);
+    // Moves the origin of `cr` to where the layout's first line starts for `rect` and `format`
+    // (turning it for vertical writing); the caller saves and restores the state around it.
+    static void PlaceLayout(cairo_t* cr, const PangoRectangle& logical, CVLRectF rect, const CVLStringFormat& format);
+    bool CombineCopies(PangoLayout* layout, const PangoRectangle& ink, const PangoRectangle& logical, CVLRectF rect,
+                       const CVLStringFormat& format, ARGB color, const std::vector<CVLPointF>& offsets);
     PangoLayout* LayoutFor(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format);
     void ApplyFontOptions(PangoContext* context, CVLTextHint hint);
 
@@ -67,6 +84,7 @@ private:
     std::optional<CVLTextHint> appliedHintVertical_;
     std::vector<CVLTextHint> savedHints_;
     CVLStatus status_ = CVLStatus::Ok;
+    bool combineCopies_ = true;
 
     // The last layout made: outlines draw the same line many times in a row.
     gfx::LayoutPtr layout_;

@@ -1,0 +1,111 @@
+// The combined outline copies against drawing every copy one by one.
+#include "render.h"
+#include "support/ink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace vitrelle {
+namespace {
+
+struct OutlineCase {
+    std::string name;
+    int style;
+    float width1;
+    float width2;
+    float aspect;
+    float rotation;
+    bool vertical;
+    ARGB outline1;
+    ARGB outline2;
+    bool translucent;  // the outline colours' alpha counts
+    ARGB canvas;
+};
+
+void PrintTo(const OutlineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+int MaxChannelDifference(const CVLBitmap& a, const CVLBitmap& b)
+{
+    const auto pa = a.StraightPixels();
+    const auto pb = b.StraightPixels();
+    int worst = 0;
+    for (std::size_t i = 0; i < pa.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            worst = std::max(worst, std::abs(int((pa[i] >> shift) & 0xFF) - int((pb[i] >> shift) & 0xFF)));
+    return worst;
+}
+
+class OutlineCopiesTest : public ::testing::TestWithParam<OutlineCase> {};
+
+TEST_P(OutlineCopiesTest, CombinedCopiesMatchCopiesDrawnOneByOne)
+{
+    const OutlineCase& c = GetParam();
+    CVLParams p;
+    p.fontName = u"IPAGothic";
+    p.fontSize = 28;
+    p.SetStyle(c.style);
+    p.outlineWidth = c.width1;
+    p.outline2Width = c.width2;
+    p.aspect = c.aspect;
+    p.rotation = c.rotation;
+    p.direction = c.vertical ? CVLParams::kVertical : CVLParams::kHorizontal;
+    p.outlineColor = c.outline1;
+    p.outline2Color = c.outline2;
+    p.outlineAlphaAllowed = p.outline2AlphaAllowed = c.translucent ? 1 : 0;
+    p.textFill.color = 0xFF2040C0;
+    p.canvasFill.color = c.canvas;
+    const std::u16string text = u"縁取り Ag\n二行目 xyz";
+
+    CVLRenderContext combined;
+    CVLRenderContext reference;
+    reference.drawCopiesOneByOne = true;
+    const auto fast = Render(combined, text, p);
+    const auto slow = Render(reference, text, p);
+    ASSERT_TRUE(fast && slow);
+    ASSERT_EQ(fast->Width(), slow->Width());
+    ASSERT_EQ(fast->Height(), slow->Height());
+    const int difference = MaxChannelDifference(*fast, *slow);
+    if (difference > 1) {
+        test::SaveForInspection(*fast, "outline-combined-" + c.name);
+        test::SaveForInspection(*slow, "outline-reference-" + c.name);
+    }
+    EXPECT_LE(difference, 1) << "largest per-channel difference";
+}
+
+std::vector<OutlineCase> Cases()
+{
+    std::vector<OutlineCase> cases;
+    for (int style : {1, 2})
+        for (float width : {0.5f, 1.0f, 1.75f, 2.5f, -1.0f})
+            for (float aspect : {0.5f, 1.0f, 2.0f})
+                for (float rotation : {0.0f, 30.0f, 90.0f}) {
+                    const bool vertical = rotation == 90.0f && aspect == 1.0f;
+                    std::string name = "Style" + std::to_string(style) + "W" + std::to_string(int(width * 100)) + "A" +
+                                       std::to_string(int(aspect * 10)) + "R" + std::to_string(int(rotation)) +
+                                       (vertical ? "Vertical" : "");
+                    for (char& ch : name)
+                        if (ch == '-')
+                            ch = 'M';
+                    cases.push_back(
+                        {name, style, width, 1.5f, aspect, rotation, vertical, 0xFFFFFFFF, 0xFF000000, false, 0});
+                }
+    cases.push_back({"TranslucentOutlines", 2, 2.0f, 2.0f, 1.0f, 0.0f, false, 0x80FF0000, 0x4000FF00, true, 0});
+    cases.push_back(
+        {"TranslucentOverCanvas", 1, 2.5f, 1.0f, 1.0f, 0.0f, false, 0x60FFFFFF, 0xFF000000, true, 0x80808080});
+    cases.push_back(
+        {"OpaqueCanvasSubpixelText", 2, 1.5f, 1.0f, 1.0f, 0.0f, false, 0xFFFFFFFF, 0xFF000000, false, 0xFF336699});
+    cases.push_back({"WideOutline", 1, 9.0f, 1.0f, 1.0f, 0.0f, true, 0xFFFF8000, 0xFF000000, false, 0});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OutlineCopiesTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vitrelle
