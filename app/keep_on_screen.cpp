@@ -1,40 +1,12 @@
 #include "keep_on_screen.h"
 
+#include "screen_geometry.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 
 namespace vitrelle {
-
-namespace {
-
-// Distance from a point to a rectangle (0 inside), in the Manhattan metric.
-long long DistanceTo(const QRect& area, const QPoint& point)
-{
-    const long long dx = point.x() < area.left()    ? area.left() - point.x()
-                         : point.x() > area.right() ? point.x() - area.right()
-                                                    : 0;
-    const long long dy = point.y() < area.top()      ? area.top() - point.y()
-                         : point.y() > area.bottom() ? point.y() - area.bottom()
-                                                     : 0;
-    return dx + dy;
-}
-
-const QRect* NearestScreen(const QList<QRect>& screens, const QPoint& point)
-{
-    const QRect* nearest = nullptr;
-    long long best = std::numeric_limits<long long>::max();
-    for (const QRect& screen : screens) {
-        const long long distance = DistanceTo(screen, point);
-        if (distance < best) {
-            best = distance;
-            nearest = &screen;
-        }
-    }
-    return nearest;
-}
-
-}  // namespace
 
 QRect KeepTitleBarOnMonitor(const QRect& normal, int titleBarHeight, const QList<QRect>& screens)
 {
@@ -46,14 +18,14 @@ QRect KeepTitleBarOnMonitor(const QRect& normal, int titleBarHeight, const QList
     const bool onSomeScreen =
         std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) { return screen.intersects(outer); });
     if (!onSomeScreen) {
-        const QRect& screen = *NearestScreen(screens, outer.topLeft());
+        const QRect& screen = NearestScreen(screens, outer.topLeft());
         // As much of the window as fits, its top-left corner first.
         const int left = std::max(screen.left(), std::min(outer.left(), screen.right() + 1 - outer.width()));
         const int top = std::max(screen.top(), std::min(outer.top(), screen.bottom() + 1 - outer.height()));
         result.moveTopLeft(QPoint(left, top + titleBarHeight));
         return result;
     }
-    const QRect& screen = *NearestScreen(screens, outer.topLeft());
+    const QRect& screen = NearestScreen(screens, outer.topLeft());
     if (outer.top() < screen.top() - titleBarHeight / 2) {
         result.moveTop(screen.top() + titleBarHeight);
     }

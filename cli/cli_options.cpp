@@ -60,16 +60,6 @@ std::optional<std::int32_t> ParseInt(std::string_view s)
     return value;
 }
 
-std::string Quote(std::string_view s)
-{
-    std::string quoted;
-    quoted.reserve(s.size() + 2);
-    quoted.push_back('"');
-    quoted.append(s);
-    quoted.push_back('"');
-    return quoted;
-}
-
 // Looks `word` up in a list of names; the index is the record's value.
 std::optional<int> Choice(std::string_view word, std::initializer_list<std::initializer_list<std::string_view>> names)
 {
@@ -370,6 +360,16 @@ const CCommandLineOption* FindShort(char c)
 }
 
 }  // namespace
+
+std::string Quote(std::string_view s)
+{
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted.push_back('"');
+    quoted.append(s);
+    quoted.push_back('"');
+    return quoted;
+}
 
 std::optional<ARGB> ParseColorArgument(std::string_view text)
 {

@@ -48,6 +48,9 @@ void ApplyProfile(CRenderRequest& request, const CVLParams& profile);
 // The text of --help.
 std::string UsageText();
 
+// `s` in double quotes, for messages.
+std::string Quote(std::string_view s);
+
 // A colour as "#RRGGBB" or "#AARRGGBB" (the "#" may be left out); six digits mean opaque.
 std::optional<ARGB> ParseColorArgument(std::string_view text);
 // A fill: a colour, "gradient:COLOR1,COLOR2" or "texture:FILE[,tile|whole|line]", applied to

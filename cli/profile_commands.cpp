@@ -21,16 +21,6 @@ CCommandResult Failure(int status, std::string message)
     return CCommandResult{status, std::move(message)};
 }
 
-std::string Quote(std::string_view s)
-{
-    std::string quoted;
-    quoted.reserve(s.size() + 2);
-    quoted.push_back('"');
-    quoted.append(s);
-    quoted.push_back('"');
-    return quoted;
-}
-
 std::u16string Utf16(const std::string& utf8)
 {
     // Names were checked to be UTF-8 when the command line was read.

@@ -2,6 +2,8 @@
 
 #include "settings_store.h"
 
+#include "screen_geometry.h"
+
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -17,31 +19,6 @@ namespace {
 
 // A saved place whose right edge lies left of this is not used: the window could hardly be reached.
 constexpr int kMinimumReach = 100;
-
-long long DistanceTo(const QRect& area, const QPoint& point)
-{
-    const long long dx = point.x() < area.left()    ? area.left() - point.x()
-                         : point.x() > area.right() ? point.x() - area.right()
-                                                    : 0;
-    const long long dy = point.y() < area.top()      ? area.top() - point.y()
-                         : point.y() > area.bottom() ? point.y() - area.bottom()
-                                                     : 0;
-    return dx + dy;
-}
-
-const QRect& NearestScreen(const QList<QRect>& screens, const QPoint& point)
-{
-    const QRect* nearest = &screens.front();
-    long long best = std::numeric_limits<long long>::max();
-    for (const QRect& screen : screens) {
-        const long long distance = DistanceTo(screen, point);
-        if (distance < best) {
-            best = distance;
-            nearest = &screen;
-        }
-    }
-    return *nearest;
-}
 
 // The main window's own reference point: its frame's top-left corner, which is the maximised
 // position while it is maximised.

@@ -44,33 +44,21 @@ constexpr CDialogControl kBrushControls[] = {
     {kIdFillTypeCombo, K::DropDownList, "", 8, 4, 88, 30, kTab},
 };
 
-constexpr CDialogControl kPlainControls[] = {
-    {kIdHueSaturationArea, K::FrameStatic, "", 8, 20, 168, 132},
-    {kIdLightnessStrip, K::FrameStatic, "", 192, 20, 20, 132},
-    {kIdOpacityLabel, K::Label, "不透明度", 8, 161, 36, 8},
-    {kIdOpacityTrackbar, K::Trackbar, "", 52, 156, 160, 15, kTab},
-    {kIdSample, K::FrameStatic, "", 8, 185, 64, 60},
-    {kIdAlphaLabel, K::Label, "A", 116, 176, 16, 8},
-    {kIdAlphaEdit, K::Edit, "", 116, 184, 24, 14, kEdit},
-    {kIdRedLabel, K::Label, "R", 140, 176, 16, 8},
-    {kIdRedEdit, K::Edit, "", 140, 184, 24, 14, kEdit},
-    {kIdGreenLabel, K::Label, "G", 164, 176, 16, 8},
-    {kIdGreenEdit, K::Edit, "", 164, 184, 24, 14, kEdit},
-    {kIdBlueLabel, K::Label, "B", 188, 176, 16, 8},
-    {kIdBlueEdit, K::Edit, "", 188, 184, 24, 14, kEdit},
-    {kIdHueLabel, K::Label, "H", 140, 200, 16, 8},
-    {kIdHueEdit, K::Edit, "", 140, 208, 24, 14, kEdit},
-    {kIdSaturationLabel, K::Label, "S", 164, 200, 16, 8},
-    {kIdSaturationEdit, K::Edit, "", 164, 208, 24, 14, kEdit},
-    {kIdLightnessLabel, K::Label, "L", 188, 200, 16, 8},
-    {kIdLightnessEdit, K::Edit, "", 188, 208, 24, 14, kEdit},
-    {kIdHexLabel, K::Label, "16進", 140, 224, 40, 8},
-    {kIdHexEdit, K::Edit, "", 140, 232, 72, 14, kEdit},
-};
+// The plain colour dialog holds exactly the colour controls, the first rows of the brush
+// dialog, at the same places.
+constexpr std::size_t kColourControlCount = 21;
+static_assert(kBrushControls[kColourControlCount - 1].id == kIdHexEdit);
 
 }  // namespace
 
 const CDialogTemplate kBrushColorDialogTemplate{324, "色の設定", "MS Shell Dlg", 8, 225, 324, kBrushControls};
-const CDialogTemplate kPlainColorDialogTemplate{323, "色の設定", "MS Shell Dlg", 8, 229, 260, kPlainControls};
+const CDialogTemplate kPlainColorDialogTemplate{
+    323,
+    "色の設定",
+    "MS Shell Dlg",
+    8,
+    229,
+    260,
+    std::span<const CDialogControl>(kBrushControls).first(kColourControlCount)};
 
 }  // namespace vitrelle
