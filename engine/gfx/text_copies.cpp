@@ -297,15 +297,42 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             rim[std::size_t(y - out.y0) * ow + std::size_t(x - out.x0)] = 1;
         }
     }
-    // The rim: each pixel takes the copies' steps in drawing order. A byte per raster pixel says
-    // whether it is touched at all, so that the search stays in the cache.
+    // The rim: each pixel takes the copies' steps in drawing order.
     const auto* raster = reinterpret_cast<const std::uint32_t*>(cov);
     const std::size_t rasterStride = std::size_t(covStride) / 4;
-    std::vector<std::uint8_t> touched(std::size_t(bw) * std::size_t(bh));
+    const auto step = [&](std::uint32_t d, std::uint32_t c) {
+        std::uint32_t next = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t cc = (c >> shift) & 0xFF;
+            next |= (mul((solid >> shift) & 0xFF, cc) + mul((d >> shift) & 0xFF, 255 - cc)) << shift;
+        }
+        return next;
+    };
+    // Outlines drawn without a turn list their copies column by column, each column's rows in
+    // order: then the touched raster pixels of a column are a bit set, and a column's copies that
+    // reach a pixel are found with a few word operations instead of one look per copy.
+    struct CColumnRun {
+        int k, m1, m2;
+    };
+    std::vector<CColumnRun> columns;
+    for (const auto& [k, m] : shifts) {
+        if (!columns.empty() && columns.back().k == k && columns.back().m2 + 1 == m)
+            columns.back().m2 = m;
+        else
+            columns.push_back({k, m, m});
+    }
+    const bool byColumns = columns.size() * 2 <= shifts.size();
+    const std::size_t words = (std::size_t(bh) + 63) / 64;
+    std::vector<std::uint64_t> columnBits(byColumns ? std::size_t(bw) * words : 0, 0);
+    std::vector<std::uint8_t> touched(byColumns ? 0 : std::size_t(bw) * std::size_t(bh), 0);
     for (int v = 0; v < bh; ++v)
         for (int u = 0; u < bw; ++u)
-            touched[std::size_t(v) * std::size_t(bw) + std::size_t(u)] =
-                raster[std::size_t(v) * rasterStride + std::size_t(u)] != 0;
+            if (raster[std::size_t(v) * rasterStride + std::size_t(u)] != 0) {
+                if (byColumns)
+                    columnBits[std::size_t(u) * words + std::size_t(v) / 64] |= std::uint64_t(1) << (v % 64);
+                else
+                    touched[std::size_t(v) * std::size_t(bw) + std::size_t(u)] = 1;
+            }
     for (int y = out.y0; y < out.y1; ++y) {
         const std::uint8_t* rimRow = rim.data() + std::size_t(y - out.y0) * ow;
         auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * stride);
@@ -316,21 +343,44 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             // The copies that touch this pixel are counted: once they are all drawn, the rest
             // change nothing.
             std::uint32_t left = counts[std::size_t(y - out.y0) * ow + std::size_t(x - out.x0)] & 0xFFFFu;
-            for (const auto& [k, m] : shifts) {
-                const int u = x - k - box.x0;
-                const int v = y - m - box.y0;
-                if (unsigned(u) >= unsigned(bw) || unsigned(v) >= unsigned(bh) ||
-                    !touched[std::size_t(v) * std::size_t(bw) + std::size_t(u)])
-                    continue;
-                const std::uint32_t c = raster[std::size_t(v) * rasterStride + std::size_t(u)];
-                std::uint32_t next = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const std::uint32_t cc = (c >> shift) & 0xFF;
-                    next |= (mul((solid >> shift) & 0xFF, cc) + mul((d >> shift) & 0xFF, 255 - cc)) << shift;
+            if (byColumns) {
+                for (const CColumnRun& run : columns) {
+                    const int u = x - run.k - box.x0;
+                    if (unsigned(u) >= unsigned(bw))
+                        continue;
+                    // Rows y - m for m from m1 to m2: raster rows from high to low.
+                    const int high = std::min(y - run.m1 - box.y0, bh - 1);
+                    const int low = std::max(y - run.m2 - box.y0, 0);
+                    if (high < low)
+                        continue;
+                    const std::uint64_t* bits = columnBits.data() + std::size_t(u) * words;
+                    for (int w = high / 64; w >= 0 && w >= low / 64 && left > 0; --w) {
+                        std::uint64_t mask = bits[w];
+                        if (w == high / 64 && high % 64 != 63)
+                            mask &= (std::uint64_t(1) << (high % 64 + 1)) - 1;
+                        if (w == low / 64)
+                            mask &= ~((std::uint64_t(1) << (low % 64)) - 1);
+                        while (mask != 0 && left > 0) {
+                            const int bit = 63 - __builtin_clzll(mask);
+                            mask &= ~(std::uint64_t(1) << bit);
+                            d = step(d, raster[std::size_t(w * 64 + bit) * rasterStride + std::size_t(u)]);
+                            --left;
+                        }
+                    }
+                    if (left == 0)
+                        break;
                 }
-                d = next;
-                if (--left == 0)
-                    break;
+            } else {
+                for (const auto& [k, m] : shifts) {
+                    const int u = x - k - box.x0;
+                    const int v = y - m - box.y0;
+                    if (unsigned(u) >= unsigned(bw) || unsigned(v) >= unsigned(bh) ||
+                        !touched[std::size_t(v) * std::size_t(bw) + std::size_t(u)])
+                        continue;
+                    d = step(d, raster[std::size_t(v) * rasterStride + std::size_t(u)]);
+                    if (--left == 0)
+                        break;
+                }
             }
             row[x] = d;
         }
