@@ -300,11 +300,31 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     // The rim: each pixel takes the copies' steps in drawing order.
     const auto* raster = reinterpret_cast<const std::uint32_t*>(cov);
     const std::size_t rasterStride = std::size_t(covStride) / 4;
+    // Four channels at once, as the compositor computes them: each channel times a, rounded.
+    const auto mul4 = [](std::uint32_t x, std::uint32_t a) {
+        std::uint32_t lo = (x & 0x00FF00FFu) * a + 0x00800080u;
+        lo = ((lo + ((lo >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t hi = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+        hi = (hi + ((hi >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+        return hi | lo;
+    };
+    // Per-channel sum, saturating at 255 like the compositor's.
+    const auto add4 = [](std::uint32_t x, std::uint32_t y) {
+        std::uint32_t lo = (x & 0x00FF00FFu) + (y & 0x00FF00FFu);
+        lo |= 0x01000100u - ((lo >> 8) & 0x00010001u);
+        std::uint32_t hi = ((x >> 8) & 0x00FF00FFu) + ((y >> 8) & 0x00FF00FFu);
+        hi |= 0x01000100u - ((hi >> 8) & 0x00010001u);
+        return (lo & 0x00FF00FFu) | ((hi & 0x00FF00FFu) << 8);
+    };
     const auto step = [&](std::uint32_t d, std::uint32_t c) {
+        const std::uint32_t c0 = c & 0xFF;
+        if (c == c0 * 0x01010101u)  // one coverage for every channel
+            return add4(mul4(solid, c0), mul4(d, 255 - c0));
         std::uint32_t next = 0;
         for (int shift = 0; shift < 32; shift += 8) {
             const std::uint32_t cc = (c >> shift) & 0xFF;
-            next |= (mul((solid >> shift) & 0xFF, cc) + mul((d >> shift) & 0xFF, 255 - cc)) << shift;
+            next |= std::min<std::uint32_t>(255, mul((solid >> shift) & 0xFF, cc) + mul((d >> shift) & 0xFF, 255 - cc))
+                    << shift;
         }
         return next;
     };
