@@ -26,6 +26,8 @@ run: build
 
 bench: build
 	$(BUILD_DIR)/bench/vitrelle-bench
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vitrelle-preview-bench
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vitrelle-editor-bench
 	bench/compare $(BUILD_DIR)/cli/vitrelle-render
 
 install: build
