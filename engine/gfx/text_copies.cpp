@@ -232,18 +232,28 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             if (v >= 0 && v < bh)
                 for (int X = 0; X < ow; ++X)
                     running[X] += rowSums[std::size_t(v) * ow + X];
+        // One pass per output row: add (or take) the window's sums, then slide the window down.
+        std::vector<std::uint32_t> zeros(static_cast<std::size_t>(ow), 0);
         for (int Y = 0; Y < oh; ++Y) {
-            std::uint32_t* target = counts.data() + std::size_t(Y) * ow;
-            for (int X = 0; X < ow; ++X)
-                target[X] = subtract ? target[X] - running[X] : target[X] + running[X];
+            std::uint32_t* __restrict target = counts.data() + std::size_t(Y) * ow;
+            std::uint32_t* __restrict window = running.data();
             const int leaving = v1 + Y;
             const int entering = v1 + Y + rows;
-            if (leaving >= 0 && leaving < bh)
-                for (int X = 0; X < ow; ++X)
-                    running[X] -= rowSums[std::size_t(leaving) * ow + X];
-            if (entering >= 0 && entering < bh)
-                for (int X = 0; X < ow; ++X)
-                    running[X] += rowSums[std::size_t(entering) * ow + X];
+            const std::uint32_t* __restrict out =
+                leaving >= 0 && leaving < bh ? rowSums.data() + std::size_t(leaving) * ow : zeros.data();
+            const std::uint32_t* __restrict in =
+                entering >= 0 && entering < bh ? rowSums.data() + std::size_t(entering) * ow : zeros.data();
+            if (subtract) {
+                for (int X = 0; X < ow; ++X) {
+                    target[X] -= window[X];
+                    window[X] += in[X] - out[X];
+                }
+            } else {
+                for (int X = 0; X < ow; ++X) {
+                    target[X] += window[X];
+                    window[X] += in[X] - out[X];
+                }
+            }
         }
     };
     {
