@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 namespace vitrelle {
 namespace {
@@ -177,6 +179,7 @@ bool CSettingsStore::OpenDatabase()
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
 
     const fs::path file = folder_ / kFileName;
+    const auto busyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -202,6 +205,13 @@ bool CSettingsStore::OpenDatabase()
             }
         }
         openError_ = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        // Two programs making a new store at the same moment: turning the new file to WAL mode
+        // meets the other's lock without the busy handler waiting for it. Wait here instead.
+        if ((rc & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < busyDeadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            --attempt;
+            continue;
+        }
         if (!IsDamageCode(rc) || attempt > 0) {
             openError_ = "cannot open " + file.string() + ": " + openError_;
             return false;

@@ -18,7 +18,8 @@ void WritePicture(const char* name, int width, int height, bool translucent)
 {
     std::vector<ARGB> pixels(std::size_t(width) * height);
     for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = MakeARGB(translucent && i % 3 == 0 ? 0x40 : 0xff, std::uint8_t(i * 40), 0x80, std::uint8_t(255 - i));
+        pixels[i] =
+            MakeARGB(translucent && i % 3 == 0 ? 0x40 : 0xff, std::uint8_t(i * 40), 0x80, std::uint8_t(255 - i));
     auto picture = CVLBitmap::FromStraightPixels(reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height,
                                                  width * 4, CVLBitmap::Format::Argb32);
     const auto png = EncodePng(*picture, CVLPngColor::Rgba32);

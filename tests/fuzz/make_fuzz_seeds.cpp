@@ -49,18 +49,21 @@ std::vector<std::pair<std::string, std::function<void(CVLParams&)>>> Records()
     return {
         {"default", [](CVLParams&) {}},
         {"outline", [](CVLParams& p) { p.SetStyle(CVLParams::kOutline); }},
-        {"outline2", [](CVLParams& p) {
+        {"outline2",
+         [](CVLParams& p) {
              p.SetStyle(CVLParams::kOutline2);
              p.outlineWidth = 1.5f;
              p.outline2Width = 2.5f;
          }},
         {"shadow", [](CVLParams& p) { p.SetStyle(CVLParams::kShadow); }},
-        {"shadow2-vertical", [](CVLParams& p) {
+        {"shadow2-vertical",
+         [](CVLParams& p) {
              p.SetStyle(CVLParams::kShadow2);
              p.direction = CVLParams::kVertical;
              p.shadow2OffsetX = -3;
          }},
-        {"rotated-margins", [](CVLParams& p) {
+        {"rotated-margins",
+         [](CVLParams& p) {
              p.rotation = 33.5f;
              p.aspect = 1.5f;
              p.lineSpacing = 150;
@@ -71,7 +74,8 @@ std::vector<std::pair<std::string, std::function<void(CVLParams&)>>> Records()
              p.marginBottom = 1;
              p.bold = p.italic = p.underline = p.strikeout = 1;
          }},
-        {"gradients", [](CVLParams& p) {
+        {"gradients",
+         [](CVLParams& p) {
              p.textFill.fillType = CVLBrushInfo::kGradient;
              p.textFill.gradientColor1 = 0xffff0000;
              p.textFill.gradientColor2 = 0x800000ff;
@@ -80,13 +84,15 @@ std::vector<std::pair<std::string, std::function<void(CVLParams&)>>> Records()
              p.fontName = u"IPAGothic";
          }},
         {"texture-tile", [](CVLParams& p) { p.textFill.SetTexture(u"t.png"); }},
-        {"texture-whole-canvas", [](CVLParams& p) {
+        {"texture-whole-canvas",
+         [](CVLParams& p) {
              p.canvasFill.SetTexture(u"o.png");
              p.canvasFill.textureMode = CVLBrushInfo::kStretchWhole;
              p.textFill.SetTexture(u"t.png");
              p.textFill.textureMode = CVLBrushInfo::kStretchLine;
          }},
-        {"shadow-texture-vertical", [](CVLParams& p) {
+        {"shadow-texture-vertical",
+         [](CVLParams& p) {
              p.SetStyle(CVLParams::kShadow);
              p.direction = CVLParams::kVertical;
              p.shadowFill.SetTexture(u"t.png");
@@ -132,8 +138,7 @@ int main(int argc, char** argv)
     const std::vector<std::pair<std::string, std::vector<Entry>>> exports = {
         {"empty", {}},
         {"one", {{u"plain", records[0].get()}}},
-        {"three", {{u"%E5%BD%B1", records[3].get()}, {u"two%20words", records[6].get()},
-                   {u"tex", records[7].get()}}},
+        {"three", {{u"%E5%BD%B1", records[3].get()}, {u"two%20words", records[6].get()}, {u"tex", records[7].get()}}},
     };
     for (const auto& [name, entries] : exports) {
         Bytes file;
@@ -163,8 +168,12 @@ int main(int argc, char** argv)
     Save(root / "anchor", "dot-dot-folder", anchor.Encode());
 
     const std::pair<std::string, std::string> fills[] = {
-        {"rgb", "#FF8000"},         {"argb", "80ff8000"},         {"gradient", "gradient:#000000,#80FFFFFF"},
-        {"tile", "texture:t.png"},  {"whole", "texture:o.png,whole"}, {"line", "texture:t.png,line"},
+        {"rgb", "#FF8000"},
+        {"argb", "80ff8000"},
+        {"gradient", "gradient:#000000,#80FFFFFF"},
+        {"tile", "texture:t.png"},
+        {"whole", "texture:o.png,whole"},
+        {"line", "texture:t.png,line"},
         {"bad", "#12345G"},
     };
     for (const auto& [name, text] : fills)
