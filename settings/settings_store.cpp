@@ -128,6 +128,11 @@ int QuickCheck(sqlite3* db)
     return sound ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
+bool NameAllowed(std::u16string_view section, std::u16string_view name)
+{
+    return section.size() <= CSettingsStore::kMaxNameUnits && name.size() <= CSettingsStore::kMaxNameUnits;
+}
+
 bool IsDamageCode(int code)
 {
     int primary = code & 0xFF;
@@ -311,6 +316,9 @@ constexpr const char* kUpsert =
 
 bool CSettingsStore::WriteInt(std::u16string_view section, std::u16string_view name, std::int32_t value)
 {
+    if (!NameAllowed(section, name)) {
+        return false;
+    }
     CStatement stmt(db_, kUpsert);
     if (!stmt) {
         return false;
@@ -331,6 +339,9 @@ bool CSettingsStore::WriteString(std::u16string_view section, std::u16string_vie
 
 bool CSettingsStore::WriteString(std::u16string_view section, std::u16string_view name, std::u16string_view text)
 {
+    if (!NameAllowed(section, name)) {
+        return false;
+    }
     CStatement stmt(db_, kUpsert);
     if (!stmt) {
         return false;
@@ -344,6 +355,9 @@ bool CSettingsStore::WriteString(std::u16string_view section, std::u16string_vie
 bool CSettingsStore::WriteBinary(std::u16string_view section, std::u16string_view name,
                                  std::span<const std::uint8_t> bytes)
 {
+    if (!NameAllowed(section, name)) {
+        return false;
+    }
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return false;
     }
