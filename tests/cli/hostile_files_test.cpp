@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,6 +271,21 @@ const CPictureCase kPictureCases[] = {
     {"BmpCutInTheHeader", [] { return Cut(Encoded("bmp"), 20); }},
     {"EmptyFile", [] { return Bytes(); }},
 };
+
+// A texture path that names a FIFO (in a profile from someone else's export file, say) or a
+// folder: refused at once. Reading the FIFO would wait for a writer that never comes.
+TEST_F(HostilePictureTest, APathThatIsNotARegularFileIsRefused)
+{
+    ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
+    fs::create_directory(temp / "folder");
+    for (const char* name : {"fifo", "folder"}) {
+        const CChildRun run = RunMeasured({"--fill", std::string("texture:") + name, "--text", "x"}, temp.Path());
+        EXPECT_EQ(run.status, 2) << name << ": " << run.err;
+        EXPECT_EQ(run.err, "vitrelle-render: cannot load the texture picture \"" + std::string(name) +
+                               "\" (png, jpeg, gif, bmp or tiff)\n");
+    }
+    EXPECT_FALSE(fs::exists(temp / "vitrelle.png"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Pictures, HostilePictureTest, ::testing::ValuesIn(kPictureCases),
                          [](const auto& info) { return std::string(info.param.label); });
