@@ -210,8 +210,9 @@ bool CSettingsStore::OpenDatabase()
             }
         }
         openError_ = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        // Two programs making a new store at the same moment: turning the new file to WAL mode
-        // meets the other's lock without the busy handler waiting for it. Wait here instead.
+        // Two programs making a new store at the same moment: setting up the new file (WAL mode,
+        // the table) can meet the other's lock where SQLite does not call the busy handler, and
+        // fails with SQLITE_BUSY at once. Wait here instead, as long as the handler would.
         if ((rc & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < busyDeadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             --attempt;
