@@ -94,7 +94,9 @@ std::shared_ptr<CVLBitmap> Paint(CVLParams& p, const CVLRenderGeometry& geo, con
 }
 
 // A rotation, stretch, outline width or shadow offset that is not a finite number (or an aspect
-// of 0) leaves no block that could be placed: such a record renders no image.
+// of 0) leaves no block that could be placed: such a record renders no image. So does an outline
+// whose reach in the stretched frame (width / aspect) is not finite: its copy loops would start
+// at -infinity and never end.
 bool GeometryUsable(const CVLParams& p)
 {
     auto finite = [](std::initializer_list<float> values) {
@@ -107,9 +109,10 @@ bool GeometryUsable(const CVLParams& p)
         return false;
     switch (p.style) {
     case CVLParams::kOutline:
-        return finite({p.outlineWidth});
+        return finite({p.outlineWidth, p.outlineWidth / p.aspect});
     case CVLParams::kOutline2:
-        return finite({p.outlineWidth, p.outline2Width});
+        return finite({p.outlineWidth, p.outline2Width, p.outlineWidth / p.aspect,
+                       (p.outlineWidth + p.outline2Width) / p.aspect});
     case CVLParams::kShadow:
         return finite({p.shadowOffsetX, p.shadowOffsetY});
     case CVLParams::kShadow2:

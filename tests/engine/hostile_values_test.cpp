@@ -41,6 +41,19 @@ TEST(HostileValuesTest, GiveNoImageOrAFailedBitmap)
         {"canvas over the side limit", [](CVLParams& p) { p.marginLeft = 40000; }, true},
         {"canvas over the memory bound", [](CVLParams& p) { p.marginLeft = 30000; p.marginBottom = 30000; }, true},
         {"huge shadow", [](CVLParams& p) { p.SetStyle(3); p.shadowOffsetX = 1e20f; }, true},
+        // The outline loops step by 1 / aspect from -(width / aspect): with the smallest normal
+        // aspect that start is -infinity and the loop would never end.
+        {"outline beyond the float range when stretched", [](CVLParams& p) {
+             p.SetStyle(1);
+             p.outlineWidth = 4;
+             p.aspect = std::numeric_limits<float>::min();
+         }, false},
+        {"outline 2 beyond the float range when stretched", [](CVLParams& p) {
+             p.SetStyle(2);
+             p.outlineWidth = 1.5f;
+             p.outline2Width = 2.5f;
+             p.aspect = std::numeric_limits<float>::min();
+         }, false},
     };
     for (const auto& c : cases) {
         CVLRenderContext context;
