@@ -3,7 +3,28 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench install clean
+# Checked builds, each in a folder of its own, with clang:
+#   SANITIZE_DIR: the Qt-free libraries, programs and tests under AddressSanitizer and
+#                 UndefinedBehaviorSanitizer, plus the fuzz targets (part of `make test`);
+#   SANITIZE_ALL_DIR: the whole suite, desktop program included (`make check-sanitize`).
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_ALL_DIR ?= build-sanitize-all
+SANITIZE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+	-DVITRELLE_SANITIZE=ON -DVITRELLE_BUILD_BENCH=OFF
+export ASAN_OPTIONS ?= detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
+
+# `make fuzz`: every fuzz target for FUZZ_SECONDS, at most FUZZ_PARALLEL at a time; corpora
+# grow in FUZZ_DIR, findings land there too.
+FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?= 2
+FUZZ_DIR ?= $(SANITIZE_DIR)/fuzz-runs
+FUZZ_TARGETS = archive export_file anchor fill_argument render
+
+.PHONY: all deps configure build test run bench install clean check-sanitize check-sanitize-core fuzz fuzz-seeds
 
 all: build
 
@@ -18,8 +39,32 @@ configure: deps $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-test: build
+test: build check-sanitize-core
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
+
+$(SANITIZE_DIR)/CMakeCache.txt:
+	cmake -S . -B $(SANITIZE_DIR) $(SANITIZE_FLAGS) -DVITRELLE_FUZZ=ON -DVITRELLE_BUILD_GUI=OFF
+
+# The Qt-free tests under the sanitizers and each fuzz target for a few seconds on its seeds.
+check-sanitize-core: deps $(SANITIZE_DIR)/CMakeCache.txt
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure --parallel $(JOBS)
+
+$(SANITIZE_ALL_DIR)/CMakeCache.txt:
+	cmake -S . -B $(SANITIZE_ALL_DIR) $(SANITIZE_FLAGS)
+
+check-sanitize: deps $(SANITIZE_ALL_DIR)/CMakeCache.txt
+	cmake --build $(SANITIZE_ALL_DIR) --parallel $(JOBS)
+	ctest --test-dir $(SANITIZE_ALL_DIR) --output-on-failure --parallel $(JOBS)
+
+fuzz: deps $(SANITIZE_DIR)/CMakeCache.txt
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_PARALLEL) $(FUZZ_TARGETS)
+
+# Makes the seed corpora again from the program's own writers (review the change like code).
+fuzz-seeds: deps $(SANITIZE_DIR)/CMakeCache.txt
+	cmake --build $(SANITIZE_DIR) --target make_fuzz_seeds --parallel $(JOBS)
+	$(SANITIZE_DIR)/tests/fuzz/make_fuzz_seeds tests/fuzz/corpus
 
 run: build
 	$(BUILD_DIR)/app/vitrelle
@@ -34,4 +79,4 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_ALL_DIR)

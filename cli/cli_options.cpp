@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include "passes.h"
 #include "text/utf.h"
 
 #include <charconv>
@@ -22,8 +23,6 @@ struct CCommandLineOption {
 
 namespace {
 
-// The widest outline accepted: the copies drawn grow with the square of the width.
-constexpr float kMaxOutlineWidth = 100.0f;
 
 std::vector<std::string_view> SplitComma(std::string_view s)
 {

@@ -1,6 +1,7 @@
 #include "bitmap_holder.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -63,6 +64,10 @@ bool CBitmapHolder::LoadFromBitmap(const CVLBitmap& source)
 bool CBitmapHolder::LoadFile(const std::string& path)
 {
     Clear();
+    // Only a regular file: a FIFO named by a stored texture path would block the read forever.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
     // Read the size from the header first, so that a picture claiming a huge size is refused
     // before anything is decoded.
     int w = 0, h = 0;

@@ -29,7 +29,8 @@ public:
     bool LoadOpaqueFromHolder(const CBitmapHolder& source);
     // Decodes a picture file (png, jpeg, gif, bmp, tiff and what else gdk-pixbuf reads) with
     // its straight alpha and the colour under transparent pixels. A file that cannot be decoded,
-    // is empty or larger than kMaxFilePixels leaves the holder empty and gives false.
+    // is empty, is not a regular file or is larger than kMaxFilePixels leaves the holder empty
+    // and gives false.
     bool LoadFile(const std::string& path);
 
     // The largest picture a file may decode to: 64 Mi pixels, 256 MiB as 32-bit pixels.

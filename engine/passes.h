@@ -46,6 +46,9 @@ CVLTextHint ChooseTextHint(const CVLParams& params);
 
 // Draws every line with one fill: kind 0 the glyph fill, 1 shadow 1, 2 shadow 2.
 void DrawFillPass(CVLGraphics& g, CVLParams& params, const CVLTextBlock& block, int kind);
+// The widest outline drawn, in pixels: a record asking for more renders no image.
+inline constexpr float kMaxOutlineWidth = 100.0f;
+
 // The offsets of outline 1's copies in the scaled frame: a one-pixel grid over the square of
 // width w; and outline 2's, the ring between outline 1's square and the larger one.
 std::vector<CVLPointF> OutlineOffsets(float w, float aspect);

@@ -96,7 +96,10 @@ std::shared_ptr<CVLBitmap> Paint(const CVLRenderContext& context, CVLParams& p, 
 }
 
 // A rotation, stretch, outline width or shadow offset that is not a finite number (or an aspect
-// of 0) leaves no block that could be placed: such a record renders no image.
+// of 0) leaves no block that could be placed: such a record renders no image. So does an outline
+// whose reach in the stretched frame (width / aspect) is not finite: its copy loops would start
+// at -infinity and never end. An outline wider than kMaxOutlineWidth is refused too: its copies
+// grow with the square of the width, and a stored record must not freeze the program.
 bool GeometryUsable(const CVLParams& p)
 {
     auto finite = [](std::initializer_list<float> values) {
@@ -108,16 +111,18 @@ bool GeometryUsable(const CVLParams& p)
     if (p.aspect == 0 || !finite({p.aspect, p.rotation}))
         return false;
     switch (p.style) {
-        case CVLParams::kOutline:
-            return finite({p.outlineWidth});
-        case CVLParams::kOutline2:
-            return finite({p.outlineWidth, p.outline2Width});
-        case CVLParams::kShadow:
-            return finite({p.shadowOffsetX, p.shadowOffsetY});
-        case CVLParams::kShadow2:
-            return finite({p.shadowOffsetX, p.shadowOffsetY, p.shadow2OffsetX, p.shadow2OffsetY});
-        default:
-            return true;
+    case CVLParams::kOutline:
+        return finite({p.outlineWidth, p.outlineWidth / p.aspect}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth;
+    case CVLParams::kOutline2:
+        return finite({p.outlineWidth, p.outline2Width, p.outlineWidth / p.aspect,
+                       (p.outlineWidth + p.outline2Width) / p.aspect}) &&
+               std::fabs(p.outlineWidth) <= kMaxOutlineWidth && std::fabs(p.outline2Width) <= kMaxOutlineWidth;
+    case CVLParams::kShadow:
+        return finite({p.shadowOffsetX, p.shadowOffsetY});
+    case CVLParams::kShadow2:
+        return finite({p.shadowOffsetX, p.shadowOffsetY, p.shadow2OffsetX, p.shadow2OffsetY});
+    default:
+        return true;
     }
 }
 

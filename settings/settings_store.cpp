@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 namespace vitrelle {
 namespace {
@@ -126,6 +128,11 @@ int QuickCheck(sqlite3* db)
     return sound ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
+bool NameAllowed(std::u16string_view section, std::u16string_view name)
+{
+    return section.size() <= CSettingsStore::kMaxNameUnits && name.size() <= CSettingsStore::kMaxNameUnits;
+}
+
 bool IsDamageCode(int code)
 {
     int primary = code & 0xFF;
@@ -177,6 +184,7 @@ bool CSettingsStore::OpenDatabase()
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
 
     const fs::path file = folder_ / kFileName;
+    const auto busyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -202,6 +210,14 @@ bool CSettingsStore::OpenDatabase()
             }
         }
         openError_ = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        // Two programs making a new store at the same moment: setting up the new file (WAL mode,
+        // the table) can meet the other's lock where SQLite does not call the busy handler, and
+        // fails with SQLITE_BUSY at once. Wait here instead, as long as the handler would.
+        if ((rc & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < busyDeadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            --attempt;
+            continue;
+        }
         if (!IsDamageCode(rc) || attempt > 0) {
             openError_ = "cannot open " + file.string() + ": " + openError_;
             return false;
@@ -301,6 +317,9 @@ constexpr const char* kUpsert =
 
 bool CSettingsStore::WriteInt(std::u16string_view section, std::u16string_view name, std::int32_t value)
 {
+    if (!NameAllowed(section, name)) {
+        return false;
+    }
     CStatement stmt(db_, kUpsert);
     if (!stmt) {
         return false;
@@ -321,6 +340,9 @@ bool CSettingsStore::WriteString(std::u16string_view section, std::u16string_vie
 
 bool CSettingsStore::WriteString(std::u16string_view section, std::u16string_view name, std::u16string_view text)
 {
+    if (!NameAllowed(section, name)) {
+        return false;
+    }
     CStatement stmt(db_, kUpsert);
     if (!stmt) {
         return false;
@@ -334,6 +356,9 @@ bool CSettingsStore::WriteString(std::u16string_view section, std::u16string_vie
 bool CSettingsStore::WriteBinary(std::u16string_view section, std::u16string_view name,
                                  std::span<const std::uint8_t> bytes)
 {
+    if (!NameAllowed(section, name)) {
+        return false;
+    }
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return false;
     }

@@ -61,8 +61,12 @@ public:
         return TypeOf(section, name).has_value();
     }
 
+    // The longest section or value name a write accepts, in code units: the registry's limit, so
+    // that a name from a file (an imported profile) cannot make the store hold megabytes of name.
+    static constexpr std::size_t kMaxNameUnits = 16383;
+
     // Each write creates or replaces the value (whatever its old type) and returns true only when
-    // the change is committed to disk.
+    // the change is committed to disk. A write under a longer name than kMaxNameUnits fails.
     bool WriteInt(std::u16string_view section, std::u16string_view name, std::int32_t value);
     // A null text deletes the value, as the registry's profile functions do.
     bool WriteString(std::u16string_view section, std::u16string_view name, const std::u16string* text);

@@ -31,7 +31,10 @@ protected:
         COptions options = {{"--stub", stub_.string()},       {"--installer", installer_.string()},
                             {"--package", package_.string()}, {"--caption", "ヴィトレル"},
                             {"--folder", "{F0}"},             {"-o", output_.string()}};
-        for (const auto& [name, value] : changes) {
+        for (const auto& change : changes) {
+            // Not a structured binding: clang 14 cannot capture one in a lambda.
+            const std::string& name = change.first;
+            const std::string& value = change.second;
             auto it = std::find_if(options.begin(), options.end(), [&](const auto& o) { return o.first == name; });
             if (it == options.end())
                 it = options.insert(options.end(), {name, ""});

@@ -37,10 +37,26 @@ TEST(HostileValuesTest, GiveNoImageOrAFailedBitmap)
         {"margins below the limit", [](CVLParams& p) {
              p.marginTop = p.marginBottom = std::numeric_limits<std::int32_t>::min();
          }, false},
-        {"huge outline", [](CVLParams& p) { p.SetStyle(1); p.outlineWidth = 1e7f; }, true},
+        // Copies grow with the square of the width: past the widest outline nothing is drawn.
+        {"huge outline", [](CVLParams& p) { p.SetStyle(1); p.outlineWidth = 1e7f; }, false},
+        {"outline just past the widest", [](CVLParams& p) { p.SetStyle(1); p.outlineWidth = 100.5f; }, false},
+        {"outline 2 just past the widest", [](CVLParams& p) { p.SetStyle(2); p.outline2Width = -101.0f; }, false},
         {"canvas over the side limit", [](CVLParams& p) { p.marginLeft = 40000; }, true},
         {"canvas over the memory bound", [](CVLParams& p) { p.marginLeft = 30000; p.marginBottom = 30000; }, true},
         {"huge shadow", [](CVLParams& p) { p.SetStyle(3); p.shadowOffsetX = 1e20f; }, true},
+        // The outline loops step by 1 / aspect from -(width / aspect): with the smallest normal
+        // aspect that start is -infinity and the loop would never end.
+        {"outline beyond the float range when stretched", [](CVLParams& p) {
+             p.SetStyle(1);
+             p.outlineWidth = 4;
+             p.aspect = std::numeric_limits<float>::min();
+         }, false},
+        {"outline 2 beyond the float range when stretched", [](CVLParams& p) {
+             p.SetStyle(2);
+             p.outlineWidth = 1.5f;
+             p.outline2Width = 2.5f;
+             p.aspect = std::numeric_limits<float>::min();
+         }, false},
     };
     for (const auto& c : cases) {
         CVLRenderContext context;

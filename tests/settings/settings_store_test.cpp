@@ -244,3 +244,29 @@ TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(store.GetInt(u"Shared", u"b", 0), kWrites);
     EXPECT_FALSE(store.DamagedFileKeptAs());
 }
+
+// Names as long as the registry allows are kept; one code unit more, in a section or a value
+// name, is refused by every kind of write and leaves nothing behind.
+TEST_F(SettingsStoreTest, NamesLongerThanTheRegistryAllowsAreRefused)
+{
+    CSettingsStore store(Folder());
+    const std::u16string longest(CSettingsStore::kMaxNameUnits, u'n');
+    const std::u16string tooLong(CSettingsStore::kMaxNameUnits + 1, u'n');
+    const std::uint8_t bytes[] = {1, 2, 3};
+    struct Case {
+        const std::u16string& section;
+        const std::u16string& name;
+        bool kept;
+    };
+    const std::u16string shortName = u"s";
+    const Case cases[] = {{shortName, longest, true},
+                          {longest, shortName, true},
+                          {shortName, tooLong, false},
+                          {tooLong, shortName, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(store.WriteInt(c.section, c.name, 7), c.kept);
+        EXPECT_EQ(store.WriteString(c.section, c.name, std::u16string_view(u"text")), c.kept);
+        EXPECT_EQ(store.WriteBinary(c.section, c.name, bytes), c.kept);
+        EXPECT_EQ(store.Exists(c.section, c.name), c.kept) << c.section.size() << " / " << c.name.size();
+    }
+}

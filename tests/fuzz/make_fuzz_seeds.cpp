@@ -1,0 +1,182 @@
+// Writes the seed corpora of the fuzz targets from valid records, export files, anchors and fill
+// arguments made by the program's own writers: make_fuzz_seeds FOLDER (one subfolder per target).
+#include "archive.h"
+#include "export_file.h"
+#include "fuzz_sandbox.h"
+#include "params.h"
+#include "payload_anchor.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace vitrelle;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Save(const fs::path& folder, const std::string& name, const Bytes& bytes)
+{
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "make_fuzz_seeds: cannot write %s\n", (folder / name).c_str());
+        std::exit(1);
+    }
+}
+
+Bytes Utf16Le(std::u16string_view text)
+{
+    Bytes out;
+    for (char16_t c : text) {
+        out.push_back(std::uint8_t(c));
+        out.push_back(std::uint8_t(c >> 8));
+    }
+    return out;
+}
+
+// Records that between them use every style, both directions, every kind of fill and the
+// texture modes with the sandbox's pictures (t.png, o.png).
+std::vector<std::pair<std::string, std::function<void(CVLParams&)>>> Records()
+{
+    return {
+        {"default", [](CVLParams&) {}},
+        {"outline", [](CVLParams& p) { p.SetStyle(CVLParams::kOutline); }},
+        {"outline2",
+         [](CVLParams& p) {
+             p.SetStyle(CVLParams::kOutline2);
+             p.outlineWidth = 1.5f;
+             p.outline2Width = 2.5f;
+         }},
+        {"shadow", [](CVLParams& p) { p.SetStyle(CVLParams::kShadow); }},
+        {"shadow2-vertical",
+         [](CVLParams& p) {
+             p.SetStyle(CVLParams::kShadow2);
+             p.direction = CVLParams::kVertical;
+             p.shadow2OffsetX = -3;
+         }},
+        {"rotated-margins",
+         [](CVLParams& p) {
+             p.rotation = 33.5f;
+             p.aspect = 1.5f;
+             p.lineSpacing = 150;
+             p.alignment = 1;
+             p.marginLeft = 4;
+             p.marginTop = 2;
+             p.marginRight = 7;
+             p.marginBottom = 1;
+             p.bold = p.italic = p.underline = p.strikeout = 1;
+         }},
+        {"gradients",
+         [](CVLParams& p) {
+             p.textFill.fillType = CVLBrushInfo::kGradient;
+             p.textFill.gradientColor1 = 0xffff0000;
+             p.textFill.gradientColor2 = 0x800000ff;
+             p.canvasFill.fillType = CVLBrushInfo::kGradient;
+             p.canvasFill.alphaAllowed = 1;
+             p.fontName = u"IPAGothic";
+         }},
+        {"texture-tile", [](CVLParams& p) { p.textFill.SetTexture(u"t.png"); }},
+        {"texture-whole-canvas",
+         [](CVLParams& p) {
+             p.canvasFill.SetTexture(u"o.png");
+             p.canvasFill.textureMode = CVLBrushInfo::kStretchWhole;
+             p.textFill.SetTexture(u"t.png");
+             p.textFill.textureMode = CVLBrushInfo::kStretchLine;
+         }},
+        {"shadow-texture-vertical",
+         [](CVLParams& p) {
+             p.SetStyle(CVLParams::kShadow);
+             p.direction = CVLParams::kVertical;
+             p.shadowFill.SetTexture(u"t.png");
+             p.shadowFill.textureMode = CVLBrushInfo::kStretchLine;
+             p.quality = 0;
+         }},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    const fs::path root = fs::absolute(argv[1]);
+    // Texture fills need their pictures while the records are made; the records keep the names.
+    fuzz::EnterSandbox();
+
+    std::vector<std::unique_ptr<CVLParams>> records;
+    std::vector<std::string> names;
+    for (const auto& [name, edit] : Records()) {
+        auto p = std::make_unique<CVLParams>();
+        edit(*p);
+        names.push_back(name);
+        records.push_back(std::move(p));
+    }
+
+    const std::u16string texts[] = {u"Hello, 世界", u"a\nbc\r\nd", u"縦書き、ー（Latin）"};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Bytes record;
+        WriteParams(*records[i], record);
+        Save(root / "archive", names[i], record);
+        Bytes withText = record;
+        const Bytes text = Utf16Le(texts[i % std::size(texts)]);
+        withText.insert(withText.end(), text.begin(), text.end());
+        Save(root / "render", names[i], withText);
+    }
+
+    using Entry = std::pair<std::u16string, const CVLParams*>;
+    const std::vector<std::pair<std::string, std::vector<Entry>>> exports = {
+        {"empty", {}},
+        {"one", {{u"plain", records[0].get()}}},
+        {"three", {{u"%E5%BD%B1", records[3].get()}, {u"two%20words", records[6].get()}, {u"tex", records[7].get()}}},
+    };
+    for (const auto& [name, entries] : exports) {
+        Bytes file;
+        WriteExportBytes(entries, file);
+        Save(root / "export_file", name, file);
+    }
+
+    pakrun::CPayloadAnchor anchor;
+    anchor.payloadStart = 4096;
+    anchor.installerTime = 133000000000000000ull;
+    anchor.packageTime = 133000000010000000ull;
+    anchor.installerOffset = 4096;
+    anchor.installerSize = 1000;
+    anchor.packageOffset = 5096;
+    anchor.packageSize = 20000;
+    anchor.caption = u"ヴィトレル セットアップ";
+    anchor.folderName = u"vitrelle-setup";
+    anchor.installerName = u"setup";
+    anchor.packageName = u"vitrelle.pkg";
+    Save(root / "anchor", "at-start", anchor.Encode());
+    Bytes shifted(256, 0x5a);
+    const Bytes encoded = anchor.Encode();
+    shifted.insert(shifted.end(), encoded.begin(), encoded.end());
+    Save(root / "anchor", "at-256", shifted);
+    anchor.caption = u"x";
+    anchor.folderName = u"..";
+    Save(root / "anchor", "dot-dot-folder", anchor.Encode());
+
+    const std::pair<std::string, std::string> fills[] = {
+        {"rgb", "#FF8000"},
+        {"argb", "80ff8000"},
+        {"gradient", "gradient:#000000,#80FFFFFF"},
+        {"tile", "texture:t.png"},
+        {"whole", "texture:o.png,whole"},
+        {"line", "texture:t.png,line"},
+        {"bad", "#12345G"},
+    };
+    for (const auto& [name, text] : fills)
+        Save(root / "fill_argument", name, Bytes(text.begin(), text.end()));
+    return 0;
+}
