@@ -93,10 +93,19 @@ std::shared_ptr<CVLBitmap> Paint(CVLParams& p, const CVLRenderGeometry& geo, con
     return bitmap;
 }
 
+// The outline copy loops run dx from -(w / a) in steps of 1 / a while dx < 1 / a + w / a. They
+// end only when both bounds are finite and the steps go towards the end: with a negative aspect
+// a loop that starts at all (w < -0.5) never ends.
+bool OutlineLoopEnds(float w, float a)
+{
+    const float start = -(w / a);
+    const float end = 1.0f / a + w / a;
+    return std::isfinite(start) && std::isfinite(end) && (a > 0 || !(start < end));
+}
+
 // A rotation, stretch, outline width or shadow offset that is not a finite number (or an aspect
 // of 0) leaves no block that could be placed: such a record renders no image. So does an outline
-// whose reach in the stretched frame (width / aspect) is not finite: its copy loops would start
-// at -infinity and never end.
+// whose copy loops would never end.
 bool GeometryUsable(const CVLParams& p)
 {
     auto finite = [](std::initializer_list<float> values) {
@@ -109,10 +118,10 @@ bool GeometryUsable(const CVLParams& p)
         return false;
     switch (p.style) {
     case CVLParams::kOutline:
-        return finite({p.outlineWidth, p.outlineWidth / p.aspect});
+        return finite({p.outlineWidth}) && OutlineLoopEnds(p.outlineWidth, p.aspect);
     case CVLParams::kOutline2:
-        return finite({p.outlineWidth, p.outline2Width, p.outlineWidth / p.aspect,
-                       (p.outlineWidth + p.outline2Width) / p.aspect});
+        return finite({p.outlineWidth, p.outline2Width}) && OutlineLoopEnds(p.outlineWidth, p.aspect) &&
+               OutlineLoopEnds(p.outlineWidth + p.outline2Width, p.aspect);
     case CVLParams::kShadow:
         return finite({p.shadowOffsetX, p.shadowOffsetY});
     case CVLParams::kShadow2:
