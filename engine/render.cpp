@@ -95,11 +95,20 @@ std::shared_ptr<CVLBitmap> Paint(const CVLRenderContext& context, CVLParams& p, 
     return bitmap;
 }
 
+// The outline copy loops run dx from -(w / a) in steps of 1 / a while dx < 1 / a + w / a. They
+// end only when both bounds are finite and the steps go towards the end: with a negative aspect
+// a loop that starts at all (w < -0.5) never ends.
+bool OutlineLoopEnds(float w, float a)
+{
+    const float start = -(w / a);
+    const float end = 1.0f / a + w / a;
+    return std::isfinite(start) && std::isfinite(end) && (a > 0 || !(start < end));
+}
+
 // A rotation, stretch, outline width or shadow offset that is not a finite number (or an aspect
 // of 0) leaves no block that could be placed: such a record renders no image. So does an outline
-// whose reach in the stretched frame (width / aspect) is not finite: its copy loops would start
-// at -infinity and never end. An outline wider than kMaxOutlineWidth is refused too: its copies
-// grow with the square of the width, and a stored record must not freeze the program.
+// whose copy loops would never end. An outline wider than kMaxOutlineWidth is refused too: its
+// copies grow with the square of the width, and a stored record must not freeze the program.
 bool GeometryUsable(const CVLParams& p)
 {
     auto finite = [](std::initializer_list<float> values) {
@@ -112,11 +121,12 @@ bool GeometryUsable(const CVLParams& p)
         return false;
     switch (p.style) {
     case CVLParams::kOutline:
-        return finite({p.outlineWidth, p.outlineWidth / p.aspect}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth;
+        return finite({p.outlineWidth}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth &&
+               OutlineLoopEnds(p.outlineWidth, p.aspect);
     case CVLParams::kOutline2:
-        return finite({p.outlineWidth, p.outline2Width, p.outlineWidth / p.aspect,
-                       (p.outlineWidth + p.outline2Width) / p.aspect}) &&
-               std::fabs(p.outlineWidth) <= kMaxOutlineWidth && std::fabs(p.outline2Width) <= kMaxOutlineWidth;
+        return finite({p.outlineWidth, p.outline2Width}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth &&
+               std::fabs(p.outline2Width) <= kMaxOutlineWidth && OutlineLoopEnds(p.outlineWidth, p.aspect) &&
+               OutlineLoopEnds(p.outlineWidth + p.outline2Width, p.aspect);
     case CVLParams::kShadow:
         return finite({p.shadowOffsetX, p.shadowOffsetY});
     case CVLParams::kShadow2:

@@ -57,6 +57,19 @@ TEST(HostileValuesTest, GiveNoImageOrAFailedBitmap)
              p.outline2Width = 2.5f;
              p.aspect = std::numeric_limits<float>::min();
          }, false},
+        // With a negative aspect the loops step away from their end: a negative width below
+        // -0.5 starts them, and they would never stop.
+        {"negative outline on a mirrored block", [](CVLParams& p) {
+             p.SetStyle(1);
+             p.outlineWidth = -4;
+             p.aspect = -16;
+         }, false},
+        {"negative outline 2 on a mirrored block", [](CVLParams& p) {
+             p.SetStyle(2);
+             p.outlineWidth = 0.25f;
+             p.outline2Width = -1;
+             p.aspect = -1;
+         }, false},
     };
     for (const auto& c : cases) {
         CVLRenderContext context;
