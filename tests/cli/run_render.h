@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,14 +19,32 @@ struct CRun {
     std::string err;
 };
 
-inline std::string Drain(int fd)
+// Reads both pipes to their ends at once, so that a child filling one (say, with a long report
+// on standard error) never waits for the other to be read.
+inline void DrainBoth(int outFd, std::string& out, int errFd, std::string& err)
 {
-    std::string s;
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* sinks[2] = {&out, &err};
+    int open = 2;
     char buffer[65536];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        s.append(buffer, std::size_t(n));
-    return s;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                continue;
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, std::size_t(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
 }
 
 // Runs vitrelle-render with `args` in `folder`, feeding `input` on standard input.
@@ -58,8 +78,7 @@ inline CRun RunRender(const std::vector<std::string>& args, const std::filesyste
         ADD_FAILURE() << "short write to the child";
     close(in[1]);
     CRun run;
-    run.out = Drain(out[0]);
-    run.err = Drain(err[0]);
+    DrainBoth(out[0], run.out, err[0], run.err);
     close(out[0]);
     close(err[0]);
     int status = 0;
