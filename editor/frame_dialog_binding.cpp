@@ -15,7 +15,9 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vitrelle {
 namespace {
@@ -332,18 +334,27 @@ void CVitrelleFrameDialog::UpdateAlignmentButtons()
 
 void CVitrelleFrameDialog::OnEdgeDrag(bool finished, const CVLEdgeDeltas& d)
 {
+    // A stored margin may sit anywhere in its range: the sums saturate instead of wrapping.
+    const auto moved = [](std::int32_t margin, int delta) {
+        const std::int64_t sum = std::int64_t(margin) + delta;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                                  std::numeric_limits<std::int32_t>::max()));
+    };
+    const std::array<std::int32_t, 4> margins{moved(params_.marginLeft, d.left), moved(params_.marginTop, d.top),
+                                              moved(params_.marginRight, d.right),
+                                              moved(params_.marginBottom, d.bottom)};
     {
         const CInternalUpdateAnchor anchor(internalUpdate_);
-        SetFieldText(1022, std::to_string(params_.marginLeft + d.left));
-        SetFieldText(1023, std::to_string(params_.marginTop + d.top));
-        SetFieldText(1024, std::to_string(params_.marginRight + d.right));
-        SetFieldText(1025, std::to_string(params_.marginBottom + d.bottom));
+        SetFieldText(1022, std::to_string(margins[0]));
+        SetFieldText(1023, std::to_string(margins[1]));
+        SetFieldText(1024, std::to_string(margins[2]));
+        SetFieldText(1025, std::to_string(margins[3]));
     }
     if (finished) {
-        params_.marginLeft += d.left;
-        params_.marginTop += d.top;
-        params_.marginRight += d.right;
-        params_.marginBottom += d.bottom;
+        params_.marginLeft = margins[0];
+        params_.marginTop = margins[1];
+        params_.marginRight = margins[2];
+        params_.marginBottom = margins[3];
         RenderCurrent();
     }
 }

@@ -193,6 +193,14 @@ TEST_F(BindingTest, AnEdgeDragShowsProspectiveMarginsAndChangesTheRecordOnceAtTh
     EXPECT_EQ(Params().marginBottom, -2);
     EXPECT_EQ(Edit(1022)->text(), "8");
     EXPECT_EQ(Image()->Width(), width + 8);
+
+    // A stored margin at the end of its range saturates instead of wrapping round.
+    Params().marginRight = 2147483647;
+    deltas = {};
+    deltas.right = 5;
+    emit dialog->PreviewControl()->edgeDrag(true, deltas);
+    EXPECT_EQ(Params().marginRight, 2147483647);
+    EXPECT_EQ(Edit(1024)->text(), "2147483647");
 }
 
 TEST_F(BindingTest, ZoomAndBackgroundListsDriveThePreview)
