@@ -23,7 +23,7 @@ QImage BuildAreaImage()
 
 }  // namespace
 
-CColorPickerCtrl::CColorPickerCtrl(QWidget* parent) : CPickerCtrl(parent)
+CColorPickerCtrl::CColorPickerCtrl(QWidget* parent) : CPickerCtrl(100, 100, parent)
 {
     setObjectName(QStringLiteral("1105"));
     AreaImage();
@@ -33,27 +33,6 @@ const QImage& CColorPickerCtrl::AreaImage()
 {
     static const QImage image = BuildAreaImage();
     return image;
-}
-
-void CColorPickerCtrl::SetHue(int value)
-{
-    SetHueSaturation(value, saturation);
-}
-
-void CColorPickerCtrl::SetSaturation(int value)
-{
-    SetHueSaturation(hue, value);
-}
-
-void CColorPickerCtrl::SetHueSaturation(int newHue, int newSaturation)
-{
-    newHue = std::clamp(newHue, 0, kHueLimit);
-    newSaturation = std::clamp(newSaturation, 0, kSaturationLimit);
-    if (newHue == hue && newSaturation == saturation)
-        return;
-    hue = newHue;
-    saturation = newSaturation;
-    update();
 }
 
 void CColorPickerCtrl::paintEvent(QPaintEvent*)

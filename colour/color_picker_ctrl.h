@@ -17,13 +17,6 @@ public:
 
     explicit CColorPickerCtrl(QWidget* parent = nullptr);
 
-    int Hue() const { return hue; }
-    int Saturation() const { return saturation; }
-    // The setters clamp to the ranges, repaint later and send no notification.
-    void SetHue(int value);
-    void SetSaturation(int value);
-    void SetHueSaturation(int newHue, int newSaturation);
-
     // The area's pixels: built once per process, shared by every area and never copied.
     static const QImage& AreaImage();
 
@@ -38,8 +31,6 @@ protected:
     void PickAt(QPoint point) override;
 
 private:
-    int hue = 100;
-    int saturation = 100;
 };
 
 }  // namespace vitrelle

@@ -8,30 +8,9 @@
 
 namespace vitrelle {
 
-CLightnessPickerCtrl::CLightnessPickerCtrl(QWidget* parent) : CPickerCtrl(parent)
+CLightnessPickerCtrl::CLightnessPickerCtrl(QWidget* parent) : CPickerCtrl(0, 240, parent)
 {
     setObjectName(QStringLiteral("1107"));
-}
-
-void CLightnessPickerCtrl::SetHue(int value)
-{
-    SetHueSaturation(value, saturation);
-}
-
-void CLightnessPickerCtrl::SetSaturation(int value)
-{
-    SetHueSaturation(hue, value);
-}
-
-void CLightnessPickerCtrl::SetHueSaturation(int newHue, int newSaturation)
-{
-    newHue = std::clamp(newHue, 0, kHueLimit);
-    newSaturation = std::clamp(newSaturation, 0, kSaturationLimit);
-    if (newHue == hue && newSaturation == saturation)
-        return;
-    hue = newHue;
-    saturation = newSaturation;
-    update();
 }
 
 void CLightnessPickerCtrl::SetLightness(int value)

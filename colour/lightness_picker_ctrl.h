@@ -17,13 +17,8 @@ public:
 
     explicit CLightnessPickerCtrl(QWidget* parent = nullptr);
 
-    int Hue() const { return hue; }
-    int Saturation() const { return saturation; }
     int Lightness() const { return lightness; }
-    // The setters clamp to the ranges, repaint later and send no notification.
-    void SetHue(int value);
-    void SetSaturation(int value);
-    void SetHueSaturation(int newHue, int newSaturation);
+    // Clamps to 0 … 240, repaints later and sends no notification.
     void SetLightness(int value);
 
     // The width of the coloured strip; the marker area takes the rest.
@@ -44,8 +39,6 @@ protected:
 private:
     void EnsureColumn();
 
-    int hue = 0;
-    int saturation = 240;
     int lightness = 120;
     bool columnValid = false;
     int columnHue = 0;

@@ -1,12 +1,16 @@
 #include "picker_ctrl.h"
 
+#include "colour_model.h"
+
 #include <QEvent>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace vitrelle {
 
-CPickerCtrl::CPickerCtrl(QWidget* parent) : QWidget(parent)
+CPickerCtrl::CPickerCtrl(int initialHue, int initialSaturation, QWidget* parent)
+    : QWidget(parent), hue(initialHue), saturation(initialSaturation)
 {
     // Focus lets Escape and a focus change end a drag; it is never reached by Tab.
     setFocusPolicy(Qt::ClickFocus);
@@ -72,6 +76,27 @@ void CPickerCtrl::changeEvent(QEvent* event)
         (event->type() == QEvent::ActivationChange && !isActiveWindow()))
         CancelTracking();
     QWidget::changeEvent(event);
+}
+
+void CPickerCtrl::SetHue(int value)
+{
+    SetHueSaturation(value, saturation);
+}
+
+void CPickerCtrl::SetSaturation(int value)
+{
+    SetHueSaturation(hue, value);
+}
+
+void CPickerCtrl::SetHueSaturation(int newHue, int newSaturation)
+{
+    newHue = std::clamp(newHue, 0, kHueLimit);
+    newSaturation = std::clamp(newSaturation, 0, kSaturationLimit);
+    if (newHue == hue && newSaturation == saturation)
+        return;
+    hue = newHue;
+    saturation = newSaturation;
+    update();
 }
 
 }  // namespace vitrelle

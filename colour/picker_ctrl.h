@@ -10,7 +10,15 @@ class CPickerCtrl : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CPickerCtrl(QWidget* parent = nullptr);
+    // Both pickers show a hue and a saturation; they start at the given values.
+    CPickerCtrl(int initialHue, int initialSaturation, QWidget* parent = nullptr);
+
+    int Hue() const { return hue; }
+    int Saturation() const { return saturation; }
+    // The setters clamp to the ranges, repaint later and send no notification.
+    void SetHue(int value);
+    void SetSaturation(int value);
+    void SetHueSaturation(int newHue, int newSaturation);
 
     bool IsTracking() const { return tracking; }
     // Ends a drag without picking again; the value picked so far stays.
@@ -27,6 +35,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+    int hue;
+    int saturation;
 
 private:
     bool tracking = false;

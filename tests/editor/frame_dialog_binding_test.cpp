@@ -147,7 +147,7 @@ TEST_F(BindingTest, TheFontListHoldsWhatRendersAndSelectsByExactName)
 TEST_F(BindingTest, StylesStackTheirGroupsAndLabelTheirTransparency)
 {
     Choose(1013, 1);
-    EXPECT_TRUE(dialog->Control(1094)->isVisible() || !dialog->isVisible());
+    EXPECT_FALSE(dialog->Control(1094)->isHidden()) << "outline styles show the width list";
     EXPECT_TRUE(dialog->Control(1094)->isEnabled());
 
     Choose(1013, 3);

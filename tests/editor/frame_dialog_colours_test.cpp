@@ -52,7 +52,7 @@ TEST_F(ColourHostingTest, EveryStepOfAFillDialogRendersAndTheSwatchFollows)
     Button(1018)->click();
     auto* opacity = FindControl<QSlider>(dialog->ColorDialog(kShadow), kIdOpacityTrackbar);
     ASSERT_NE(opacity, nullptr);
-    ASSERT_TRUE(opacity->isVisible() || !opacity->isHidden()) << "a shadow may be translucent";
+    ASSERT_FALSE(opacity->isHidden()) << "a shadow may be translucent";
     const auto before = Image();
     opacity->setValue(0x40);
     EXPECT_EQ(Params().shadowFill.color >> 24, 0x40u);
