@@ -5,9 +5,9 @@
 // copy's coverage at p minus its shift. Drawing an opaque colour s over d with coverage c gives
 // s c + d (1 - c), rounded per channel, so a pixel that any copy covers fully ends as s, a pixel
 // that no copy touches keeps d, and only the pixels on the antialiased rim need the copies'
-// steps one by one. Counts of the copies covering a pixel fully and of those touching it, summed
-// with sliding windows along rows and down columns, tell the three apart in constant time per
-// pixel: apart from the rim, the cost follows the area, not the number of copies.
+// steps one by one. Which is which comes from two planes of bits (raster pixels covered fully,
+// raster pixels touched) spread over the shifts 64 pixels at a time; the rim pixels then find
+// the copies that touch them through the touched bits, a run of copies per word.
 #include "gfx/graphics.h"
 
 #include <algorithm>
@@ -16,6 +16,10 @@
 #include <limits>
 #include <map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vitrelle {
 namespace {
@@ -73,6 +77,223 @@ struct CDeviceBox {
     int Height() const { return y1 - y0; }
 };
 
+// One bit per pixel in rows of whole 64-bit words, each row with `pad` words of zeros before and
+// after it, so that shifted writes and reads a little outside a row need no tests.
+class CBitRows {
+public:
+    CBitRows(int width, int height, int pad = 1)
+        : width_(width), height_(height), pad_(std::size_t(pad)), words_(std::size_t(width + 63) / 64),
+          rowWords_(words_ + 2 * pad_), bits_(rowWords_ * std::size_t(height), 0)
+    {
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Words holding pixels, without the padding.
+    std::size_t Words() const { return words_; }
+    std::uint64_t* Row(int y) { return bits_.data() + std::size_t(y) * rowWords_ + pad_; }
+    const std::uint64_t* Row(int y) const { return bits_.data() + std::size_t(y) * rowWords_ + pad_; }
+    void Set(int x, int y) { Row(y)[x >> 6] |= std::uint64_t(1) << (x & 63); }
+    // Pixels x .. x + n - 1 of row y (0 < n <= 64) as bits 0 .. n - 1, where x lies at most the
+    // padding less one word before the row and x + n at most that far after it.
+    std::uint64_t Extract(int y, int x, int n) const
+    {
+        const std::uint64_t* row = Row(y);
+        const int s = x & 63;
+        const std::ptrdiff_t w = x >> 6;  // rounds down for negative x too
+        std::uint64_t bits = row[w] >> s;
+        if (s != 0)
+            bits |= row[w + 1] << (64 - s);
+        return n == 64 ? bits : bits & ((std::uint64_t(1) << n) - 1);
+    }
+
+private:
+    int width_;
+    int height_;
+    std::size_t pad_;
+    std::size_t words_;
+    std::size_t rowWords_;
+    std::vector<std::uint64_t> bits_;
+};
+
+// dst |= src moved `shift` (>= 0) pixels along; dst has room for src's words plus the shift.
+void OrShifted(std::uint64_t* dst, const std::uint64_t* src, std::size_t srcWords, int shift)
+{
+    const std::size_t q = std::size_t(shift) >> 6;
+    const int r = shift & 63;
+    if (r == 0) {
+        for (std::size_t w = 0; w < srcWords; ++w)
+            dst[w + q] |= src[w];
+        return;
+    }
+    for (std::size_t w = 0; w < srcWords; ++w) {
+        dst[w + q] |= src[w] << r;
+        dst[w + q + 1] |= src[w] >> (64 - r);
+    }
+}
+
+// Every mark of the raster at every shift of the rectangles: raster pixel (u, v) at shift (k, m)
+// is plane pixel (u + k - kMin, v + m - mMin). Each rectangle moves a row along its shifts once,
+// then lays the result on each of its rows.
+CBitRows Dilate(const CBitRows& marks, const std::vector<CShiftRect>& rects, int kMin, int mMin, int width,
+                int height)
+{
+    CBitRows plane(width, height);
+    std::vector<std::uint64_t> across(plane.Words() + 1);
+    for (int v = 0; v < marks.Height(); ++v) {
+        const std::uint64_t* src = marks.Row(v);
+        if (std::all_of(src, src + marks.Words(), [](std::uint64_t w) { return w == 0; }))
+            continue;
+        for (const CShiftRect& r : rects) {
+            std::fill(across.begin(), across.end(), 0);
+            for (int k = r.k1; k <= r.k2; ++k)
+                OrShifted(across.data(), src, marks.Words(), k - kMin);
+            for (int m = r.m1; m <= r.m2; ++m) {
+                std::uint64_t* dst = plane.Row(v + m - mMin);
+                for (std::size_t w = 0; w < plane.Words(); ++w)
+                    dst[w] |= across[w];
+            }
+        }
+    }
+    return plane;
+}
+
+// Copies in drawing order, gathered in runs that share one coordinate (k along columns, m along
+// rows) while the other moves one way by at most 63.
+struct CCopyRun {
+    int fixed;               // the shared k, or m
+    int lo, hi;              // range of the other coordinate
+    std::uint64_t members;   // bit hi - c for each c of the run
+    bool ascending;          // drawing order along the other coordinate
+};
+
+std::vector<CCopyRun> CopyRuns(const std::vector<std::pair<int, int>>& shifts, bool columns)
+{
+    std::vector<CCopyRun> runs;
+    int last = 0;
+    int count = 0;
+    for (const auto& [k, m] : shifts) {
+        const int fixed = columns ? k : m;
+        const int c = columns ? m : k;
+        if (!runs.empty() && runs.back().fixed == fixed && c != last) {
+            CCopyRun& run = runs.back();
+            const bool up = c > last;
+            const int lo = std::min(run.lo, c);
+            const int hi = std::max(run.hi, c);
+            if ((count == 1 || up == run.ascending) && std::int64_t(hi) - lo < 64) {
+                // Members are counted down from hi: moving hi moves the bits.
+                run.members <<= hi - run.hi;
+                run.members |= std::uint64_t(1) << (hi - c);
+                run.lo = lo;
+                run.hi = hi;
+                run.ascending = up;
+                last = c;
+                ++count;
+                continue;
+            }
+        }
+        runs.push_back({fixed, c, c, 1, true});
+        last = c;
+        count = 1;
+    }
+    return runs;
+}
+
+// Four channels at once, as the compositor computes them: each channel times a, rounded.
+inline std::uint32_t Mul4(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t lo = (x & 0x00FF00FFu) * a + 0x00800080u;
+    lo = ((lo + ((lo >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t hi = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+    hi = (hi + ((hi >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return hi | lo;
+}
+
+// Drawing the opaque colour s with coverage c over d: s c + d (255 - c) per channel, each
+// product rounded as the compositor rounds it. The two rounded products never add up past 255
+// (for any s, d and c), so the compositor's saturating sum is a plain sum here.
+class CCopyStep {
+public:
+    explicit CCopyStep(std::uint32_t colour) : colour_(colour)
+    {
+        for (std::uint32_t c = 0; c < 256; ++c)
+            colourTimes_[c] = Mul4(colour, c);
+    }
+    std::uint32_t operator()(std::uint32_t d, std::uint32_t c) const
+    {
+        const std::uint32_t c0 = c & 0xFF;
+        if (c == c0 * 0x01010101u)
+            return colourTimes_[c0] + Mul4(d, 255 - c0);
+        // Subpixel coverage: one c per channel.
+        const auto mul = [](std::uint32_t a, std::uint32_t b) {
+            const std::uint32_t t = a * b + 0x80;
+            return (t + (t >> 8)) >> 8;
+        };
+        std::uint32_t next = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t cc = (c >> shift) & 0xFF;
+            next |= (mul((colour_ >> shift) & 0xFF, cc) + mul((d >> shift) & 0xFF, 255 - cc)) << shift;
+        }
+        return next;
+    }
+
+private:
+    std::uint32_t colour_;
+    std::array<std::uint32_t, 256> colourTimes_;
+};
+
+// Bits j of the two words for the pixels that are not 0 and those that are 0xFFFFFFFF among
+// line[0 .. n - 1] (n at most 64).
+void MarkPixels(const std::uint32_t* line, int n, std::uint64_t& touched, std::uint64_t& full)
+{
+    std::uint64_t t = 0;
+    std::uint64_t f = 0;
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (; j + 4 <= n; j += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + j));
+        const int isZero = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, zero)));
+        const int isFull = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, ones)));
+        t |= std::uint64_t(~isZero & 0xF) << j;
+        f |= std::uint64_t(isFull) << j;
+    }
+#endif
+    for (; j < n; ++j) {
+        t |= std::uint64_t(line[j] != 0) << j;
+        f |= std::uint64_t(line[j] == 0xFFFFFFFFu) << j;
+    }
+    touched = t;
+    full = f;
+}
+
+// One rim pixel, at raster coordinates (u, v) of the unshifted copy, takes the steps of every copy
+// that touches it, in drawing order. Column runs read raster column u - k, rows v - m for m from
+// lo to hi, as bits from row v - hi upwards; row runs likewise with the axes swapped.
+template <bool kColumns>
+std::uint32_t StepRim(std::uint32_t d, int u, int v, const std::vector<CCopyRun>& runs, const CBitRows& lanes,
+                      const std::uint32_t* raster, std::size_t rasterStride, const CCopyStep& step)
+{
+    const unsigned laneCount = unsigned(lanes.Height());
+    for (const CCopyRun& run : runs) {
+        const int lane = kColumns ? u - run.fixed : v - run.fixed;
+        if (unsigned(lane) >= laneCount)
+            continue;
+        const int first = kColumns ? v - run.hi : u - run.hi;
+        std::uint64_t hits = lanes.Extract(lane, first, run.hi - run.lo + 1) & run.members;
+        while (hits != 0) {
+            // Bit j is the copy at hi - j: drawing order runs down the bits when the run's
+            // coordinate ascends.
+            const int j = run.ascending ? 63 - __builtin_clzll(hits) : __builtin_ctzll(hits);
+            hits &= ~(std::uint64_t(1) << j);
+            const int along = first + j;
+            d = step(d, kColumns ? raster[std::size_t(along) * rasterStride + std::size_t(lane)]
+                                 : raster[std::size_t(lane) * rasterStride + std::size_t(along)]);
+        }
+    }
+    return d;
+}
+
 }  // namespace
 
 void CVLGraphics::DrawStringCopies(std::u16string_view text, const CVLFont& font, CVLRectF rect,
@@ -114,8 +335,6 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             return false;
         shifts.emplace_back(int(k), int(m));
     }
-    if (shifts.size() > 0xFFFF)
-        return false;
 
     // Where the first copy's ink lands on the canvas, with a margin for antialiasing.
     const CVLRectF first{rect.x + offsets.front().x, rect.y + offsets.front().y, rect.width, rect.height};
@@ -181,238 +400,89 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
 
     const int bw = box.Width();
     const int bh = box.Height();
-    CDeviceBox out{box.x0 + kMin->first, box.y0 + mMin->second, box.x1 + kMax->first, box.y1 + mMax->second};
-    out.x0 = std::max(out.x0, 0);
-    out.y0 = std::max(out.y0, 0);
-    out.x1 = std::min(out.x1, canvasW);
-    out.y1 = std::min(out.y1, canvasH);
-    // Per raster pixel, 1 in the low half when any channel is touched and 1 in the high half when
-    // every channel is covered fully; summed over a window of shifts, the halves count such copies
-    // (at most 65535 each, guarded above).
-    // Each row of marks is padded with zeros on both sides, so that the sliding windows below
-    // need no bounds tests.
-    const int markPad = std::max(kMax->first - kMin->first, 0) +
-                        std::max(std::abs(kMin->first), std::abs(kMax->first)) +
-                        (out.x0 - box.x0 < 0 ? box.x0 - out.x0 : out.x0 - box.x0) + 2;
-    const std::size_t markStride = std::size_t(bw) + 2 * std::size_t(markPad) + std::size_t(out.Width());
-    std::vector<std::uint32_t> marks(markStride * std::size_t(bh), 0);
+    const auto* raster = reinterpret_cast<const std::uint32_t*>(cov);
+    const std::size_t rasterStride = std::size_t(covStride) / 4;
+    // Copy (k, m) puts raster pixel (u, v) on canvas pixel (box.x0 + u + k, box.y0 + v + m). The
+    // planes below cover every copy: plane pixel (X, Y) is canvas pixel (ox + X, oy + Y).
+    const int ox = box.x0 + kMin->first;
+    const int oy = box.y0 + mMin->second;
+    const int pw = bw + (kMax->first - kMin->first);
+    const int ph = bh + (mMax->second - mMin->second);
+    if (std::int64_t(pw) * ph > kMaxCombinedPixels)
+        return false;
+
+    // Raster pixels any copy would touch, and those it would cover fully in every channel.
+    // Runs of copies read up to a run's length before and after a row of touched bits.
+    const int lanePad = std::max(kMax->first - kMin->first, mMax->second - mMin->second) / 64 + 2;
+    CBitRows touched(bw, bh, lanePad);
+    CBitRows full(bw, bh);
     for (int v = 0; v < bh; ++v) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(cov + std::size_t(v) * covStride);
-        std::uint32_t* mark = marks.data() + std::size_t(v) * markStride + markPad;
-        for (int u = 0; u < bw; ++u)
-            mark[u] = (line[u] != 0 ? 1u : 0u) | (line[u] == 0xFFFFFFFFu ? 0x10000u : 0u);
+        const std::uint32_t* line = raster + std::size_t(v) * rasterStride;
+        std::uint64_t* touchedRow = touched.Row(v);
+        std::uint64_t* fullRow = full.Row(v);
+        for (int u0 = 0; u0 < bw; u0 += 64)
+            MarkPixels(line + u0, std::min(64, bw - u0), touchedRow[u0 / 64], fullRow[u0 / 64]);
     }
-    // Copy (k, m) covers canvas pixel (x, y) with raster pixel (x - k, y - m). Over a rectangle of
-    // shifts the marks add up over a window of the raster: summed along rows, then down columns,
-    // each with a sliding window. A ring of shifts is its outer square less the inner one.
-    const int ow = out.Width();
-    const int oh = out.Height();
-    std::vector<std::uint32_t> counts(std::size_t(ow) * std::size_t(oh), 0);
-    std::vector<std::uint32_t> rowSums(std::size_t(ow) * std::size_t(bh));
-    std::vector<std::uint32_t> running(static_cast<std::size_t>(ow), 0);
-    const auto addWindowSums = [&](const CShiftRect& r, bool subtract) {
-        // Output column X reads raster columns X + out.x0 - box.x0 - k2 ... - k1.
-        const int u1 = out.x0 - box.x0 - r.k2;  // first raster column for X = 0
-        const int span = r.k2 - r.k1 + 1;
+    // Where some copy covers the pixel fully it ends as the colour; where none touches it, it
+    // stays; the rest, the rim, takes every copy's step in drawing order.
+    const std::vector<CShiftRect> rects = ShiftRects(shifts);
+    const CBitRows anyFull = Dilate(full, rects, kMin->first, mMin->second, pw, ph);
+    const CBitRows anyTouch = Dilate(touched, rects, kMin->first, mMin->second, pw, ph);
+
+    // The copies in drawing order, in runs along columns of shifts (or rows, when the copies go
+    // row by row): a rim pixel finds the copies of a run that touch it in one word of bits.
+    std::vector<CCopyRun> runs = CopyRuns(shifts, true);
+    std::vector<CCopyRun> rowRuns = CopyRuns(shifts, false);
+    const bool byColumns = runs.size() <= rowRuns.size();
+    if (!byColumns)
+        runs = std::move(rowRuns);
+    // Columns: lane u holds the touched bits of raster column u, bit v for row v.
+    CBitRows columnsOfTouched(byColumns ? bh : 0, byColumns ? bw : 0, lanePad);
+    if (byColumns)
         for (int v = 0; v < bh; ++v) {
-            const std::uint32_t* mark = marks.data() + std::size_t(v) * markStride + markPad + u1;
-            std::uint32_t* sums = rowSums.data() + std::size_t(v) * ow;
-            std::uint32_t sum = 0;
-            for (int u = 0; u < span; ++u)
-                sum += mark[u];
-            for (int X = 0; X < ow; ++X) {
-                sums[X] = sum;
-                sum += mark[X + span] - mark[X];
-            }
+            const std::uint64_t* row = touched.Row(v);
+            for (std::size_t w = 0; w < touched.Words(); ++w)
+                for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1)
+                    columnsOfTouched.Set(v, int(w * 64) + __builtin_ctzll(bits));
         }
-        const int v1 = out.y0 - box.y0 - r.m2;  // first raster row for Y = 0
-        const int rows = r.m2 - r.m1 + 1;
-        std::fill(running.begin(), running.end(), 0u);
-        for (int v = v1; v < v1 + rows; ++v)
-            if (v >= 0 && v < bh)
-                for (int X = 0; X < ow; ++X)
-                    running[X] += rowSums[std::size_t(v) * ow + X];
-        // One pass per output row: add (or take) the window's sums, then slide the window down.
-        std::vector<std::uint32_t> zeros(static_cast<std::size_t>(ow), 0);
-        for (int Y = 0; Y < oh; ++Y) {
-            std::uint32_t* __restrict target = counts.data() + std::size_t(Y) * ow;
-            std::uint32_t* __restrict window = running.data();
-            const int leaving = v1 + Y;
-            const int entering = v1 + Y + rows;
-            const std::uint32_t* __restrict out =
-                leaving >= 0 && leaving < bh ? rowSums.data() + std::size_t(leaving) * ow : zeros.data();
-            const std::uint32_t* __restrict in =
-                entering >= 0 && entering < bh ? rowSums.data() + std::size_t(entering) * ow : zeros.data();
-            if (subtract) {
-                for (int X = 0; X < ow; ++X) {
-                    target[X] -= window[X];
-                    window[X] += in[X] - out[X];
-                }
-            } else {
-                for (int X = 0; X < ow; ++X) {
-                    target[X] += window[X];
-                    window[X] += in[X] - out[X];
-                }
-            }
-        }
-    };
-    {
-        const CShiftRect outer{kMin->first, kMax->first, mMin->second, mMax->second};
-        const std::int64_t outerArea = std::int64_t(outer.k2 - outer.k1 + 1) * (outer.m2 - outer.m1 + 1);
-        std::vector<std::pair<int, int>> sorted = shifts;
-        std::sort(sorted.begin(), sorted.end());
-        // The box around the shifts the outer square lacks: a ring's hole.
-        CShiftRect hole{outer.k2 + 1, outer.k1 - 1, outer.m2 + 1, outer.m1 - 1};
-        for (int k = outer.k1; k <= outer.k2; ++k)
-            for (int m = outer.m1; m <= outer.m2; ++m)
-                if (!std::binary_search(sorted.begin(), sorted.end(), std::pair{k, m})) {
-                    hole = {std::min(hole.k1, k), std::max(hole.k2, k), std::min(hole.m1, m), std::max(hole.m2, m)};
-                }
-        const std::int64_t holeArea =
-            hole.k1 <= hole.k2 ? std::int64_t(hole.k2 - hole.k1 + 1) * (hole.m2 - hole.m1 + 1) : 0;
-        if (std::int64_t(sorted.size()) == outerArea - holeArea) {
-            addWindowSums(outer, false);
-            if (holeArea > 0)
-                addWindowSums(hole, true);
-        } else {
-            for (const CShiftRect& r : ShiftRects(shifts))
-                addWindowSums(r, false);
-        }
-    }
+    const CBitRows& lanes = byColumns ? columnsOfTouched : touched;
 
     cairo_surface_t* canvas = target_->Surface();
     cairo_surface_flush(canvas);
     unsigned char* pixels = cairo_image_surface_get_data(canvas);
     const int stride = cairo_image_surface_get_stride(canvas);
     const std::uint32_t solid = 0xFF000000u | (color & 0x00FFFFFFu);
-    // Drawing the opaque colour s with coverage c over d: s c + d (255 - c) per channel, each
-    // product rounded as the compositor rounds it.
-    const auto mul = [](std::uint32_t a, std::uint32_t b) {
-        const std::uint32_t t = a * b + 0x80;
-        return (t + (t >> 8)) >> 8;
-    };
-    // Pixels that some copy covers fully end as the colour; untouched ones stay; the rest, the
-    // rim, take every copy's step in drawing order below.
-    std::vector<std::uint8_t> rim(std::size_t(ow) * std::size_t(oh), 0);
-    for (int y = out.y0; y < out.y1; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * stride);
-        for (int x = out.x0; x < out.x1; ++x) {
-            const std::uint32_t n = counts[std::size_t(y - out.y0) * ow + std::size_t(x - out.x0)];
-            if ((n & 0xFFFFu) == 0)
-                continue;
-            if ((n >> 16) > 0) {
-                row[x] = solid;
-                continue;
+    const CCopyStep step(solid);
+    const int xBegin = std::max(0, -ox);
+    const int xEnd = std::min(pw, canvasW - ox);
+    const int yBegin = std::max(0, -oy);
+    const int yEnd = std::min(ph, canvasH - oy);
+    for (int Y = yBegin; Y < yEnd; ++Y) {
+        const int y = oy + Y;
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * stride) + ox;
+        const std::uint64_t* fullBits = anyFull.Row(Y);
+        const std::uint64_t* touchBits = anyTouch.Row(Y);
+        for (int w = xBegin / 64; w * 64 < xEnd; ++w) {
+            std::uint64_t clip = ~std::uint64_t(0);
+            if (w == xBegin / 64)
+                clip &= ~std::uint64_t(0) << (xBegin % 64);
+            if ((w + 1) * 64 > xEnd)
+                clip &= ~std::uint64_t(0) >> (64 - (xEnd - w * 64));
+            std::uint64_t f = fullBits[w] & clip;
+            std::uint64_t rimBits = touchBits[w] & ~fullBits[w] & clip;
+            // Runs of covered pixels take the colour.
+            while (f != 0) {
+                const int start = __builtin_ctzll(f);
+                const std::uint64_t from = f >> start;
+                const int length = ~from == 0 ? 64 - start : __builtin_ctzll(~from);
+                std::fill_n(row + w * 64 + start, length, solid);
+                f &= length == 64 ? 0 : ~(((std::uint64_t(1) << length) - 1) << start);
             }
-            rim[std::size_t(y - out.y0) * ow + std::size_t(x - out.x0)] = 1;
-        }
-    }
-    // The rim: each pixel takes the copies' steps in drawing order.
-    const auto* raster = reinterpret_cast<const std::uint32_t*>(cov);
-    const std::size_t rasterStride = std::size_t(covStride) / 4;
-    // Four channels at once, as the compositor computes them: each channel times a, rounded.
-    const auto mul4 = [](std::uint32_t x, std::uint32_t a) {
-        std::uint32_t lo = (x & 0x00FF00FFu) * a + 0x00800080u;
-        lo = ((lo + ((lo >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        std::uint32_t hi = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
-        hi = (hi + ((hi >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-        return hi | lo;
-    };
-    // Per-channel sum, saturating at 255 like the compositor's.
-    const auto add4 = [](std::uint32_t x, std::uint32_t y) {
-        std::uint32_t lo = (x & 0x00FF00FFu) + (y & 0x00FF00FFu);
-        lo |= 0x01000100u - ((lo >> 8) & 0x00010001u);
-        std::uint32_t hi = ((x >> 8) & 0x00FF00FFu) + ((y >> 8) & 0x00FF00FFu);
-        hi |= 0x01000100u - ((hi >> 8) & 0x00010001u);
-        return (lo & 0x00FF00FFu) | ((hi & 0x00FF00FFu) << 8);
-    };
-    const auto step = [&](std::uint32_t d, std::uint32_t c) {
-        const std::uint32_t c0 = c & 0xFF;
-        if (c == c0 * 0x01010101u)  // one coverage for every channel
-            return add4(mul4(solid, c0), mul4(d, 255 - c0));
-        std::uint32_t next = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const std::uint32_t cc = (c >> shift) & 0xFF;
-            next |= std::min<std::uint32_t>(255, mul((solid >> shift) & 0xFF, cc) + mul((d >> shift) & 0xFF, 255 - cc))
-                    << shift;
-        }
-        return next;
-    };
-    // Outlines drawn without a turn list their copies column by column, each column's rows in
-    // order: then the touched raster pixels of a column are a bit set, and a column's copies that
-    // reach a pixel are found with a few word operations instead of one look per copy.
-    struct CColumnRun {
-        int k, m1, m2;
-    };
-    std::vector<CColumnRun> columns;
-    for (const auto& [k, m] : shifts) {
-        if (!columns.empty() && columns.back().k == k && columns.back().m2 + 1 == m)
-            columns.back().m2 = m;
-        else
-            columns.push_back({k, m, m});
-    }
-    const bool byColumns = columns.size() * 2 <= shifts.size();
-    const std::size_t words = (std::size_t(bh) + 63) / 64;
-    std::vector<std::uint64_t> columnBits(byColumns ? std::size_t(bw) * words : 0, 0);
-    std::vector<std::uint8_t> touched(byColumns ? 0 : std::size_t(bw) * std::size_t(bh), 0);
-    for (int v = 0; v < bh; ++v)
-        for (int u = 0; u < bw; ++u)
-            if (raster[std::size_t(v) * rasterStride + std::size_t(u)] != 0) {
-                if (byColumns)
-                    columnBits[std::size_t(u) * words + std::size_t(v) / 64] |= std::uint64_t(1) << (v % 64);
-                else
-                    touched[std::size_t(v) * std::size_t(bw) + std::size_t(u)] = 1;
+            for (; rimBits != 0; rimBits &= rimBits - 1) {
+                const int X = w * 64 + __builtin_ctzll(rimBits);
+                row[X] = byColumns ? StepRim<true>(row[X], ox + X - box.x0, y - box.y0, runs, lanes, raster, rasterStride, step)
+                                   : StepRim<false>(row[X], ox + X - box.x0, y - box.y0, runs, lanes, raster, rasterStride, step);
             }
-    for (int y = out.y0; y < out.y1; ++y) {
-        const std::uint8_t* rimRow = rim.data() + std::size_t(y - out.y0) * ow;
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * stride);
-        for (int x = out.x0; x < out.x1; ++x) {
-            if (!rimRow[x - out.x0])
-                continue;
-            std::uint32_t d = row[x];
-            // The copies that touch this pixel are counted: once they are all drawn, the rest
-            // change nothing.
-            std::uint32_t left = counts[std::size_t(y - out.y0) * ow + std::size_t(x - out.x0)] & 0xFFFFu;
-            if (byColumns) {
-                for (const CColumnRun& run : columns) {
-                    const int u = x - run.k - box.x0;
-                    if (unsigned(u) >= unsigned(bw))
-                        continue;
-                    // Rows y - m for m from m1 to m2: raster rows from high to low.
-                    const int high = std::min(y - run.m1 - box.y0, bh - 1);
-                    const int low = std::max(y - run.m2 - box.y0, 0);
-                    if (high < low)
-                        continue;
-                    const std::uint64_t* bits = columnBits.data() + std::size_t(u) * words;
-                    for (int w = high / 64; w >= 0 && w >= low / 64 && left > 0; --w) {
-                        std::uint64_t mask = bits[w];
-                        if (w == high / 64 && high % 64 != 63)
-                            mask &= (std::uint64_t(1) << (high % 64 + 1)) - 1;
-                        if (w == low / 64)
-                            mask &= ~((std::uint64_t(1) << (low % 64)) - 1);
-                        while (mask != 0 && left > 0) {
-                            const int bit = 63 - __builtin_clzll(mask);
-                            mask &= ~(std::uint64_t(1) << bit);
-                            d = step(d, raster[std::size_t(w * 64 + bit) * rasterStride + std::size_t(u)]);
-                            --left;
-                        }
-                    }
-                    if (left == 0)
-                        break;
-                }
-            } else {
-                for (const auto& [k, m] : shifts) {
-                    const int u = x - k - box.x0;
-                    const int v = y - m - box.y0;
-                    if (unsigned(u) >= unsigned(bw) || unsigned(v) >= unsigned(bh) ||
-                        !touched[std::size_t(v) * std::size_t(bw) + std::size_t(u)])
-                        continue;
-                    d = step(d, raster[std::size_t(v) * rasterStride + std::size_t(u)]);
-                    if (--left == 0)
-                        break;
-                }
-            }
-            row[x] = d;
         }
     }
     cairo_surface_mark_dirty(canvas);

@@ -101,6 +101,13 @@ std::vector<OutlineCase> Cases()
     cases.push_back(
         {"OpaqueCanvasSubpixelText", 2, 1.5f, 1.0f, 1.0f, 0.0f, false, 0xFFFFFFFF, 0xFF000000, false, 0xFF336699});
     cases.push_back({"WideOutline", 1, 9.0f, 1.0f, 1.0f, 0.0f, true, 0xFFFF8000, 0xFF000000, false, 0});
+    // Copies listed against the axes (half and three-quarter turns) and columns of copies taller
+    // than a 64-bit word.
+    for (float rotation : {180.0f, 270.0f})
+        for (float aspect : {1.0f, 2.0f})
+            cases.push_back({"Style2W250A" + std::to_string(int(aspect * 10)) + "R" + std::to_string(int(rotation)), 2,
+                             2.5f, 1.5f, aspect, rotation, false, 0xFFFFFFFF, 0xFF000000, false, 0});
+    cases.push_back({"OutlineWiderThanAWord", 1, 33.0f, 1.0f, 1.0f, 0.0f, false, 0xFF00A0FF, 0xFF000000, false, 0});
     return cases;
 }
 
