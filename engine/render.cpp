@@ -83,7 +83,7 @@ std::shared_ptr<CVLBitmap> Paint(const CVLRenderContext& context, CVLParams& p, 
     auto bitmap = CVLBitmap::Create(geo.width, geo.height);
     if (!bitmap->IsValid())
         return bitmap;
-    CVLGraphics g(bitmap);
+    CVLGraphics g(bitmap, context.Layouts());
     g.SetCombineCopies(!context.drawCopiesOneByOne);
     const float w = float(geo.width);
     const float h = float(geo.height);
@@ -149,6 +149,9 @@ bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVL
     if (block.lines.empty() || !GeometryUsable(p))
         return false;
     CVLGraphics& measuring = context.Measuring();
+    // Measured with the hint the lines are drawn with (the sizes do not depend on it), so that
+    // drawing finds them laid out already.
+    measuring.SetTextRenderingHint(ChooseTextHint(p));
     for (const auto& line : block.lines) {
         const CVLSizeF box = measuring.MeasureString(line, *block.font, block.format);
         block.maxW = std::max(block.maxW, box.width);
@@ -163,7 +166,8 @@ bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVL
 }  // namespace
 
 CVLRenderContext::CVLRenderContext()
-    : measuringBitmap_(CVLBitmap::Create(100, 100)), measuring_(std::make_unique<CVLGraphics>(measuringBitmap_))
+    : layouts_(std::make_shared<CLayoutCache>()), measuringBitmap_(CVLBitmap::Create(100, 100)),
+      measuring_(std::make_unique<CVLGraphics>(measuringBitmap_, layouts_))
 {
 }
 

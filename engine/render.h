@@ -27,8 +27,11 @@ public:
     // A 100 x 100 surface used for measuring only.
     CVLGraphics& Measuring() { return *measuring_; }
     CFontCache& FontCache() { return fontCache_; }
+    // Lines laid out by earlier measuring and drawing: unchanged lines are not shaped again.
+    const std::shared_ptr<CLayoutCache>& Layouts() const { return layouts_; }
 
 private:
+    std::shared_ptr<CLayoutCache> layouts_;
     std::shared_ptr<CVLBitmap> measuringBitmap_;
     std::unique_ptr<CVLGraphics> measuring_;
     CFontCache fontCache_;

@@ -8,35 +8,9 @@
 
 namespace vitrelle {
 
-namespace {
 
-gfx::FontOptionsPtr FontOptionsFor(CVLTextHint hint)
-{
-    gfx::FontOptionsPtr options(cairo_font_options_create());
-    // Glyph positions never depend on the hint, so measuring and drawing always agree.
-    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-    switch (hint) {
-        case CVLTextHint::AntiAliasGridFit:
-            cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
-            cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_FULL);
-            break;
-        case CVLTextHint::ClearTypeGridFit:
-            cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_SUBPIXEL);
-            cairo_font_options_set_subpixel_order(options.get(), CAIRO_SUBPIXEL_ORDER_RGB);
-            cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_FULL);
-            break;
-        case CVLTextHint::AntiAlias:
-        default:
-            cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
-            cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-            break;
-    }
-    return options;
-}
-
-}  // namespace
-
-CVLGraphics::CVLGraphics(std::shared_ptr<CVLBitmap> target) : target_(std::move(target))
+CVLGraphics::CVLGraphics(std::shared_ptr<CVLBitmap> target, std::shared_ptr<CLayoutCache> layouts)
+    : target_(std::move(target)), layouts_(layouts ? std::move(layouts) : std::make_shared<CLayoutCache>())
 {
     if (!target_ || !target_->IsValid()) {
         status_ = CVLStatus::WrongState;
@@ -48,25 +22,6 @@ CVLGraphics::CVLGraphics(std::shared_ptr<CVLBitmap> target) : target_(std::move(
         status_ = CVLStatus::OutOfMemory;
         return;
     }
-    pango_.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
-    pango_context_set_language(pango_.get(), pango_language_from_string("ja"));
-    pango_context_set_base_gravity(pango_.get(), PANGO_GRAVITY_SOUTH);
-}
-
-PangoContext* CVLGraphics::ContextFor(const CVLStringFormat& format)
-{
-    if (!format.IsVertical())
-        return pango_.get();
-    if (!pangoVertical_) {
-        pangoVertical_.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
-        pango_context_set_language(pangoVertical_.get(), pango_language_from_string("ja"));
-        // Text runs along the layout's x axis, drawn turned a quarter clockwise: CJK stays
-        // upright and Latin lies on its side. HarfBuzz applies the vertical glyph forms.
-        pango_context_set_base_gravity(pangoVertical_.get(), PANGO_GRAVITY_EAST);
-        pango_context_set_gravity_hint(pangoVertical_.get(), PANGO_GRAVITY_HINT_NATURAL);
-        appliedHintVertical_.reset();
-    }
-    return pangoVertical_.get();
 }
 
 CVLGraphics::~CVLGraphics()
@@ -135,55 +90,13 @@ void CVLGraphics::FillRectangle(const CVLBrush& brush, CVLRectF rect)
     cairo_fill(cr_.get());
 }
 
-void CVLGraphics::ApplyFontOptions(PangoContext* context, CVLTextHint hint)
-{
-    std::optional<CVLTextHint>& applied = context == pango_.get() ? appliedHint_ : appliedHintVertical_;
-    if (applied == hint)
-        return;
-    auto options = FontOptionsFor(hint);
-    pango_cairo_context_set_font_options(context, options.get());
-    applied = hint;
-}
-
-PangoLayout* CVLGraphics::LayoutFor(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format)
-{
-    if (layout_ && layoutText_ == text && layoutStyle_ == font.Style() && layoutFormat_ == format &&
-        pango_font_description_equal(layoutFont_.get(), font.Description()))
-        return layout_.get();
-
-    PangoContext* context = ContextFor(format);
-    ApplyFontOptions(context, hint_);
-    layout_.reset(pango_layout_new(context));
-    const std::string utf8 = ToUtf8ForDisplay(text);
-    pango_layout_set_text(layout_.get(), utf8.data(), static_cast<int>(utf8.size()));
-    pango_layout_set_font_description(layout_.get(), font.Description());
-    pango_layout_set_width(layout_.get(), -1);
-    pango_layout_set_alignment(layout_.get(), format.alignment == CVLStringFormat::Center ? PANGO_ALIGN_CENTER
-                                              : format.alignment == CVLStringFormat::Far  ? PANGO_ALIGN_RIGHT
-                                                                                          : PANGO_ALIGN_LEFT);
-    if (font.Style() & (kFontStyleUnderline | kFontStyleStrikeout)) {
-        gfx::AttrListPtr attrs(pango_attr_list_new());
-        if (font.Style() & kFontStyleUnderline)
-            pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (font.Style() & kFontStyleStrikeout)
-            pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
-        pango_layout_set_attributes(layout_.get(), attrs.get());
-    }
-    layoutText_.assign(text);
-    layoutFont_.reset(pango_font_description_copy(font.Description()));
-    layoutStyle_ = font.Style();
-    layoutFormat_ = format;
-    return layout_.get();
-}
-
 CVLSizeF CVLGraphics::MeasureString(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format)
 {
     if (!cr_ || !font.IsValid()) {
         status_ = font.IsValid() ? CVLStatus::WrongState : CVLStatus::FontFailed;
         return {};
     }
-    ApplyFontOptions(ContextFor(format), hint_);
-    PangoLayout* layout = LayoutFor(text, font, format);
+    PangoLayout* layout = layouts_->Get(text, font, format, hint_);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     const float along = float(logical.width) / PANGO_SCALE;
@@ -219,8 +132,7 @@ PangoLayout* CVLGraphics::PrepareString(std::u16string_view& text, const CVLFont
     }
     if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
         text = text.substr(0, nul);
-    ApplyFontOptions(ContextFor(format), hint_);
-    PangoLayout* layout = LayoutFor(text, font, format);
+    PangoLayout* layout = layouts_->Get(text, font, format, hint_);
     pango_layout_get_extents(layout, ink, &logical);
     return layout;
 }

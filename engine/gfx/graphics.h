@@ -5,6 +5,7 @@
 #include "gfx/font.h"
 #include "gfx/gfx_types.h"
 #include "gfx/handles.h"
+#include "gfx/layout_cache.h"
 #include "gfx/string_format.h"
 
 #include <memory>
@@ -20,7 +21,9 @@ namespace vitrelle {
 // engine needs. Failures are recorded in LastStatus() and otherwise ignored.
 class CVLGraphics {
 public:
-    explicit CVLGraphics(std::shared_ptr<CVLBitmap> target);
+    // Lines are laid out through `layouts`, which may be shared with other graphics (and kept
+    // between drawings); without one the graphics keeps its own.
+    explicit CVLGraphics(std::shared_ptr<CVLBitmap> target, std::shared_ptr<CLayoutCache> layouts = nullptr);
     ~CVLGraphics();
     CVLGraphics(const CVLGraphics&) = delete;
     CVLGraphics& operator=(const CVLGraphics&) = delete;
@@ -70,28 +73,15 @@ private:
     static void PlaceLayout(cairo_t* cr, const PangoRectangle& logical, CVLRectF rect, const CVLStringFormat& format);
     bool CombineCopies(PangoLayout* layout, const PangoRectangle& ink, const PangoRectangle& logical, CVLRectF rect,
                        const CVLStringFormat& format, ARGB color, const std::vector<CVLPointF>& offsets);
-    PangoLayout* LayoutFor(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format);
-    void ApplyFontOptions(PangoContext* context, CVLTextHint hint);
 
     std::shared_ptr<CVLBitmap> target_;
     gfx::CairoPtr cr_;
-    PangoContext* ContextFor(const CVLStringFormat& format);
 
-    gfx::PangoContextPtr pango_;
-    gfx::PangoContextPtr pangoVertical_;
+    std::shared_ptr<CLayoutCache> layouts_;
     CVLTextHint hint_ = CVLTextHint::AntiAlias;
-    std::optional<CVLTextHint> appliedHint_;
-    std::optional<CVLTextHint> appliedHintVertical_;
     std::vector<CVLTextHint> savedHints_;
     CVLStatus status_ = CVLStatus::Ok;
     bool combineCopies_ = true;
-
-    // The last layout made: outlines draw the same line many times in a row.
-    gfx::LayoutPtr layout_;
-    std::u16string layoutText_;
-    gfx::FontDescriptionPtr layoutFont_;
-    int layoutStyle_ = -1;
-    CVLStringFormat layoutFormat_;
 };
 
 }  // namespace vitrelle

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "gfx/font.h"
+#include "gfx/gfx_types.h"
+#include "gfx/handles.h"
+#include "gfx/string_format.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vitrelle {
+
+// Laid-out lines kept between drawings. Shaping a line is most of what drawing text costs, and
+// the same lines come back again and again: measured and then drawn, drawn once per pass (fill,
+// shadows), and drawn again at every edit of the text, where all lines but one are unchanged.
+//
+// Each text hint and writing direction has its own Pango context, whose font options never
+// change, so a layout once made stays valid (Pango lays it out again by itself should the fonts
+// installed change).
+class CLayoutCache {
+public:
+    static constexpr std::size_t kCapacity = 256;  // the least recently used layout goes first
+
+    CLayoutCache() = default;
+    CLayoutCache(const CLayoutCache&) = delete;
+    CLayoutCache& operator=(const CLayoutCache&) = delete;
+
+    // The layout of `text` (no line breaks expected; no width limit) with `font`, aligned by
+    // `format`, whose fonts draw with `hint`. The cache owns it; it stays valid until the next
+    // call.
+    PangoLayout* Get(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format, CVLTextHint hint);
+
+    std::size_t Size() const { return entries_.size(); }
+
+private:
+    struct CContext {
+        bool vertical;
+        CVLTextHint hint;
+        gfx::PangoContextPtr context;
+    };
+    struct CEntry {
+        gfx::LayoutPtr layout;
+        PangoContext* context;
+        std::u16string text;
+        gfx::FontDescriptionPtr font;
+        int style;
+        CVLStringFormat format;
+        std::uint64_t lastUse;
+    };
+
+    PangoContext* ContextFor(bool vertical, CVLTextHint hint);
+
+    std::vector<CContext> contexts_;
+    std::vector<CEntry> entries_;
+    std::uint64_t clock_ = 0;
+};
+
+}  // namespace vitrelle
