@@ -71,6 +71,7 @@ run: build
 
 bench: build
 	$(BUILD_DIR)/bench/vitrelle-bench
+	$(BUILD_DIR)/bench/vitrelle-png-bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vitrelle-preview-bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vitrelle-editor-bench
 	bench/compare $(BUILD_DIR)/cli/vitrelle-render
