@@ -134,17 +134,18 @@ struct OurSetting {
 const std::vector<OurSetting>& OurSettings()
 {
     static const std::vector<OurSetting> settings = {
-        // The settings the program ships.
+        // The settings the program ships: fast is l1_up_rle; small is l6_all_filtered, which is
+        // also what libspng and libpng do when no option is set (level 6, every filter,
+        // Z_FILTERED).
         {"fast", CVLPngOptions::Fast()},
         {"small", CVLPngOptions::Small()},
         // Candidates.
         {"l6_all_z0", CVLPngOptions{6, SPNG_FILTER_CHOICE_ALL, Z_DEFAULT_STRATEGY}},
-        // What libspng does when no option is set (level -1, that is 6; every filter; Z_FILTERED).
-        {"l6_all_filtered", CVLPngOptions{6, SPNG_FILTER_CHOICE_ALL, Z_FILTERED}},
         {"l1_up_z0", CVLPngOptions{1, SPNG_FILTER_CHOICE_UP, Z_DEFAULT_STRATEGY}},
         {"l6_up_z0", CVLPngOptions{6, SPNG_FILTER_CHOICE_UP, Z_DEFAULT_STRATEGY}},
         {"l9_all_z0", CVLPngOptions{9, SPNG_FILTER_CHOICE_ALL, Z_DEFAULT_STRATEGY}},
         {"l9_all_filtered", CVLPngOptions{9, SPNG_FILTER_CHOICE_ALL, Z_FILTERED}},
+        {"l9_all_rle", CVLPngOptions{9, SPNG_FILTER_CHOICE_ALL, Z_RLE}},
     };
     return settings;
 }
@@ -161,13 +162,13 @@ struct LibpngSetting {
 const std::vector<LibpngSetting>& LibpngSettings()
 {
     static const std::vector<LibpngSetting> settings = {
-        {"l1_up_rle", 1, PNG_FILTER_UP, Z_RLE},  // what our Fast() asks for today
+        {"l1_up_rle", 1, PNG_FILTER_UP, Z_RLE},
         {"l1_sub_filtered", 1, PNG_FILTER_SUB, kLibpngChoosesStrategy},
         {"l3_paeth_filtered", 3, PNG_FILTER_PAETH, kLibpngChoosesStrategy},
         // What libpng does when no option is set, for 8-bit RGB and RGBA.
         {"l6_all_filtered", 6, PNG_ALL_FILTERS, kLibpngChoosesStrategy},
         {"l9_all_filtered", 9, PNG_ALL_FILTERS, kLibpngChoosesStrategy},
-        {"l9_all_rle", 9, PNG_ALL_FILTERS, Z_RLE},  // what our Small() asks for today
+        {"l9_all_rle", 9, PNG_ALL_FILTERS, Z_RLE},
     };
     return settings;
 }

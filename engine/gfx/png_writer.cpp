@@ -10,13 +10,16 @@ namespace vitrelle {
 CVLPngOptions CVLPngOptions::Fast()
 {
     // Text images are long runs of equal pixels: the Up filter with zlib's run-length strategy
-    // compresses them about as well as adaptive filtering at level 6, in a third of the time
-    // (twenty 48 pt lines, 864 x 1280: 33 ms and 193 KB against 85 ms and 200 KB).
+    // at level 1 is the quickest setting measured and still small (twenty 48 pt lines,
+    // 864 x 1280: 35-44 ms and 193 KB, against 160-180 ms and 176 KB for adaptive filtering at
+    // level 6).
     return CVLPngOptions{1, SPNG_FILTER_CHOICE_UP, 3};
 }
 
-// Adaptive filtering on top: about 4 % smaller than Fast for three times its time.
-CVLPngOptions CVLPngOptions::Small() { return CVLPngOptions{9, SPNG_FILTER_CHOICE_ALL, 3}; }
+// Adaptive filtering with zlib's filtered strategy at level 6: 5-27 % smaller than Fast and than
+// level 9 with the run-length strategy, in 1.3-1.6 times the latter's time. Level 9 saves 3-6 %
+// more for 3-6 times the time, up to a second on large images.
+CVLPngOptions CVLPngOptions::Small() { return CVLPngOptions{6, SPNG_FILTER_CHOICE_ALL, 1}; }
 
 std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLPngColor color,
                                                    const CVLPngOptions& options)

@@ -77,6 +77,34 @@ TEST_F(PreviewTest, TranslucentPixelsBlendOverBothCheckerColours)
     EXPECT_TRUE(Near(shot.pixel(16, 8), Blend(0x80FF0000, background.BaseColor()), 2)) << std::hex << shot.pixel(16, 8);
 }
 
+// Every pixel its own alpha and colour, so that no pixel can borrow another's: each client pixel
+// is the image pixel over the board cell beneath it (within the rounding of premultiplying).
+TEST_F(PreviewTest, EveryTranslucentPixelBlendsOverItsOwnCell)
+{
+    SetClientSize(120, 90);
+    const auto color = [](int x, int y) {
+        return MakeARGB(std::uint8_t((x * 7 + y * 13) % 256), std::uint8_t(x * 3 + y), std::uint8_t(255 - x),
+                        std::uint8_t(y * 5));
+    };
+    ctrl->SetImage(MakeImage(101, 61, color));
+    for (const int zoom : {1, 3}) {
+        ctrl->SetZoom(zoom);
+        const QImage shot = GrabClient();
+        int wrong = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const int cx = x / zoom;
+                const int cy = y / zoom;
+                const bool inImage = cx >= 8 && cx < 8 + 101 && cy >= 8 && cy < 8 + 61;
+                const ARGB expected = inImage ? Blend(color(cx - 8, cy - 8), CheckerAt(cx, cy)) : CheckerAt(cx, cy);
+                if (!Near(shot.pixel(x, y), expected, 2) && wrong++ < 5)
+                    ADD_FAILURE() << "zoom " << zoom << " client (" << x << "," << y << ") " << std::hex
+                                  << shot.pixel(x, y) << " != " << expected;
+            }
+        EXPECT_EQ(wrong, 0) << "zoom " << zoom;
+    }
+}
+
 TEST_F(PreviewTest, ChangingTheBackgroundRepaintsWithTheNewColours)
 {
     SetClientSize(40, 40);
