@@ -221,8 +221,11 @@ public:
     std::uint32_t operator()(std::uint32_t d, std::uint32_t c) const
     {
         const std::uint32_t c0 = c & 0xFF;
-        if (c == c0 * 0x01010101u)
-            return colourTimes_[c0] + Mul4(d, 255 - c0);
+        if (c == c0 * 0x01010101u) {
+            const std::uint8_t* times = Products()[255 - c0].data();
+            return colourTimes_[c0] + (std::uint32_t(times[d & 0xFF]) | std::uint32_t(times[(d >> 8) & 0xFF]) << 8 |
+                                       std::uint32_t(times[(d >> 16) & 0xFF]) << 16 | std::uint32_t(times[d >> 24]) << 24);
+        }
         // Subpixel coverage: one c per channel.
         const auto mul = [](std::uint32_t a, std::uint32_t b) {
             const std::uint32_t t = a * b + 0x80;
@@ -237,6 +240,21 @@ public:
     }
 
 private:
+    // a times b / 255 rounded, for every a and b.
+    static const std::array<std::array<std::uint8_t, 256>, 256>& Products()
+    {
+        static const auto table = [] {
+            std::array<std::array<std::uint8_t, 256>, 256> t{};
+            for (std::uint32_t a = 0; a < 256; ++a)
+                for (std::uint32_t b = 0; b < 256; ++b) {
+                    const std::uint32_t p = a * b + 0x80;
+                    t[a][b] = std::uint8_t((p + (p >> 8)) >> 8);
+                }
+            return t;
+        }();
+        return table;
+    }
+
     std::uint32_t colour_;
     std::array<std::uint32_t, 256> colourTimes_;
 };
