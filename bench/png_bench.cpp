@@ -1,5 +1,6 @@
-// PNG encoding of rendered text images: the engine's encoder (libspng) at the settings we ship and
-// a few others, against libpng at its usual settings. Each case reports its time and, in the
+// PNG encoding of rendered text images: the engine's encoder at the settings we ship and a few
+// others (one filter for every row: zlib in strips on several threads; adaptive filtering:
+// libspng), against libpng at its usual settings. Each case reports its time and, in the
 // "bytes" counter, the size of the file it makes, so encoder settings can be chosen on figures.
 //
 // Every case starts from the same rendered bitmap and includes the conversion from Cairo's
@@ -279,7 +280,7 @@ void CheckEverySetting(const std::vector<Image>& images)
     for (const Image& image : images) {
         for (const OurSetting& s : OurSettings()) {
             auto png = EncodePng(*image.bitmap, image.color, s.options);
-            CheckOrDie(png.value_or(std::vector<std::uint8_t>{}), image, std::string("libspng ") + s.name);
+            CheckOrDie(png.value_or(std::vector<std::uint8_t>{}), image, std::string("ours ") + s.name);
         }
         for (const LibpngSetting& s : LibpngSettings())
             CheckOrDie(LibpngPng(image, s), image, std::string("libpng ") + s.name);
@@ -304,7 +305,7 @@ void BM_ConvertOnly(benchmark::State& state, const Image* image)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(RawSize(*image)));
 }
 
-void BM_Libspng(benchmark::State& state, const Image* image, CVLPngOptions options)
+void BM_Ours(benchmark::State& state, const Image* image, CVLPngOptions options)
 {
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -343,7 +344,7 @@ void RegisterCases(const std::vector<Image>& images)
         benchmark::RegisterBenchmark((image.name + "/convert_only").c_str(), BM_ConvertOnly, im)
             ->Unit(benchmark::kMillisecond);
         for (const OurSetting& s : OurSettings())
-            benchmark::RegisterBenchmark((image.name + "/libspng/" + s.name).c_str(), BM_Libspng, im, s.options)
+            benchmark::RegisterBenchmark((image.name + "/ours/" + s.name).c_str(), BM_Ours, im, s.options)
                 ->Unit(benchmark::kMillisecond);
         for (const LibpngSetting& s : LibpngSettings())
             benchmark::RegisterBenchmark((image.name + "/libpng/" + s.name).c_str(), BM_Libpng, im, s)

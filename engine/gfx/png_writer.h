@@ -18,12 +18,17 @@ struct CVLPngOptions {
     int compressionLevel = 6;  // zlib 0 to 9
     int filterChoice = 0xF8;   // libspng filter set: bit 3 none, 4 sub, 5 up, 6 average, 7 Paeth
     int compressionStrategy = 0;  // zlib strategy (0 default, 1 filtered, 2 huffman only, 3 RLE)
+    // With one filter for every row (none or up), the rows are deflated in strips on up to this
+    // many threads; 0 takes the machine's count (at most 16).
+    int threads = 0;
 
     static CVLPngOptions Fast();
     static CVLPngOptions Small();
 };
 
-// The PNG bytes of a valid bitmap; empty when the bitmap is invalid or encoding failed.
+// The PNG bytes of a valid bitmap; empty when the bitmap is invalid or encoding failed. One
+// filter for every row is written with zlib in strips of at least 256 KB deflated at once, whose
+// streams join into one; adaptive filtering is written with libspng.
 std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLPngColor color,
                                                    const CVLPngOptions& options = CVLPngOptions::Fast());
 

@@ -43,6 +43,69 @@ TEST(PngTest, RgbDropsAlpha)
     EXPECT_EQ(png->At(2, 0), 0xff00ff00u);
 }
 
+struct StripCase {
+    const char* name;
+    int width;
+    int height;
+    CVLPngColor color;
+    int filterChoice;
+    int threads;
+};
+
+void PrintTo(const StripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PngStripTest : public ::testing::TestWithParam<StripCase> {};
+
+// Rows deflated in strips on several threads make one valid stream: every pixel comes back,
+// whatever the number of strips and where they meet.
+TEST_P(PngStripTest, EveryPixelComesBack)
+{
+    const StripCase& c = GetParam();
+    std::vector<std::uint8_t> rgba(std::size_t(c.width) * std::size_t(c.height) * 4);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            std::uint8_t* p = rgba.data() + (std::size_t(y) * std::size_t(c.width) + std::size_t(x)) * 4;
+            p[0] = std::uint8_t(x * 7 + y);
+            p[1] = std::uint8_t(y * 3);
+            p[2] = std::uint8_t((x / 16 + y / 16) % 2 ? 200 : 40);
+            p[3] = std::uint8_t(y % 64 < 32 ? 255 : (x + y) % 256);
+        }
+    const auto bitmap = CVLBitmap::FromStraightPixels(rgba.data(), c.width, c.height, c.width * 4, CVLBitmap::Format::Argb32);
+    ASSERT_TRUE(bitmap->IsValid());
+    CVLPngOptions options = CVLPngOptions::Fast();
+    options.filterChoice = c.filterChoice;
+    options.threads = c.threads;
+    const auto bytes = EncodePng(*bitmap, c.color, options);
+    ASSERT_TRUE(bytes);
+    const auto png = test::DecodePng(*bytes);
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, c.width);
+    ASSERT_EQ(png->height, c.height);
+    EXPECT_EQ(png->colorType, c.color == CVLPngColor::Rgba32 ? 6 : 2);
+    const auto expected = bitmap->StraightPixels();
+    int wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ARGB want = c.color == CVLPngColor::Rgba32 ? expected[i] : (expected[i] | 0xFF000000u);
+        if (png->pixels[i] != want && wrong++ < 5)
+            ADD_FAILURE() << "pixel " << i << ": " << std::hex << png->pixels[i] << " != " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Strips hold at least 256 KB of rows: 300 x 1000 RGBA makes five, 3 x 30000 two.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PngStripTest,
+    ::testing::Values(StripCase{"OnePixel", 1, 1, CVLPngColor::Rgba32, 0x20, 4},
+                      StripCase{"OneThread", 300, 1000, CVLPngColor::Rgba32, 0x20, 1},
+                      StripCase{"FiveStripsRgba", 300, 1000, CVLPngColor::Rgba32, 0x20, 5},
+                      StripCase{"FiveStripsRgb", 300, 1000, CVLPngColor::Rgb24, 0x20, 5},
+                      StripCase{"FiveStripsUnfiltered", 300, 1000, CVLPngColor::Rgba32, 0x08, 5},
+                      StripCase{"TallAndNarrow", 3, 30000, CVLPngColor::Rgba32, 0x20, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PngTest, FailedBitmapHasNoPng)
 {
     EXPECT_FALSE(EncodePng(*CVLBitmap::Create(0, 5), CVLPngColor::Rgba32));
