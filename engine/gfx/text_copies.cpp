@@ -6,8 +6,8 @@
 // s c + d (1 - c), rounded per channel, so a pixel that any copy covers fully ends as s, a pixel
 // that no copy touches keeps d, and only the pixels on the antialiased rim need the copies'
 // steps one by one. Which is which comes from two planes of bits (raster pixels covered fully,
-// raster pixels touched) spread over the shifts 64 pixels at a time; the rim pixels then find
-// the copies that touch them through the touched bits, a run of copies per word.
+// raster pixels touched) spread over the shifts 64 pixels at a time; then each copy in drawing
+// order finds the rim pixels it touches 64 at a time and takes its step on them.
 #include "gfx/graphics.h"
 
 #include <algorithm>
@@ -157,47 +157,6 @@ CBitRows Dilate(const CBitRows& marks, const std::vector<CShiftRect>& rects, int
     return plane;
 }
 
-// Copies in drawing order, gathered in runs that share one coordinate (k along columns, m along
-// rows) while the other moves one way by at most 63.
-struct CCopyRun {
-    int fixed;               // the shared k, or m
-    int lo, hi;              // range of the other coordinate
-    std::uint64_t members;   // bit hi - c for each c of the run
-    bool ascending;          // drawing order along the other coordinate
-};
-
-std::vector<CCopyRun> CopyRuns(const std::vector<std::pair<int, int>>& shifts, bool columns)
-{
-    std::vector<CCopyRun> runs;
-    int last = 0;
-    int count = 0;
-    for (const auto& [k, m] : shifts) {
-        const int fixed = columns ? k : m;
-        const int c = columns ? m : k;
-        if (!runs.empty() && runs.back().fixed == fixed && c != last) {
-            CCopyRun& run = runs.back();
-            const bool up = c > last;
-            const int lo = std::min(run.lo, c);
-            const int hi = std::max(run.hi, c);
-            if ((count == 1 || up == run.ascending) && std::int64_t(hi) - lo < 64) {
-                // Members are counted down from hi: moving hi moves the bits.
-                run.members <<= hi - run.hi;
-                run.members |= std::uint64_t(1) << (hi - c);
-                run.lo = lo;
-                run.hi = hi;
-                run.ascending = up;
-                last = c;
-                ++count;
-                continue;
-            }
-        }
-        runs.push_back({fixed, c, c, 1, true});
-        last = c;
-        count = 1;
-    }
-    return runs;
-}
-
 // Four channels at once, as the compositor computes them: each channel times a, rounded.
 inline std::uint32_t Mul4(std::uint32_t x, std::uint32_t a)
 {
@@ -283,33 +242,6 @@ void MarkPixels(const std::uint32_t* line, int n, std::uint64_t& touched, std::u
     }
     touched = t;
     full = f;
-}
-
-// One rim pixel, at raster coordinates (u, v) of the unshifted copy, takes the steps of every copy
-// that touches it, in drawing order. Column runs read raster column u - k, rows v - m for m from
-// lo to hi, as bits from row v - hi upwards; row runs likewise with the axes swapped.
-template <bool kColumns>
-std::uint32_t StepRim(std::uint32_t d, int u, int v, const std::vector<CCopyRun>& runs, const CBitRows& lanes,
-                      const std::uint32_t* raster, std::size_t rasterStride, const CCopyStep& step)
-{
-    const unsigned laneCount = unsigned(lanes.Height());
-    for (const CCopyRun& run : runs) {
-        const int lane = kColumns ? u - run.fixed : v - run.fixed;
-        if (unsigned(lane) >= laneCount)
-            continue;
-        const int first = kColumns ? v - run.hi : u - run.hi;
-        std::uint64_t hits = lanes.Extract(lane, first, run.hi - run.lo + 1) & run.members;
-        while (hits != 0) {
-            // Bit j is the copy at hi - j: drawing order runs down the bits when the run's
-            // coordinate ascends.
-            const int j = run.ascending ? 63 - __builtin_clzll(hits) : __builtin_ctzll(hits);
-            hits &= ~(std::uint64_t(1) << j);
-            const int along = first + j;
-            d = step(d, kColumns ? raster[std::size_t(along) * rasterStride + std::size_t(lane)]
-                                 : raster[std::size_t(lane) * rasterStride + std::size_t(along)]);
-        }
-    }
-    return d;
 }
 
 }  // namespace
@@ -430,7 +362,7 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
         return false;
 
     // Raster pixels any copy would touch, and those it would cover fully in every channel.
-    // Runs of copies read up to a run's length before and after a row of touched bits.
+    // The rim's words read the touched rows up to the shifts' span before and after a row.
     const int lanePad = std::max(kMax->first - kMin->first, mMax->second - mMin->second) / 64 + 2;
     CBitRows touched(bw, bh, lanePad);
     CBitRows full(bw, bh);
@@ -447,39 +379,29 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     const CBitRows anyFull = Dilate(full, rects, kMin->first, mMin->second, pw, ph);
     const CBitRows anyTouch = Dilate(touched, rects, kMin->first, mMin->second, pw, ph);
 
-    // The copies in drawing order, in runs along columns of shifts (or rows, when the copies go
-    // row by row): a rim pixel finds the copies of a run that touch it in one word of bits.
-    std::vector<CCopyRun> runs = CopyRuns(shifts, true);
-    std::vector<CCopyRun> rowRuns = CopyRuns(shifts, false);
-    const bool byColumns = runs.size() <= rowRuns.size();
-    if (!byColumns)
-        runs = std::move(rowRuns);
-    // Columns: lane u holds the touched bits of raster column u, bit v for row v.
-    CBitRows columnsOfTouched(byColumns ? bh : 0, byColumns ? bw : 0, lanePad);
-    if (byColumns)
-        for (int v = 0; v < bh; ++v) {
-            const std::uint64_t* row = touched.Row(v);
-            for (std::size_t w = 0; w < touched.Words(); ++w)
-                for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1)
-                    columnsOfTouched.Set(v, int(w * 64) + __builtin_ctzll(bits));
-        }
-    const CBitRows& lanes = byColumns ? columnsOfTouched : touched;
-
     cairo_surface_t* canvas = target_->Surface();
     cairo_surface_flush(canvas);
     unsigned char* pixels = cairo_image_surface_get_data(canvas);
     const int stride = cairo_image_surface_get_stride(canvas);
+    const auto canvasRow = [&](int Y) {
+        return reinterpret_cast<std::uint32_t*>(pixels + std::size_t(oy + Y) * std::size_t(stride)) + ox;
+    };
     const std::uint32_t solid = 0xFF000000u | (color & 0x00FFFFFFu);
-    const CCopyStep step(solid);
     const int xBegin = std::max(0, -ox);
     const int xEnd = std::min(pw, canvasW - ox);
     const int yBegin = std::max(0, -oy);
     const int yEnd = std::min(ph, canvasH - oy);
+    // Covered pixels take the colour, run by run; the rim (touched, not covered, on the canvas)
+    // is kept as bits, with each row's first and last word that holds any.
+    CBitRows rim(pw, ph);
+    std::vector<std::pair<int, int>> rimWords(static_cast<std::size_t>(ph), {0, -1});
     for (int Y = yBegin; Y < yEnd; ++Y) {
-        const int y = oy + Y;
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * stride) + ox;
+        std::uint32_t* row = canvasRow(Y);
         const std::uint64_t* fullBits = anyFull.Row(Y);
         const std::uint64_t* touchBits = anyTouch.Row(Y);
+        std::uint64_t* rimBits = rim.Row(Y);
+        auto& [firstWord, lastWord] = rimWords[std::size_t(Y)];
+        firstWord = std::numeric_limits<int>::max();
         for (int w = xBegin / 64; w * 64 < xEnd; ++w) {
             std::uint64_t clip = ~std::uint64_t(0);
             if (w == xBegin / 64)
@@ -487,8 +409,11 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             if ((w + 1) * 64 > xEnd)
                 clip &= ~std::uint64_t(0) >> (64 - (xEnd - w * 64));
             std::uint64_t f = fullBits[w] & clip;
-            std::uint64_t rimBits = touchBits[w] & ~fullBits[w] & clip;
-            // Runs of covered pixels take the colour.
+            rimBits[w] = touchBits[w] & ~fullBits[w] & clip;
+            if (rimBits[w] != 0) {
+                firstWord = std::min(firstWord, w);
+                lastWord = w;
+            }
             while (f != 0) {
                 const int start = __builtin_ctzll(f);
                 const std::uint64_t from = f >> start;
@@ -496,10 +421,36 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
                 std::fill_n(row + w * 64 + start, length, solid);
                 f &= length == 64 ? 0 : ~(((std::uint64_t(1) << length) - 1) << start);
             }
-            for (; rimBits != 0; rimBits &= rimBits - 1) {
-                const int X = w * 64 + __builtin_ctzll(rimBits);
-                row[X] = byColumns ? StepRim<true>(row[X], ox + X - box.x0, y - box.y0, runs, lanes, raster, rasterStride, step)
-                                   : StepRim<false>(row[X], ox + X - box.x0, y - box.y0, runs, lanes, raster, rasterStride, step);
+        }
+    }
+    // Then every copy in drawing order takes its step on the rim pixels it touches: plane pixel X
+    // of row Y reads raster pixel (X - (k - kMin), Y - (m - mMin)), so a word of the rim row
+    // and the touched row moved by the shift give 64 pixels' hits at once.
+    const CCopyStep step(solid);
+    for (const auto& [k, m] : shifts) {
+        const int s = k - kMin->first;
+        const int t = m - mMin->second;
+        for (int Y = std::max(yBegin, t); Y < std::min(yEnd, bh + t); ++Y) {
+            const auto [firstWord, lastWord] = rimWords[std::size_t(Y)];
+            if (firstWord > lastWord)
+                continue;
+            const int v = Y - t;
+            const std::uint64_t* rimBits = rim.Row(Y);
+            const std::uint32_t* coverage = raster + std::size_t(v) * rasterStride;
+            std::uint32_t* row = nullptr;
+            for (int w = firstWord; w <= lastWord; ++w) {
+                std::uint64_t hits = rimBits[w];
+                if (hits == 0)
+                    continue;
+                hits &= touched.Extract(v, w * 64 - s, 64);
+                if (hits == 0)
+                    continue;
+                if (row == nullptr)
+                    row = canvasRow(Y);
+                for (; hits != 0; hits &= hits - 1) {
+                    const int X = w * 64 + __builtin_ctzll(hits);
+                    row[X] = step(row[X], coverage[X - s]);
+                }
             }
         }
     }
