@@ -84,6 +84,26 @@ void BM_Render(benchmark::State& state, Case c)
     }
 }
 
+// Every line new at every rendering (a different number ends each line), so that nothing laid
+// out before can be used again: the cost when all lines were just typed or pasted.
+void BM_RenderNewLines(benchmark::State& state, Case c)
+{
+    CVLRenderContext context;
+    CVLParams p;
+    Setup(p, c);
+    int round = 0;
+    for (auto _ : state) {
+        const std::u16string number = FromUtf8(std::to_string(++round)).value_or(u"");
+        std::u16string text;
+        for (char16_t ch : c.text)
+            text += ch == u'\n' ? number + u"\n" : std::u16string(1, ch);
+        if (!c.text.ends_with(u'\n'))
+            text += number;
+        auto image = Render(context, text, p);
+        benchmark::DoNotOptimize(image);
+    }
+}
+
 // The outline copies drawn one by one: the reference the combined copies are measured against.
 void BM_RenderOneByOne(benchmark::State& state, Case c)
 {
@@ -130,6 +150,15 @@ BENCHMARK_CAPTURE(BM_Render, three_lines_rotated_30, Case{kThreeLines, 64, 0, 30
 BENCHMARK_CAPTURE(BM_Render, vertical_two_columns_48pt, Case{u"縦書きの例、テキスト。\nLatin と 漢字", 48, 0, 0, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_tiled_texture, Case{kThreeLines, 64, 0, 0, 0, true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_plain, Case{kThreeLines, 64, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_outline2, Case{kThreeLines, 64, 2, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_shadow2, Case{kThreeLines, 64, 4, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderAndEncode, twenty_lines_fast_png, Case{TwentyLines(), 48, 0, 0}, false)
     ->Unit(benchmark::kMillisecond);
