@@ -423,35 +423,31 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             }
         }
     }
-    // Then every copy in drawing order takes its step on the rim pixels it touches: plane pixel X
-    // of row Y reads raster pixel (X - (k - kMin), Y - (m - mMin)), so a word of the rim row
-    // and the touched row moved by the shift give 64 pixels' hits at once.
+    // Then, row by row, every copy in drawing order takes its step on the rim pixels it touches:
+    // plane pixel X of row Y reads raster pixel (X - (k - kMin), Y - (m - mMin)), so a word of
+    // the rim row and the touched row moved by the shift give 64 pixels' hits at once.
     const CCopyStep step(solid);
-    for (const auto& [k, m] : shifts) {
-        const int s = k - kMin->first;
-        const int t = m - mMin->second;
-        for (int Y = std::max(yBegin, t); Y < std::min(yEnd, bh + t); ++Y) {
-            const auto [firstWord, lastWord] = rimWords[std::size_t(Y)];
-            if (firstWord > lastWord)
+    std::vector<std::pair<int, std::uint64_t>> rimRow;
+    for (int Y = yBegin; Y < yEnd; ++Y) {
+        const auto [firstWord, lastWord] = rimWords[std::size_t(Y)];
+        rimRow.clear();
+        for (int w = firstWord; w <= lastWord; ++w)
+            if (const std::uint64_t bits = rim.Row(Y)[w]; bits != 0)
+                rimRow.emplace_back(w, bits);
+        if (rimRow.empty())
+            continue;
+        std::uint32_t* row = canvasRow(Y);
+        for (const auto& [k, m] : shifts) {
+            const int v = Y - (m - mMin->second);
+            if (v < 0 || v >= bh)
                 continue;
-            const int v = Y - t;
-            const std::uint64_t* rimBits = rim.Row(Y);
+            const int s = k - kMin->first;
             const std::uint32_t* coverage = raster + std::size_t(v) * rasterStride;
-            std::uint32_t* row = nullptr;
-            for (int w = firstWord; w <= lastWord; ++w) {
-                std::uint64_t hits = rimBits[w];
-                if (hits == 0)
-                    continue;
-                hits &= touched.Extract(v, w * 64 - s, 64);
-                if (hits == 0)
-                    continue;
-                if (row == nullptr)
-                    row = canvasRow(Y);
-                for (; hits != 0; hits &= hits - 1) {
+            for (const auto& [w, bits] : rimRow)
+                for (std::uint64_t hits = bits & touched.Extract(v, w * 64 - s, 64); hits != 0; hits &= hits - 1) {
                     const int X = w * 64 + __builtin_ctzll(hits);
                     row[X] = step(row[X], coverage[X - s]);
                 }
-            }
         }
     }
     cairo_surface_mark_dirty(canvas);
