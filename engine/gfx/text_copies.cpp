@@ -138,19 +138,28 @@ CBitRows Dilate(const CBitRows& marks, const std::vector<CShiftRect>& rects, int
                 int height)
 {
     CBitRows plane(width, height);
+    // Rectangles with the same run of k share the moved row (a ring's top and bottom bands).
+    std::vector<std::pair<int, int>> runs;
+    for (const CShiftRect& r : rects)
+        if (std::find(runs.begin(), runs.end(), std::pair{r.k1, r.k2}) == runs.end())
+            runs.emplace_back(r.k1, r.k2);
     std::vector<std::uint64_t> across(plane.Words() + 1);
     for (int v = 0; v < marks.Height(); ++v) {
         const std::uint64_t* src = marks.Row(v);
         if (std::all_of(src, src + marks.Words(), [](std::uint64_t w) { return w == 0; }))
             continue;
-        for (const CShiftRect& r : rects) {
+        for (const auto& [k1, k2] : runs) {
             std::fill(across.begin(), across.end(), 0);
-            for (int k = r.k1; k <= r.k2; ++k)
+            for (int k = k1; k <= k2; ++k)
                 OrShifted(across.data(), src, marks.Words(), k - kMin);
-            for (int m = r.m1; m <= r.m2; ++m) {
-                std::uint64_t* dst = plane.Row(v + m - mMin);
-                for (std::size_t w = 0; w < plane.Words(); ++w)
-                    dst[w] |= across[w];
+            for (const CShiftRect& r : rects) {
+                if (r.k1 != k1 || r.k2 != k2)
+                    continue;
+                for (int m = r.m1; m <= r.m2; ++m) {
+                    std::uint64_t* dst = plane.Row(v + m - mMin);
+                    for (std::size_t w = 0; w < plane.Words(); ++w)
+                        dst[w] |= across[w];
+                }
             }
         }
     }
