@@ -1,12 +1,13 @@
 #include "gfx/png_writer.h"
 
+#include "gfx/parallel.h"
+
 #include <spng.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 namespace vitrelle {
 
@@ -128,8 +129,7 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
     // and a strip's fresh dictionary costs little.
     constexpr std::size_t kStripBytes = 256 * 1024;
     const int rowsPerStrip = int(std::max<std::size_t>(1, kStripBytes / (rowBytes + 1)));
-    const unsigned threads =
-        options.threads > 0 ? unsigned(options.threads) : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = options.threads > 0 ? unsigned(options.threads) : unsigned(ParallelThreads());
     const int strips = std::clamp((height + rowsPerStrip - 1) / rowsPerStrip, 1, int(std::min(threads, 16u)));
     std::vector<CDeflatedStrip> pieces(static_cast<std::size_t>(strips));
     for (int i = 0; i < strips; ++i) {
@@ -137,14 +137,9 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
         pieces[std::size_t(i)].y1 = int(std::int64_t(height) * (i + 1) / strips);
     }
     cairo_surface_flush(bitmap.Surface());
-    {
-        std::vector<std::jthread> workers;
-        for (int i = 1; i < strips; ++i)
-            workers.emplace_back([&, i] {
-                DeflateStrip(pieces[std::size_t(i)], bitmap, channels, filter, options, i == strips - 1);
-            });
-        DeflateStrip(pieces[0], bitmap, channels, filter, options, strips == 1);
-    }
+    ParallelFor(strips, [&](int i) {
+        DeflateStrip(pieces[std::size_t(i)], bitmap, channels, filter, options, i == strips - 1);
+    });
     uLong adler = pieces[0].adler;
     std::size_t total = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -7,8 +7,10 @@
 // that no copy touches keeps d, and only the pixels on the antialiased rim need the copies'
 // steps one by one. Which is which comes from two planes of bits (raster pixels covered fully,
 // raster pixels touched) spread over the shifts 64 pixels at a time; then each copy in drawing
-// order finds the rim pixels it touches 64 at a time and takes its step on them.
+// order finds the rim pixels it touches 64 at a time and takes its step on them. Rows do not
+// meet, so bands of rows are worked on by several threads at once.
 #include "gfx/graphics.h"
+#include "gfx/parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -129,41 +131,6 @@ void OrShifted(std::uint64_t* dst, const std::uint64_t* src, std::size_t srcWord
         dst[w + q] |= src[w] << r;
         dst[w + q + 1] |= src[w] >> (64 - r);
     }
-}
-
-// Every mark of the raster at every shift of the rectangles: raster pixel (u, v) at shift (k, m)
-// is plane pixel (u + k - kMin, v + m - mMin). Each rectangle moves a row along its shifts once,
-// then lays the result on each of its rows.
-CBitRows Dilate(const CBitRows& marks, const std::vector<CShiftRect>& rects, int kMin, int mMin, int width,
-                int height)
-{
-    CBitRows plane(width, height);
-    // Rectangles with the same run of k share the moved row (a ring's top and bottom bands).
-    std::vector<std::pair<int, int>> runs;
-    for (const CShiftRect& r : rects)
-        if (std::find(runs.begin(), runs.end(), std::pair{r.k1, r.k2}) == runs.end())
-            runs.emplace_back(r.k1, r.k2);
-    std::vector<std::uint64_t> across(plane.Words() + 1);
-    for (int v = 0; v < marks.Height(); ++v) {
-        const std::uint64_t* src = marks.Row(v);
-        if (std::all_of(src, src + marks.Words(), [](std::uint64_t w) { return w == 0; }))
-            continue;
-        for (const auto& [k1, k2] : runs) {
-            std::fill(across.begin(), across.end(), 0);
-            for (int k = k1; k <= k2; ++k)
-                OrShifted(across.data(), src, marks.Words(), k - kMin);
-            for (const CShiftRect& r : rects) {
-                if (r.k1 != k1 || r.k2 != k2)
-                    continue;
-                for (int m = r.m1; m <= r.m2; ++m) {
-                    std::uint64_t* dst = plane.Row(v + m - mMin);
-                    for (std::size_t w = 0; w < plane.Words(); ++w)
-                        dst[w] |= across[w];
-                }
-            }
-        }
-    }
-    return plane;
 }
 
 // Four channels at once, as the compositor computes them: each channel times a, rounded.
@@ -370,95 +337,126 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     if (std::int64_t(pw) * ph > kMaxCombinedPixels)
         return false;
 
-    // Raster pixels any copy would touch, and those it would cover fully in every channel.
+    // Plain copies of the least shifts, for the lambdas below.
+    const int kLow = kMin->first;
+    const int mLow = mMin->second;
+    // Raster pixels any copy would touch, and those it would cover fully in every channel, each
+    // row of both also moved along every distinct run of k among the rectangles of shifts (a
+    // ring's top and bottom bands share theirs). Rows are independent: bands of them go to
+    // several threads, here and below.
     // The rim's words read the touched rows up to the shifts' span before and after a row.
-    const int lanePad = std::max(kMax->first - kMin->first, mMax->second - mMin->second) / 64 + 2;
+    const int lanePad = std::max(kMax->first - kLow, mMax->second - mLow) / 64 + 2;
     CBitRows touched(bw, bh, lanePad);
     CBitRows full(bw, bh);
-    for (int v = 0; v < bh; ++v) {
-        const std::uint32_t* line = raster + std::size_t(v) * rasterStride;
-        std::uint64_t* touchedRow = touched.Row(v);
-        std::uint64_t* fullRow = full.Row(v);
-        for (int u0 = 0; u0 < bw; u0 += 64)
-            MarkPixels(line + u0, std::min(64, bw - u0), touchedRow[u0 / 64], fullRow[u0 / 64]);
-    }
-    // Where some copy covers the pixel fully it ends as the colour; where none touches it, it
-    // stays; the rest, the rim, takes every copy's step in drawing order.
     const std::vector<CShiftRect> rects = ShiftRects(shifts);
-    const CBitRows anyFull = Dilate(full, rects, kMin->first, mMin->second, pw, ph);
-    const CBitRows anyTouch = Dilate(touched, rects, kMin->first, mMin->second, pw, ph);
+    std::vector<std::pair<int, int>> runs;
+    std::vector<std::size_t> runOfRect;
+    for (const CShiftRect& r : rects) {
+        auto at = std::find(runs.begin(), runs.end(), std::pair{r.k1, r.k2});
+        if (at == runs.end())
+            at = runs.insert(runs.end(), {r.k1, r.k2});
+        runOfRect.push_back(std::size_t(at - runs.begin()));
+    }
+    const std::size_t planeWords = std::size_t(pw + 63) / 64;
+    const std::size_t movedStride = planeWords + 1;  // OrShifted may write one word past the row
+    const auto movedRow = [&](std::vector<std::uint64_t>& moved, std::size_t run, int v) {
+        return moved.data() + (run * std::size_t(bh) + std::size_t(v)) * movedStride;
+    };
+    std::vector<std::uint64_t> movedFull(runs.size() * std::size_t(bh) * movedStride, 0);
+    std::vector<std::uint64_t> movedTouched(movedFull.size(), 0);
+    std::vector<char> blank(static_cast<std::size_t>(bh), 0);
+    ForRowBands(0, bh, bw * int(runs.size()), [&](int first, int end) {
+        for (int v = first; v < end; ++v) {
+            const std::uint32_t* line = raster + std::size_t(v) * rasterStride;
+            std::uint64_t* touchedRow = touched.Row(v);
+            std::uint64_t* fullRow = full.Row(v);
+            std::uint64_t any = 0;
+            for (int u0 = 0; u0 < bw; u0 += 64) {
+                MarkPixels(line + u0, std::min(64, bw - u0), touchedRow[u0 / 64], fullRow[u0 / 64]);
+                any |= touchedRow[u0 / 64];
+            }
+            blank[std::size_t(v)] = any == 0;
+            if (any == 0)
+                continue;
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                for (int k = runs[r].first; k <= runs[r].second; ++k) {
+                    OrShifted(movedRow(movedFull, r, v), fullRow, full.Words(), k - kLow);
+                    OrShifted(movedRow(movedTouched, r, v), touchedRow, touched.Words(), k - kLow);
+                }
+        }
+    });
 
     cairo_surface_t* canvas = target_->Surface();
     cairo_surface_flush(canvas);
     unsigned char* pixels = cairo_image_surface_get_data(canvas);
     const int stride = cairo_image_surface_get_stride(canvas);
-    const auto canvasRow = [&](int Y) {
-        return reinterpret_cast<std::uint32_t*>(pixels + std::size_t(oy + Y) * std::size_t(stride)) + ox;
-    };
     const std::uint32_t solid = 0xFF000000u | (color & 0x00FFFFFFu);
+    const CCopyStep step(solid);
     const int xBegin = std::max(0, -ox);
     const int xEnd = std::min(pw, canvasW - ox);
     const int yBegin = std::max(0, -oy);
     const int yEnd = std::min(ph, canvasH - oy);
-    // Covered pixels take the colour, run by run; the rim (touched, not covered, on the canvas)
-    // is kept as bits, with each row's first and last word that holds any.
-    CBitRows rim(pw, ph);
-    std::vector<std::pair<int, int>> rimWords(static_cast<std::size_t>(ph), {0, -1});
-    for (int Y = yBegin; Y < yEnd; ++Y) {
-        std::uint32_t* row = canvasRow(Y);
-        const std::uint64_t* fullBits = anyFull.Row(Y);
-        const std::uint64_t* touchBits = anyTouch.Row(Y);
-        std::uint64_t* rimBits = rim.Row(Y);
-        auto& [firstWord, lastWord] = rimWords[std::size_t(Y)];
-        firstWord = std::numeric_limits<int>::max();
-        for (int w = xBegin / 64; w * 64 < xEnd; ++w) {
-            std::uint64_t clip = ~std::uint64_t(0);
-            if (w == xBegin / 64)
-                clip &= ~std::uint64_t(0) << (xBegin % 64);
-            if ((w + 1) * 64 > xEnd)
-                clip &= ~std::uint64_t(0) >> (64 - (xEnd - w * 64));
-            std::uint64_t f = fullBits[w] & clip;
-            rimBits[w] = touchBits[w] & ~fullBits[w] & clip;
-            if (rimBits[w] != 0) {
-                firstWord = std::min(firstWord, w);
-                lastWord = w;
-            }
-            while (f != 0) {
-                const int start = __builtin_ctzll(f);
-                const std::uint64_t from = f >> start;
-                const int length = ~from == 0 ? 64 - start : __builtin_ctzll(~from);
-                std::fill_n(row + w * 64 + start, length, solid);
-                f &= length == 64 ? 0 : ~(((std::uint64_t(1) << length) - 1) << start);
-            }
-        }
-    }
-    // Then, row by row, every copy in drawing order takes its step on the rim pixels it touches:
-    // plane pixel X of row Y reads raster pixel (X - (k - kMin), Y - (m - mMin)), so a word of
-    // the rim row and the touched row moved by the shift give 64 pixels' hits at once.
-    const CCopyStep step(solid);
-    std::vector<std::pair<int, std::uint64_t>> rimRow;
-    for (int Y = yBegin; Y < yEnd; ++Y) {
-        const auto [firstWord, lastWord] = rimWords[std::size_t(Y)];
-        rimRow.clear();
-        for (int w = firstWord; w <= lastWord; ++w)
-            if (const std::uint64_t bits = rim.Row(Y)[w]; bits != 0)
-                rimRow.emplace_back(w, bits);
-        if (rimRow.empty())
-            continue;
-        std::uint32_t* row = canvasRow(Y);
-        for (const auto& [k, m] : shifts) {
-            const int v = Y - (m - mMin->second);
-            if (v < 0 || v >= bh)
-                continue;
-            const int s = k - kMin->first;
-            const std::uint32_t* coverage = raster + std::size_t(v) * rasterStride;
-            for (const auto& [w, bits] : rimRow)
-                for (std::uint64_t hits = bits & touched.Extract(v, w * 64 - s, 64); hits != 0; hits &= hits - 1) {
-                    const int X = w * 64 + __builtin_ctzll(hits);
-                    row[X] = step(row[X], coverage[X - s]);
+    ForRowBands(yBegin, yEnd, pw, [&](int first, int end) {
+        std::vector<std::uint64_t> anyFull(planeWords);
+        std::vector<std::uint64_t> anyTouch(planeWords);
+        std::vector<std::pair<int, std::uint64_t>> rimRow;
+        for (int Y = first; Y < end; ++Y) {
+            // Plane row Y: every moved raster row that a rectangle's rows of shifts lay on it.
+            std::fill(anyFull.begin(), anyFull.end(), 0);
+            std::fill(anyTouch.begin(), anyTouch.end(), 0);
+            for (std::size_t r = 0; r < rects.size(); ++r)
+                for (int m = rects[r].m1; m <= rects[r].m2; ++m) {
+                    const int v = Y - (m - mLow);
+                    if (v < 0 || v >= bh || blank[std::size_t(v)])
+                        continue;
+                    const std::uint64_t* f = movedRow(movedFull, runOfRect[r], v);
+                    const std::uint64_t* t = movedRow(movedTouched, runOfRect[r], v);
+                    for (std::size_t w = 0; w < planeWords; ++w) {
+                        anyFull[w] |= f[w];
+                        anyTouch[w] |= t[w];
+                    }
                 }
+            // Covered pixels take the colour, run by run; the rim (touched, not covered, on the
+            // canvas) is gathered word by word.
+            auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(oy + Y) * std::size_t(stride)) + ox;
+            rimRow.clear();
+            for (int w = xBegin / 64; w * 64 < xEnd; ++w) {
+                std::uint64_t clip = ~std::uint64_t(0);
+                if (w == xBegin / 64)
+                    clip &= ~std::uint64_t(0) << (xBegin % 64);
+                if ((w + 1) * 64 > xEnd)
+                    clip &= ~std::uint64_t(0) >> (64 - (xEnd - w * 64));
+                std::uint64_t f = anyFull[std::size_t(w)] & clip;
+                if (const std::uint64_t rim = anyTouch[std::size_t(w)] & ~anyFull[std::size_t(w)] & clip; rim != 0)
+                    rimRow.emplace_back(w, rim);
+                while (f != 0) {
+                    const int start = __builtin_ctzll(f);
+                    const std::uint64_t from = f >> start;
+                    const int length = ~from == 0 ? 64 - start : __builtin_ctzll(~from);
+                    std::fill_n(row + w * 64 + start, length, solid);
+                    f &= length == 64 ? 0 : ~(((std::uint64_t(1) << length) - 1) << start);
+                }
+            }
+            // Every copy in drawing order takes its step on the rim pixels it touches: plane
+            // pixel X reads raster pixel (X - (k - kMin), Y - (m - mMin)), so a rim word and the
+            // touched row moved by the shift give 64 pixels' hits at once.
+            if (rimRow.empty())
+                continue;
+            for (const auto& [k, m] : shifts) {
+                const int v = Y - (m - mLow);
+                if (v < 0 || v >= bh || blank[std::size_t(v)])
+                    continue;
+                const int s = k - kLow;
+                const std::uint32_t* coverage = raster + std::size_t(v) * rasterStride;
+                for (const auto& [w, bits] : rimRow)
+                    for (std::uint64_t hits = bits & touched.Extract(v, w * 64 - s, 64); hits != 0;
+                         hits &= hits - 1) {
+                        const int X = w * 64 + __builtin_ctzll(hits);
+                        row[X] = step(row[X], coverage[X - s]);
+                    }
+            }
         }
-    }
+    });
     cairo_surface_mark_dirty(canvas);
     return true;
 }
