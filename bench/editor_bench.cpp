@@ -57,7 +57,9 @@ struct CEditorRig {
     }
 };
 
-// One keystroke (a letter, then its deletion on the next round) and the preview's repaint.
+// One keystroke (a letter, then its deletion on the next round) and the window's repaint, as the
+// event loop does it after the key: every widget the key changed (text box, preview, scroll
+// bars, status bar) paints its dirty region.
 void KeystrokeToPreview(benchmark::State& state, const QString& content, int style, const QString& points)
 {
     CEditorRig rig(content, style, points);
@@ -65,7 +67,7 @@ void KeystrokeToPreview(benchmark::State& state, const QString& content, int sty
     for (auto _ : state) {
         QTest::keyClick(rig.text, type ? Qt::Key_A : Qt::Key_Backspace);
         type = !type;
-        rig.dialog->PreviewControl()->viewport()->repaint();
+        QCoreApplication::processEvents();
     }
 }
 

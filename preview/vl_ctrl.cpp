@@ -96,8 +96,21 @@ CVLCtrl::CVLCtrl(CPreviewBackground* background, QWidget* parent) : QAbstractScr
 
 CVLCtrl::~CVLCtrl() = default;
 
+QRect CVLCtrl::ImageArea() const
+{
+    QRect area = FrameOutline();
+    if (HasImage())
+        area |= QRect(zoom_ * (kBorder - scrollX_), zoom_ * (kBorder - scrollY_), zoom_ * ImageWidth(),
+                      zoom_ * ImageHeight());
+    return area;
+}
+
 void CVLCtrl::SetImage(std::shared_ptr<CVLBitmap> image)
 {
+    // Where neither the old nor the new image (nor its frame) lies, the board stays as it is,
+    // unless the scroll position has to move.
+    const QRect before = ImageArea();
+    const QPoint scrolled(scrollX_, scrollY_);
     image_ = std::move(image);
     imageView_ = QImage();
     if (image_ && image_->IsValid()) {
@@ -111,7 +124,10 @@ void CVLCtrl::SetImage(std::shared_ptr<CVLBitmap> image)
     }
     SetStatusText(kSizePane, HasImage() ? SizeText(ImageWidth(), ImageHeight()) : QString());
     RecalcScrollRange();
-    RedrawAll();
+    if (QPoint(scrollX_, scrollY_) == scrolled)
+        viewport()->update(before | ImageArea());
+    else
+        RedrawAll();
 }
 
 void CVLCtrl::SetZoom(int zoom)

@@ -206,6 +206,34 @@ TEST_F(PreviewTest, ScrollingMovesTheShownPixelsAndRepaintsTheRest)
     ExpectShownMatchesFreshPaint("after zooming by the wheel");
 }
 
+// A new image repaints only where the old or the new one lies; what is shown must still be a full
+// repaint's pixels when images shrink, grow and change shape, hovered, zoomed and scrolled.
+TEST_F(PreviewTest, ANewImageLeavesNothingOfTheOldOne)
+{
+    SetClientSize(140, 110);
+    if (ShownClient().isNull())
+        GTEST_SKIP() << "this platform cannot read the window back";
+    const auto picture = [](int w, int h, ARGB color) { return MakeSolidImage(w, h, color); };
+    ctrl->SetImage(picture(100, 80, 0xFF2080C0));
+    Move({30, 30});  // the frame follows the image's size
+    int round = 0;
+    for (const int zoom : {1, 2}) {
+        ctrl->SetZoom(zoom);
+        for (const auto& [w, h] : {std::pair{40, 30}, {120, 20}, {10, 90}, {200, 150}, {5, 5}}) {
+            ctrl->SetImage(picture(w, h, round++ % 2 ? 0x80FF4000 : 0xFF40A040));
+            ExpectShownMatchesFreshPaint("zoom " + std::to_string(zoom) + ", " + std::to_string(w) + "x" +
+                                         std::to_string(h));
+        }
+        ctrl->horizontalScrollBar()->setValue(3);
+        ctrl->SetImage(picture(180, 160, 0xFFC0C000));
+        ctrl->SetImage(picture(170, 150, 0xFF00C0C0));
+        ExpectShownMatchesFreshPaint("scrolled, zoom " + std::to_string(zoom));
+        ctrl->SetImage(nullptr);
+        ExpectShownMatchesFreshPaint("no image, zoom " + std::to_string(zoom));
+        ctrl->SetImage(picture(60, 40, 0xFF000000));
+    }
+}
+
 // Every change the control makes on its own must reach the window.
 TEST_F(PreviewTest, TheWindowFollowsEveryChange)
 {
