@@ -104,6 +104,25 @@ void BM_RenderNewLines(benchmark::State& state, Case c)
     }
 }
 
+// The physical floor of a case: a canvas of the size its rendering makes, cleared, and (with
+// `encode`) written as a fast PNG; what is left above it is the drawing.
+void BM_CanvasFloor(benchmark::State& state, Case c, bool encode)
+{
+    CVLRenderContext context;
+    CVLParams p;
+    Setup(p, c);
+    const auto size = Render(context, c.text, p);
+    for (auto _ : state) {
+        auto canvas = CVLBitmap::Create(size->Width(), size->Height());
+        CVLGraphics g(canvas);
+        g.FillRectangle(CVLBrush::Solid(p.canvasFill.color),
+                        {0, 0, float(size->Width()), float(size->Height())});
+        if (encode)
+            benchmark::DoNotOptimize(EncodePng(*canvas, CVLPngColor::Rgba32));
+        benchmark::DoNotOptimize(canvas);
+    }
+}
+
 // The outline copies drawn one by one: the reference the combined copies are measured against.
 void BM_RenderOneByOne(benchmark::State& state, Case c)
 {
@@ -159,6 +178,14 @@ BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_shadow2, Case{kThreeLines,
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CanvasFloor, three_lines_64pt_plain, Case{kThreeLines, 64, 0, 0}, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CanvasFloor, three_lines_64pt_outline2, Case{kThreeLines, 64, 2, 0}, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CanvasFloor, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0}, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CanvasFloor, twenty_lines_48pt_fast_png, Case{TwentyLines(), 48, 0, 0}, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderAndEncode, twenty_lines_fast_png, Case{TwentyLines(), 48, 0, 0}, false)
     ->Unit(benchmark::kMillisecond);
