@@ -184,8 +184,8 @@ void FlushNothing(png_structp) {}
 
 // Writes straight rows as a PNG into `out` with libpng. Kept free of objects with destructors
 // between setjmp and the end, since a libpng error returns through longjmp.
-bool EncodeWithLibpng(const std::uint8_t* rows, int width, int height, CVLPngColor color,
-                      const LibpngSetting& setting, std::vector<std::uint8_t>* out)
+bool EncodeWithLibpng(const std::uint8_t* rows, int width, int height, CVLPngColor color, const LibpngSetting& setting,
+                      std::vector<std::uint8_t>* out)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
@@ -203,8 +203,8 @@ bool EncodeWithLibpng(const std::uint8_t* rows, int width, int height, CVLPngCol
     const std::size_t rowBytes = std::size_t(width) * (alpha ? 4 : 3);
     png_set_write_fn(png, out, AppendToVector, FlushNothing);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
     png_set_compression_level(png, setting.level);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, setting.filters);
     if (setting.strategy != kLibpngChoosesStrategy)
@@ -270,8 +270,8 @@ void CheckOrDie(const std::vector<std::uint8_t>& png, const Image& image, const 
     const std::string problem = Mismatch(png, image);
     if (problem.empty())
         return;
-    std::fprintf(stderr, "png bench: %s on %s does not give back the bitmap: %s\n", what.c_str(),
-                 image.name.c_str(), problem.c_str());
+    std::fprintf(stderr, "png bench: %s on %s does not give back the bitmap: %s\n", what.c_str(), image.name.c_str(),
+                 problem.c_str());
     std::exit(1);
 }
 

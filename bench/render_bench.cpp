@@ -115,8 +115,7 @@ void BM_CanvasFloor(benchmark::State& state, Case c, bool encode)
     for (auto _ : state) {
         auto canvas = CVLBitmap::Create(size->Width(), size->Height());
         CVLGraphics g(canvas);
-        g.FillRectangle(CVLBrush::Solid(p.canvasFill.color),
-                        {0, 0, float(size->Width()), float(size->Height())});
+        g.FillRectangle(CVLBrush::Solid(p.canvasFill.color), {0, 0, float(size->Width()), float(size->Height())});
         if (encode)
             benchmark::DoNotOptimize(EncodePng(*canvas, CVLPngColor::Rgba32));
         benchmark::DoNotOptimize(canvas);
@@ -159,8 +158,7 @@ BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_plain, Case{kThreeLines, 64, 0, 0}
 BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_outline2, Case{kThreeLines, 64, 2, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderOneByOne, three_lines_64pt_outline2, Case{kThreeLines, 64, 2, 0})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Render, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Render, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderOneByOne, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_shadow2, Case{kThreeLines, 64, 4, 0})->Unit(benchmark::kMillisecond);

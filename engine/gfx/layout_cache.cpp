@@ -82,8 +82,12 @@ PangoLayout* CLayoutCache::Get(std::u16string_view text, const CVLFont& font, co
             pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
         pango_layout_set_attributes(layout.get(), attrs.get());
     }
-    CEntry entry{std::move(layout), context, std::u16string(text),
-                 gfx::FontDescriptionPtr(pango_font_description_copy(font.Description())), font.Style(), format,
+    CEntry entry{std::move(layout),
+                 context,
+                 std::u16string(text),
+                 gfx::FontDescriptionPtr(pango_font_description_copy(font.Description())),
+                 font.Style(),
+                 format,
                  clock_};
     if (entries_.size() < kCapacity) {
         entries_.push_back(std::move(entry));

@@ -184,8 +184,7 @@ void ForRowBands(int begin, int end, int width, const std::function<void(int, in
     if (rows == 0)
         return;
     const std::int64_t byArea = rows * std::max(width, 1) / 4096;
-    const int bands =
-        int(std::clamp<std::int64_t>(std::min(byArea, rows / 2), 1, std::int64_t(ParallelThreads()) * 3));
+    const int bands = int(std::clamp<std::int64_t>(std::min(byArea, rows / 2), 1, std::int64_t(ParallelThreads()) * 3));
     ParallelFor(bands, [&](int i) { body(begin + int(rows * i / bands), begin + int(rows * (i + 1) / bands)); });
 }
 

@@ -23,7 +23,10 @@ CVLPngOptions CVLPngOptions::Fast()
 // Adaptive filtering with zlib's filtered strategy at level 6: 5-27 % smaller than Fast and than
 // level 9 with the run-length strategy, in 1.3-1.6 times the latter's time. Level 9 saves 3-6 %
 // more for 3-6 times the time, up to a second on large images.
-CVLPngOptions CVLPngOptions::Small() { return CVLPngOptions{6, SPNG_FILTER_CHOICE_ALL, 1}; }
+CVLPngOptions CVLPngOptions::Small()
+{
+    return CVLPngOptions{6, SPNG_FILTER_CHOICE_ALL, 1};
+}
 
 namespace {
 
@@ -216,8 +219,7 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLP
         return std::nullopt;
     std::size_t length = 0;
     int error = 0;
-    std::unique_ptr<void, decltype(&std::free)> png(spng_get_png_buffer(ctx.get(), &length, &error),
-                                                    std::free);
+    std::unique_ptr<void, decltype(&std::free)> png(spng_get_png_buffer(ctx.get(), &length, &error), std::free);
     if (!png || error != 0)
         return std::nullopt;
     const auto* bytes = static_cast<const std::uint8_t*>(png.get());

@@ -84,8 +84,12 @@ struct CDeviceBox {
 class CBitRows {
 public:
     CBitRows(int width, int height, int pad = 1)
-        : width_(width), height_(height), pad_(std::size_t(pad)), words_(std::size_t(width + 63) / 64),
-          rowWords_(words_ + 2 * pad_), bits_(rowWords_ * std::size_t(height), 0)
+        : width_(width),
+          height_(height),
+          pad_(std::size_t(pad)),
+          words_(std::size_t(width + 63) / 64),
+          rowWords_(words_ + 2 * pad_),
+          bits_(rowWords_ * std::size_t(height), 0)
     {
     }
     int Width() const { return width_; }
@@ -94,7 +98,6 @@ public:
     std::size_t Words() const { return words_; }
     std::uint64_t* Row(int y) { return bits_.data() + std::size_t(y) * rowWords_ + pad_; }
     const std::uint64_t* Row(int y) const { return bits_.data() + std::size_t(y) * rowWords_ + pad_; }
-    void Set(int x, int y) { Row(y)[x >> 6] |= std::uint64_t(1) << (x & 63); }
     // Pixels x .. x + n - 1 of row y (0 < n <= 64) as bits 0 .. n - 1, where x lies at most the
     // padding less one word before the row and x + n at most that far after it.
     std::uint64_t Extract(int y, int x, int n) const
@@ -159,7 +162,8 @@ public:
         if (c == c0 * 0x01010101u) {
             const std::uint8_t* times = Products()[255 - c0].data();
             return colourTimes_[c0] + (std::uint32_t(times[d & 0xFF]) | std::uint32_t(times[(d >> 8) & 0xFF]) << 8 |
-                                       std::uint32_t(times[(d >> 16) & 0xFF]) << 16 | std::uint32_t(times[d >> 24]) << 24);
+                                       std::uint32_t(times[(d >> 16) & 0xFF]) << 16 |
+                                       std::uint32_t(times[d >> 24]) << 24);
         }
         // Subpixel coverage: one c per channel.
         const auto mul = [](std::uint32_t a, std::uint32_t b) {
@@ -449,8 +453,7 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
                 const int s = k - kLow;
                 const std::uint32_t* coverage = raster + std::size_t(v) * rasterStride;
                 for (const auto& [w, bits] : rimRow)
-                    for (std::uint64_t hits = bits & touched.Extract(v, w * 64 - s, 64); hits != 0;
-                         hits &= hits - 1) {
+                    for (std::uint64_t hits = bits & touched.Extract(v, w * 64 - s, 64); hits != 0; hits &= hits - 1) {
                         const int X = w * 64 + __builtin_ctzll(hits);
                         row[X] = step(row[X], coverage[X - s]);
                     }

@@ -32,7 +32,8 @@ TEST(ParallelTest, RowBandsCoverEveryRowOnce)
     struct Rows {
         int begin, end, width;
     };
-    for (const Rows c : {Rows{0, 0, 100}, Rows{5, 6, 100}, Rows{0, 3, 100000}, Rows{10, 1000, 800}, Rows{0, 20000, 1}}) {
+    for (const Rows c :
+         {Rows{0, 0, 100}, Rows{5, 6, 100}, Rows{0, 3, 100000}, Rows{10, 1000, 800}, Rows{0, 20000, 1}}) {
         const int begin = c.begin;
         const int end = c.end;
         const int width = c.width;
@@ -70,10 +71,11 @@ TEST(ParallelTest, NestedAndConcurrentRunsFinish)
 
 TEST(ParallelTest, AFailingBodyReachesTheCallerAndTheHelpersCarryOn)
 {
-    EXPECT_THROW(ParallelFor(64, [](int i) {
-                     if (i == 17)
-                         throw std::runtime_error("body 17");
-                 }),
+    EXPECT_THROW(ParallelFor(64,
+                             [](int i) {
+                                 if (i == 17)
+                                     throw std::runtime_error("body 17");
+                             }),
                  std::runtime_error);
     std::atomic<int> after{0};
     ParallelFor(64, [&](int) { after.fetch_add(1); });

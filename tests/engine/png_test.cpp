@@ -73,7 +73,8 @@ TEST_P(PngStripTest, EveryPixelComesBack)
             p[2] = std::uint8_t((x / 16 + y / 16) % 2 ? 200 : 40);
             p[3] = std::uint8_t(y % 64 < 32 ? 255 : (x + y) % 256);
         }
-    const auto bitmap = CVLBitmap::FromStraightPixels(rgba.data(), c.width, c.height, c.width * 4, CVLBitmap::Format::Argb32);
+    const auto bitmap =
+        CVLBitmap::FromStraightPixels(rgba.data(), c.width, c.height, c.width * 4, CVLBitmap::Format::Argb32);
     ASSERT_TRUE(bitmap->IsValid());
     CVLPngOptions options = CVLPngOptions::Fast();
     options.filterChoice = c.filterChoice;
@@ -96,15 +97,14 @@ TEST_P(PngStripTest, EveryPixelComesBack)
 }
 
 // Strips hold at least 256 KB of rows: 300 x 1000 RGBA makes five, 3 x 30000 two.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PngStripTest,
-    ::testing::Values(StripCase{"OnePixel", 1, 1, CVLPngColor::Rgba32, 0x20, 4},
-                      StripCase{"OneThread", 300, 1000, CVLPngColor::Rgba32, 0x20, 1},
-                      StripCase{"FiveStripsRgba", 300, 1000, CVLPngColor::Rgba32, 0x20, 5},
-                      StripCase{"FiveStripsRgb", 300, 1000, CVLPngColor::Rgb24, 0x20, 5},
-                      StripCase{"FiveStripsUnfiltered", 300, 1000, CVLPngColor::Rgba32, 0x08, 5},
-                      StripCase{"TallAndNarrow", 3, 30000, CVLPngColor::Rgba32, 0x20, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PngStripTest,
+                         ::testing::Values(StripCase{"OnePixel", 1, 1, CVLPngColor::Rgba32, 0x20, 4},
+                                           StripCase{"OneThread", 300, 1000, CVLPngColor::Rgba32, 0x20, 1},
+                                           StripCase{"FiveStripsRgba", 300, 1000, CVLPngColor::Rgba32, 0x20, 5},
+                                           StripCase{"FiveStripsRgb", 300, 1000, CVLPngColor::Rgb24, 0x20, 5},
+                                           StripCase{"FiveStripsUnfiltered", 300, 1000, CVLPngColor::Rgba32, 0x08, 5},
+                                           StripCase{"TallAndNarrow", 3, 30000, CVLPngColor::Rgba32, 0x20, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngTest, FailedBitmapHasNoPng)
 {
