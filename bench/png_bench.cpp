@@ -94,35 +94,6 @@ std::vector<Image> RenderImages()
     return images;
 }
 
-// Straight RGBA or RGB rows from a bitmap, the same conversion EncodePng makes before encoding.
-std::vector<std::uint8_t> StraightRows(const CVLBitmap& bitmap, CVLPngColor color)
-{
-    const int width = bitmap.Width();
-    const int height = bitmap.Height();
-    const std::size_t channels = color == CVLPngColor::Rgba32 ? 4 : 3;
-    const std::size_t rowBytes = std::size_t(width) * channels;
-    std::vector<std::uint8_t> raw(rowBytes * std::size_t(height));
-    cairo_surface_t* surface = bitmap.Surface();
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const bool rgb24Source = bitmap.PixelFormat() == CVLBitmap::Format::Rgb24;
-    for (int y = 0; y < height; ++y) {
-        auto* src = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-        std::uint8_t* dst = raw.data() + std::size_t(y) * rowBytes;
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = src[x];
-            const ARGB c = rgb24Source ? (p | 0xff000000u) : Unpremultiply(p);
-            *dst++ = RedOf(c);
-            *dst++ = GreenOf(c);
-            *dst++ = BlueOf(c);
-            if (channels == 4)
-                *dst++ = AlphaOf(c);
-        }
-    }
-    return raw;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The encoders and their settings. Names read level, filters, zlib strategy; a row with the
 // same name in both tables uses the same settings, so the two libraries can be compared on it.

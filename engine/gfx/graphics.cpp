@@ -8,7 +8,6 @@
 
 namespace vitrelle {
 
-
 CVLGraphics::CVLGraphics(std::shared_ptr<CVLBitmap> target, std::shared_ptr<CLayoutCache> layouts)
     : target_(std::move(target)), layouts_(layouts ? std::move(layouts) : std::make_shared<CLayoutCache>())
 {

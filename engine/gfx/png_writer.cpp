@@ -178,6 +178,23 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
 
 }  // namespace
 
+std::vector<std::uint8_t> StraightRows(const CVLBitmap& bitmap, CVLPngColor color)
+{
+    if (!bitmap.IsValid())
+        return {};
+    const std::size_t channels = color == CVLPngColor::Rgba32 ? 4 : 3;
+    const std::size_t rowBytes = std::size_t(bitmap.Width()) * channels;
+    std::vector<std::uint8_t> raw(rowBytes * std::size_t(bitmap.Height()));
+    cairo_surface_t* surface = bitmap.Surface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < bitmap.Height(); ++y)
+        StraightRow(reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride)), bitmap.Width(),
+                    bitmap.PixelFormat() == CVLBitmap::Format::Rgb24, channels, raw.data() + std::size_t(y) * rowBytes);
+    return raw;
+}
+
 std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLPngColor color,
                                                    const CVLPngOptions& options)
 {
@@ -186,20 +203,12 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLP
     const int width = bitmap.Width();
     const int height = bitmap.Height();
     const std::size_t channels = color == CVLPngColor::Rgba32 ? 4 : 3;
-    const std::size_t rowBytes = std::size_t(width) * channels;
     // One filter for every row: strips deflated at once. Adaptive filtering goes through libspng.
     if (options.filterChoice == SPNG_FILTER_CHOICE_UP || options.filterChoice == SPNG_FILTER_CHOICE_NONE)
         return EncodeInStrips(bitmap, channels, options.filterChoice == SPNG_FILTER_CHOICE_UP ? kFilterUp : kFilterNone,
                               options);
 
-    std::vector<std::uint8_t> raw(rowBytes * std::size_t(height));
-    cairo_surface_t* surface = bitmap.Surface();
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y)
-        StraightRow(reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride)), width,
-                    bitmap.PixelFormat() == CVLBitmap::Format::Rgb24, channels, raw.data() + std::size_t(y) * rowBytes);
+    const std::vector<std::uint8_t> raw = StraightRows(bitmap, color);
 
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
     if (!ctx)

@@ -26,6 +26,10 @@ struct CVLPngOptions {
     static CVLPngOptions Small();
 };
 
+// The straight rows a PNG of `color` holds for a valid bitmap: R, G, B (and A) bytes per pixel, rows
+// top to bottom without padding, colours taken out of premultiplication.
+std::vector<std::uint8_t> StraightRows(const CVLBitmap& bitmap, CVLPngColor color);
+
 // The PNG bytes of a valid bitmap; empty when the bitmap is invalid or encoding failed. One
 // filter for every row is written with zlib in strips of at least 256 KB deflated at once, whose
 // streams join into one; adaptive filtering is written with libspng.

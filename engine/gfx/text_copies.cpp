@@ -136,16 +136,6 @@ void OrShifted(std::uint64_t* dst, const std::uint64_t* src, std::size_t srcWord
     }
 }
 
-// Four channels at once, as the compositor computes them: each channel times a, rounded.
-inline std::uint32_t Mul4(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t lo = (x & 0x00FF00FFu) * a + 0x00800080u;
-    lo = ((lo + ((lo >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    std::uint32_t hi = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
-    hi = (hi + ((hi >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    return hi | lo;
-}
-
 // Drawing the opaque colour s with coverage c over d: s c + d (255 - c) per channel, each
 // product rounded as the compositor rounds it. The two rounded products never add up past 255
 // (for any s, d and c), so the compositor's saturating sum is a plain sum here.
@@ -154,26 +144,19 @@ public:
     explicit CCopyStep(std::uint32_t colour) : colour_(colour)
     {
         for (std::uint32_t c = 0; c < 256; ++c)
-            colourTimes_[c] = Mul4(colour, c);
+            colourTimes_[c] = Times(colour, c);
     }
     std::uint32_t operator()(std::uint32_t d, std::uint32_t c) const
     {
         const std::uint32_t c0 = c & 0xFF;
-        if (c == c0 * 0x01010101u) {
-            const std::uint8_t* times = Products()[255 - c0].data();
-            return colourTimes_[c0] + (std::uint32_t(times[d & 0xFF]) | std::uint32_t(times[(d >> 8) & 0xFF]) << 8 |
-                                       std::uint32_t(times[(d >> 16) & 0xFF]) << 16 |
-                                       std::uint32_t(times[d >> 24]) << 24);
-        }
+        if (c == c0 * 0x01010101u)
+            return colourTimes_[c0] + Times(d, 255 - c0);
         // Subpixel coverage: one c per channel.
-        const auto mul = [](std::uint32_t a, std::uint32_t b) {
-            const std::uint32_t t = a * b + 0x80;
-            return (t + (t >> 8)) >> 8;
-        };
         std::uint32_t next = 0;
         for (int shift = 0; shift < 32; shift += 8) {
             const std::uint32_t cc = (c >> shift) & 0xFF;
-            next |= (mul((colour_ >> shift) & 0xFF, cc) + mul((d >> shift) & 0xFF, 255 - cc)) << shift;
+            next |= std::uint32_t(Products()[(colour_ >> shift) & 0xFF][cc] + Products()[(d >> shift) & 0xFF][255 - cc])
+                    << shift;
         }
         return next;
     }
@@ -192,6 +175,13 @@ private:
             return t;
         }();
         return table;
+    }
+    // Each of the four channels of x times a / 255, rounded.
+    static std::uint32_t Times(std::uint32_t x, std::uint32_t a)
+    {
+        const std::uint8_t* times = Products()[a].data();
+        return std::uint32_t(times[x & 0xFF]) | std::uint32_t(times[(x >> 8) & 0xFF]) << 8 |
+               std::uint32_t(times[(x >> 16) & 0xFF]) << 16 | std::uint32_t(times[x >> 24]) << 24;
     }
 
     std::uint32_t colour_;

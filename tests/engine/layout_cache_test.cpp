@@ -39,6 +39,20 @@ bool SamePixels(const CVLBitmap& a, const CVLBitmap& b)
     return a.Width() == b.Width() && a.Height() == b.Height() && a.StraightPixels() == b.StraightPixels();
 }
 
+// Renders `step` with the shared context and with a fresh one: the pictures must be the same.
+void ExpectAsFromAFreshContext(CVLRenderContext& shared, const CRenderStep& step)
+{
+    CVLParams p;
+    CVLParams q;
+    ApplyStep(p, step);
+    ApplyStep(q, step);
+    CVLRenderContext fresh;
+    const auto again = Render(shared, step.text, p);
+    const auto reference = Render(fresh, step.text, q);
+    ASSERT_TRUE(again && reference);
+    EXPECT_TRUE(SamePixels(*again, *reference));
+}
+
 // One context renders the steps in order, as the editor does at every edit; each picture must be
 // the one a context that never rendered anything makes.
 TEST(LayoutCacheTest, ASharedContextDrawsWhatAFreshOneDraws)
@@ -57,15 +71,7 @@ TEST(LayoutCacheTest, ASharedContextDrawsWhatAFreshOneDraws)
     CVLRenderContext shared;
     for (const CRenderStep& step : steps) {
         SCOPED_TRACE(step.name);
-        CVLParams p;
-        CVLParams q;
-        ApplyStep(p, step);
-        ApplyStep(q, step);
-        CVLRenderContext fresh;
-        const auto again = Render(shared, step.text, p);
-        const auto reference = Render(fresh, step.text, q);
-        ASSERT_TRUE(again && reference);
-        EXPECT_TRUE(SamePixels(*again, *reference));
+        ExpectAsFromAFreshContext(shared, step);
     }
 }
 
@@ -105,13 +111,7 @@ TEST(LayoutCacheTest, LinesBeyondItsCapacityAreLaidOutAgain)
     ASSERT_TRUE(Render(shared, first.text, p));
     ASSERT_TRUE(Render(shared, many, p));
     EXPECT_LE(shared.Layouts()->Size(), CLayoutCache::kCapacity);
-    CVLParams q;
-    ApplyStep(q, first);
-    CVLRenderContext fresh;
-    const auto again = Render(shared, first.text, p);
-    const auto reference = Render(fresh, first.text, q);
-    ASSERT_TRUE(again && reference);
-    EXPECT_TRUE(SamePixels(*again, *reference));
+    ExpectAsFromAFreshContext(shared, first);
 }
 
 }  // namespace
