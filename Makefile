@@ -39,8 +39,12 @@ configure: deps $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-test: build check-sanitize-core
+# The tests may write only into the build folders: a file they leave in the source tree fails the run.
+test: build
+	@scripts/tree-guard snapshot $(BUILD_DIR)/tree-before-tests
+	$(MAKE) --no-print-directory check-sanitize-core
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
+	@scripts/tree-guard check $(BUILD_DIR)/tree-before-tests
 
 $(SANITIZE_DIR)/CMakeCache.txt:
 	cmake -S . -B $(SANITIZE_DIR) $(SANITIZE_FLAGS) -DVITRELLE_FUZZ=ON -DVITRELLE_BUILD_GUI=OFF
