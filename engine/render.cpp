@@ -76,8 +76,9 @@ void DrawPasses(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block)
     }
 }
 
-// Makes the canvas, fills it, sets the world transform and draws the passes.
-std::shared_ptr<CVLBitmap> Paint(const CVLRenderContext& context, CVLParams& p, const CVLRenderGeometry& geo,
+// Makes the canvas, fills it, sets the world transform and draws the passes; the context counts
+// how the outline copies were drawn.
+std::shared_ptr<CVLBitmap> Paint(CVLRenderContext& context, CVLParams& p, const CVLRenderGeometry& geo,
                                  const CVLTextBlock& block)
 {
     auto bitmap = CVLBitmap::Create(geo.width, geo.height);
@@ -92,6 +93,7 @@ std::shared_ptr<CVLBitmap> Paint(const CVLRenderContext& context, CVLParams& p, 
     g.RotateTransform(p.rotation);
     g.ScaleTransform(p.aspect, 1.0f);
     DrawPasses(g, p, block);
+    context.copyCounts += g.CopyCounts();
     return bitmap;
 }
 
@@ -120,19 +122,19 @@ bool GeometryUsable(const CVLParams& p)
     if (p.aspect == 0 || !finite({p.aspect, p.rotation}))
         return false;
     switch (p.style) {
-    case CVLParams::kOutline:
-        return finite({p.outlineWidth}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth &&
-               OutlineLoopEnds(p.outlineWidth, p.aspect);
-    case CVLParams::kOutline2:
-        return finite({p.outlineWidth, p.outline2Width}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth &&
-               std::fabs(p.outline2Width) <= kMaxOutlineWidth && OutlineLoopEnds(p.outlineWidth, p.aspect) &&
-               OutlineLoopEnds(p.outlineWidth + p.outline2Width, p.aspect);
-    case CVLParams::kShadow:
-        return finite({p.shadowOffsetX, p.shadowOffsetY});
-    case CVLParams::kShadow2:
-        return finite({p.shadowOffsetX, p.shadowOffsetY, p.shadow2OffsetX, p.shadow2OffsetY});
-    default:
-        return true;
+        case CVLParams::kOutline:
+            return finite({p.outlineWidth}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth &&
+                   OutlineLoopEnds(p.outlineWidth, p.aspect);
+        case CVLParams::kOutline2:
+            return finite({p.outlineWidth, p.outline2Width}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth &&
+                   std::fabs(p.outline2Width) <= kMaxOutlineWidth && OutlineLoopEnds(p.outlineWidth, p.aspect) &&
+                   OutlineLoopEnds(p.outlineWidth + p.outline2Width, p.aspect);
+        case CVLParams::kShadow:
+            return finite({p.shadowOffsetX, p.shadowOffsetY});
+        case CVLParams::kShadow2:
+            return finite({p.shadowOffsetX, p.shadowOffsetY, p.shadow2OffsetX, p.shadow2OffsetY});
+        default:
+            return true;
     }
 }
 
@@ -166,7 +168,8 @@ bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVL
 }  // namespace
 
 CVLRenderContext::CVLRenderContext()
-    : layouts_(std::make_shared<CLayoutCache>()), measuringBitmap_(CVLBitmap::Create(100, 100)),
+    : layouts_(std::make_shared<CLayoutCache>()),
+      measuringBitmap_(CVLBitmap::Create(100, 100)),
       measuring_(std::make_unique<CVLGraphics>(measuringBitmap_, layouts_))
 {
 }

@@ -23,6 +23,9 @@ public:
     // Draw every outline copy one by one instead of combining them: the reference drawing the
     // combined outlines are tested against, and otherwise slower for the same picture.
     bool drawCopiesOneByOne = false;
+    // The outline copies of every rendering through this context, added up by the way they were
+    // drawn (see CVLGraphics::DrawStringCopies): tells which path a rendering took.
+    CVLCopyCounts copyCounts;
 
     // A 100 x 100 surface used for measuring only.
     CVLGraphics& Measuring() { return *measuring_; }

@@ -8,6 +8,7 @@
 #include "gfx/layout_cache.h"
 #include "gfx/string_format.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,21 @@
 #include <vector>
 
 namespace vitrelle {
+
+// How DrawStringCopies calls were drawn, counted per call: combined in one step, or copy by copy
+// (combining switched off, a translucent colour, or copies that are not whole-pixel shifts of
+// each other). A call with no copies or nothing to lay out counts in neither.
+struct CVLCopyCounts {
+    std::uint64_t combined = 0;
+    std::uint64_t oneByOne = 0;
+
+    CVLCopyCounts& operator+=(const CVLCopyCounts& other)
+    {
+        combined += other.combined;
+        oneByOne += other.oneByOne;
+        return *this;
+    }
+};
 
 // A drawing context on a bitmap: a world transform built by prepending operations (so the last
 // operation given is applied to a point first), a text rendering hint, and the drawing calls the
@@ -64,6 +80,8 @@ public:
     // Whether DrawStringCopies may combine copies (on by default); off draws each copy, the
     // reference the combined path is checked against.
     void SetCombineCopies(bool combine) { combineCopies_ = combine; }
+    // Which way the DrawStringCopies calls on this graphics went so far.
+    const CVLCopyCounts& CopyCounts() const { return copyCounts_; }
 
 private:
     PangoLayout* PrepareString(std::u16string_view& text, const CVLFont& font, const CVLStringFormat& format,
@@ -82,6 +100,7 @@ private:
     std::vector<CVLTextHint> savedHints_;
     CVLStatus status_ = CVLStatus::Ok;
     bool combineCopies_ = true;
+    CVLCopyCounts copyCounts_;
 };
 
 }  // namespace vitrelle

@@ -229,8 +229,11 @@ void CVLGraphics::DrawStringCopies(std::u16string_view text, const CVLFont& font
         return;
     // Only opaque copies combine: a pixel covered fully by one of them is the colour whatever
     // came before.
-    if (combineCopies_ && (color >> 24) == 0xFF && CombineCopies(layout, ink, logical, rect, format, color, offsets))
+    if (combineCopies_ && (color >> 24) == 0xFF && CombineCopies(layout, ink, logical, rect, format, color, offsets)) {
+        ++copyCounts_.combined;
         return;
+    }
+    ++copyCounts_.oneByOne;
     const CVLBrush brush = CVLBrush::Solid(color);
     for (const CVLPointF& offset : offsets)
         DrawString(text, font, {rect.x + offset.x, rect.y + offset.y, rect.width, rect.height}, format, brush);

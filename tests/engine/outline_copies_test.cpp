@@ -11,8 +11,36 @@
 namespace vitrelle {
 namespace {
 
+// The way a rendering drew its outline copies, from the counts of its context.
+enum class CopyPath { Combined, OneByOne, Mixed, NoCopies };
+
+const char* NameOf(CopyPath path)
+{
+    switch (path) {
+        case CopyPath::Combined:
+            return "combined";
+        case CopyPath::OneByOne:
+            return "one by one";
+        case CopyPath::Mixed:
+            return "partly combined, partly one by one";
+        case CopyPath::NoCopies:
+            return "no copies";
+    }
+    return "?";
+}
+
+CopyPath PathOf(const CVLCopyCounts& counts)
+{
+    if (counts.combined > 0)
+        return counts.oneByOne > 0 ? CopyPath::Mixed : CopyPath::Combined;
+    return counts.oneByOne > 0 ? CopyPath::OneByOne : CopyPath::NoCopies;
+}
+
 struct OutlineCase {
     std::string name;
+    // What the combining rendering must do: combine, or fall back where combining cannot give
+    // the same picture (turns other than quarter turns, translucent colours).
+    CopyPath path;
     int style;
     float width1;
     float width2;
@@ -68,6 +96,11 @@ TEST_P(OutlineCopiesTest, CombinedCopiesMatchCopiesDrawnOneByOne)
     const auto fast = Render(combined, text, p);
     const auto slow = Render(reference, text, p);
     ASSERT_TRUE(fast && slow);
+    // A case meant for the combined path that fell back would compare the reference with itself.
+    EXPECT_STREQ(NameOf(PathOf(combined.copyCounts)), NameOf(c.path)) << "how the outline copies were drawn";
+    // The reference draws the same calls, each copy by copy.
+    EXPECT_EQ(reference.copyCounts.combined, 0u);
+    EXPECT_EQ(reference.copyCounts.oneByOne, combined.copyCounts.combined + combined.copyCounts.oneByOne);
     ASSERT_EQ(fast->Width(), slow->Width());
     ASSERT_EQ(fast->Height(), slow->Height());
     const int difference = MaxChannelDifference(*fast, *slow);
@@ -92,22 +125,34 @@ std::vector<OutlineCase> Cases()
                     for (char& ch : name)
                         if (ch == '-')
                             ch = 'M';
+                    // A negative width leaves the single outline without copies; a turn other
+                    // than a quarter turn puts the copies off the pixel grid.
+                    const CopyPath path = style == 1 && width < 0.0f ? CopyPath::NoCopies
+                                          : rotation == 30.0f        ? CopyPath::OneByOne
+                                                                     : CopyPath::Combined;
                     cases.push_back(
-                        {name, style, width, 1.5f, aspect, rotation, vertical, 0xFFFFFFFF, 0xFF000000, false, 0});
+                        {name, path, style, width, 1.5f, aspect, rotation, vertical, 0xFFFFFFFF, 0xFF000000, false, 0});
                 }
-    cases.push_back({"TranslucentOutlines", 2, 2.0f, 2.0f, 1.0f, 0.0f, false, 0x80FF0000, 0x4000FF00, true, 0});
     cases.push_back(
-        {"TranslucentOverCanvas", 1, 2.5f, 1.0f, 1.0f, 0.0f, false, 0x60FFFFFF, 0xFF000000, true, 0x80808080});
+        {"TranslucentOutlines", CopyPath::OneByOne, 2, 2.0f, 2.0f, 1.0f, 0.0f, false, 0x80FF0000, 0x4000FF00, true, 0});
+    cases.push_back({"TranslucentOverCanvas", CopyPath::OneByOne, 1, 2.5f, 1.0f, 1.0f, 0.0f, false, 0x60FFFFFF,
+                     0xFF000000, true, 0x80808080});
+    // An opaque first outline combines, the translucent second one is drawn copy by copy.
+    cases.push_back({"TranslucentSecondOutline", CopyPath::Mixed, 2, 1.5f, 2.0f, 1.0f, 0.0f, false, 0xFFFFFFFF,
+                     0x8000FF00, true, 0});
+    cases.push_back({"OpaqueCanvasSubpixelText", CopyPath::Combined, 2, 1.5f, 1.0f, 1.0f, 0.0f, false, 0xFFFFFFFF,
+                     0xFF000000, false, 0xFF336699});
     cases.push_back(
-        {"OpaqueCanvasSubpixelText", 2, 1.5f, 1.0f, 1.0f, 0.0f, false, 0xFFFFFFFF, 0xFF000000, false, 0xFF336699});
-    cases.push_back({"WideOutline", 1, 9.0f, 1.0f, 1.0f, 0.0f, true, 0xFFFF8000, 0xFF000000, false, 0});
+        {"WideOutline", CopyPath::Combined, 1, 9.0f, 1.0f, 1.0f, 0.0f, true, 0xFFFF8000, 0xFF000000, false, 0});
     // Copies listed against the axes (half and three-quarter turns) and columns of copies taller
     // than a 64-bit word.
     for (float rotation : {180.0f, 270.0f})
         for (float aspect : {1.0f, 2.0f})
-            cases.push_back({"Style2W250A" + std::to_string(int(aspect * 10)) + "R" + std::to_string(int(rotation)), 2,
-                             2.5f, 1.5f, aspect, rotation, false, 0xFFFFFFFF, 0xFF000000, false, 0});
-    cases.push_back({"OutlineWiderThanAWord", 1, 33.0f, 1.0f, 1.0f, 0.0f, false, 0xFF00A0FF, 0xFF000000, false, 0});
+            cases.push_back({"Style2W250A" + std::to_string(int(aspect * 10)) + "R" + std::to_string(int(rotation)),
+                             CopyPath::Combined, 2, 2.5f, 1.5f, aspect, rotation, false, 0xFFFFFFFF, 0xFF000000, false,
+                             0});
+    cases.push_back({"OutlineWiderThanAWord", CopyPath::Combined, 1, 33.0f, 1.0f, 1.0f, 0.0f, false, 0xFF00A0FF,
+                     0xFF000000, false, 0});
     return cases;
 }
 

@@ -1,4 +1,5 @@
 #include "render.h"
+#include "support/failure_images.h"
 #include "support/ink.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,27 @@ constexpr ARGB kBlue = 0xff0000ff;
 constexpr ARGB kBlack = 0xff000000;
 
 // Edge pixels mix the glyph's antialiasing with the outline under it: judge them by the hue.
-bool Reddish(ARGB c) { return IsOpaque(c) && RedOf(c) > 100 && BlueOf(c) < 40 && GreenOf(c) < 40; }
-bool Bluish(ARGB c) { return IsOpaque(c) && BlueOf(c) > 100 && RedOf(c) < 40 && GreenOf(c) < 40; }
+bool Reddish(ARGB c)
+{
+    return IsOpaque(c) && RedOf(c) > 100 && BlueOf(c) < 40 && GreenOf(c) < 40;
+}
+bool Bluish(ARGB c)
+{
+    return IsOpaque(c) && BlueOf(c) > 100 && RedOf(c) < 40 && GreenOf(c) < 40;
+}
 
 class PixelsTest : public ::testing::Test {
 protected:
     std::shared_ptr<CVLBitmap> RenderText(std::u16string_view text, CVLParams& p, CVLRenderGeometry* geo = nullptr)
     {
         auto image = Render(context, text, p, geo);
-        if (image && image->IsValid())
-            test::SaveForInspection(*image, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        renders.Keep(image);
         return image;
     }
+    void TearDown() override { renders.SaveIfFailed(); }
+
     CVLRenderContext context;
+    test::CFailureImages renders;
 };
 
 // A full block glyph covers most of a line's height: its top ink row lies near the line's top.
@@ -206,14 +215,18 @@ TEST(TextHintTest, FollowsTheCanvasOpacityAndQuality)
         {"opaque colour", [](CVLParams& p) { p.canvasFill.color = 0xff102030; }, CVLTextHint::ClearTypeGridFit},
         {"translucent colour", [](CVLParams& p) { p.canvasFill.color = 0xfe102030; }, CVLTextHint::AntiAlias},
         {"alpha not allowed", [](CVLParams& p) { p.canvasFill.alphaAllowed = 0; }, CVLTextHint::ClearTypeGridFit},
-        {"opaque gradient", [](CVLParams& p) {
+        {"opaque gradient",
+         [](CVLParams& p) {
              p.canvasFill.fillType = 1;
              p.canvasFill.gradientColor1 = p.canvasFill.gradientColor2 = 0xff000000;
-         }, CVLTextHint::ClearTypeGridFit},
-        {"half translucent gradient", [](CVLParams& p) {
+         },
+         CVLTextHint::ClearTypeGridFit},
+        {"half translucent gradient",
+         [](CVLParams& p) {
              p.canvasFill.fillType = 1;
              p.canvasFill.gradientColor2 = 0x10000000;
-         }, CVLTextHint::AntiAlias},
+         },
+         CVLTextHint::AntiAlias},
         {"unknown fill kind", [](CVLParams& p) { p.canvasFill.fillType = 9; }, CVLTextHint::ClearTypeGridFit},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "bitmap_holder.h"
 #include "render.h"
+#include "support/failure_images.h"
 #include "support/ink.h"
 #include "support/png_read.h"
 
@@ -29,7 +30,11 @@ protected:
         folder = fs::temp_directory_path() / ("vitrelle-texture-" + std::to_string(getpid()));
         fs::create_directories(folder);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override
+    {
+        renders.SaveIfFailed();
+        fs::remove_all(folder);
+    }
 
     // A w x h picture whose pixel (x, y) is f(x, y).
     std::string Picture(const std::string& name, int w, int h, ARGB (*f)(int, int))
@@ -43,19 +48,22 @@ protected:
         return path;
     }
     // Four 10 x 10 quadrants: red, green / blue, yellow.
-    std::string Quadrants() { return Picture("quadrants.png", 20, 20, [](int x, int y) {
-        return y < 10 ? (x < 10 ? kRed : kGreen) : (x < 10 ? kBlue : kYellow); }); }
+    std::string Quadrants()
+    {
+        return Picture("quadrants.png", 20, 20,
+                       [](int x, int y) { return y < 10 ? (x < 10 ? kRed : kGreen) : (x < 10 ? kBlue : kYellow); });
+    }
 
     std::shared_ptr<CVLBitmap> RenderText(std::u16string_view text, CVLParams& p, CVLRenderGeometry* geo = nullptr)
     {
         auto image = Render(context, text, p, geo);
-        if (image && image->IsValid())
-            test::SaveForInspection(*image, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        renders.Keep(image);
         return image;
     }
 
     fs::path folder;
     CVLRenderContext context;
+    test::CFailureImages renders;
 };
 
 TEST_F(TextureTest, HolderStridesAndTransparency)
@@ -74,8 +82,8 @@ TEST_F(TextureTest, HolderStridesAndTransparency)
         EXPECT_EQ(opaque.pixels.size(), std::size_t(c.stride24 * c.h));
         EXPECT_FALSE(opaque.hasTransparency);
     }
-    const std::string cornerPath = Picture("corner.png", 3, 2, [](int x, int y) {
-        return x == 2 && y == 1 ? 0xfe00ff00 : kRed; });
+    const std::string cornerPath =
+        Picture("corner.png", 3, 2, [](int x, int y) { return x == 2 && y == 1 ? 0xfe00ff00 : kRed; });
     CBitmapHolder corner;
     ASSERT_TRUE(corner.LoadFile(cornerPath));
     EXPECT_TRUE(corner.hasTransparency);
@@ -91,8 +99,8 @@ TEST_F(TextureTest, UnreadablePicturesLeaveTheHolderEmpty)
     std::ofstream(folder / "empty.png").close();
     std::ofstream(folder / "garbage.png") << "not a picture at all";
     // A valid PNG signature and header claiming 100000 x 100000 pixels, then nothing.
-    const unsigned char huge[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                  0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0, 0x9b, 0x26, 0x4f, 0x43};
+    const unsigned char huge[] = {0x89, 'P',  'N',  'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I',  'H',  'D',  'R', 0,
+                                  1,    0x86, 0xa0, 0,   1,    0x86, 0xa0, 8,    6, 0, 0, 0,  0x9b, 0x26, 0x4f, 0x43};
     std::ofstream(folder / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
     for (const char* name : {"missing.png", "empty.png", "garbage.png", "huge.png"}) {
         CBitmapHolder holder;
@@ -146,8 +154,8 @@ TEST_F(TextureTest, LoadFailureTurnsTheFillSolidAndSetTextureSharesAHolder)
 // A 10 x 10 tile with one blue column: on screen the blue columns stay 10 pixels apart at any aspect.
 TEST_F(TextureTest, TilesKeepTheirPixelSizeWhenStretchedAndRunOnAcrossLines)
 {
-    const std::string path = Picture("tile.png", 10, 10, [](int x, int y) {
-        return x == 0 ? kBlue : (y == 0 ? kGreen : kRed); });
+    const std::string path =
+        Picture("tile.png", 10, 10, [](int x, int y) { return x == 0 ? kBlue : (y == 0 ? kGreen : kRed); });
     CVLParams p;
     p.fontName = u"DejaVu Sans";
     p.fontSize = 60;

@@ -1,4 +1,5 @@
 #include "render.h"
+#include "support/failure_images.h"
 #include "support/ink.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,13 @@ protected:
     {
         p.direction = CVLParams::kVertical;
         auto image = Render(context, text, p, geo);
-        if (image && image->IsValid())
-            test::SaveForInspection(*image, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        renders.Keep(image);
         return image;
     }
+    void TearDown() override { renders.SaveIfFailed(); }
+
     CVLRenderContext context;
+    test::CFailureImages renders;
 };
 
 TEST_F(VerticalTest, ColumnsRunRightToLeftAndTheBlockIsAsLongAsTheLongestColumn)

@@ -2,7 +2,9 @@
 
 #include "gfx/png_writer.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace vitrelle::test {
@@ -38,8 +40,13 @@ bool IsNear(ARGB c, ARGB e, int t)
 
 std::string SaveForInspection(const CVLBitmap& bitmap, const std::string& name)
 {
-    const char* dir = std::getenv("VITRELLE_TEST_OUTPUT");
-    const std::string path = std::string(dir ? dir : ".") + "/" + name + ".png";
+    // Parameterised tests have a slash in their names.
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '-');
+    const std::filesystem::path folder = VITRELLE_FAILED_IMAGES_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string path = (folder / (file + ".png")).string();
     if (const auto png = EncodePng(bitmap, CVLPngColor::Rgba32)) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));

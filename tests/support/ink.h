@@ -21,8 +21,9 @@ CInkBox FindInk(const CVLBitmap& bitmap, const std::function<bool(ARGB)>& matche
 bool IsOpaque(ARGB c);
 bool IsNear(ARGB c, ARGB expected, int tolerance);
 
-// Writes the bitmap as a PNG into the test's output folder and returns the path, so that a
-// failing pixel test leaves a picture to look at.
+// Writes the bitmap as `name`.png into the build folder's failed-images folder (never the
+// current folder) and returns the path, so that a failing pixel test leaves a picture to look
+// at. Call it only for a comparison that failed.
 std::string SaveForInspection(const CVLBitmap& bitmap, const std::string& name);
 
 }  // namespace vitrelle::test
