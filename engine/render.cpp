@@ -14,7 +14,9 @@ namespace {
 bool PlanCanvas(const CVLParams& p, CVLRenderGeometry& geo)
 {
     geo.extents = ComputeDecorationExtents(p);
-    const DecorationExtents& e = geo.extents;
+    // Outlines and shadows grow from the ink, so its overhang adds to theirs.
+    const DecorationExtents e{geo.extents.left + geo.inkOverhang.left, geo.extents.top + geo.inkOverhang.top,
+                              geo.extents.right + geo.inkOverhang.right, geo.extents.bottom + geo.inkOverhang.bottom};
     const float xs[2] = {-(geo.halfW + e.left), geo.W - geo.halfW + e.right};
     const float ys[2] = {-(geo.halfH + e.top), geo.H - geo.halfH + e.bottom};
     const float theta = p.rotation * std::numbers::pi_v<float> / 180.0f;
@@ -141,8 +143,13 @@ bool GeometryUsable(const CVLParams& p)
 // Font, format and lines of the text, each line measured, and the pitch: the spacing scales the
 // tallest line, or in vertical writing the thickest column (a vertical box's width is the
 // column's thickness, its height the column's length). False when there is nothing to place.
+struct CLineExtents {
+    CVLSizeF box;  // the logical box
+    CVLRectF ink;  // the ink, relative to the box drawn near-aligned
+};
+
 bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVLParams& p, bool vertical,
-                  CVLTextBlock& block)
+                  CVLTextBlock& block, std::vector<CLineExtents>& extents)
 {
     block.vertical = vertical;
     block.font = context.FontCache().GetFont(p.fontName, p.fontSize, p.FontStyleBits());
@@ -154,15 +161,56 @@ bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVL
     // Measured with the hint the lines are drawn with (the sizes do not depend on it), so that
     // drawing finds them laid out already.
     measuring.SetTextRenderingHint(ChooseTextHint(p));
+    extents.clear();
     for (const auto& line : block.lines) {
-        const CVLSizeF box = measuring.MeasureString(line, *block.font, block.format);
-        block.maxW = std::max(block.maxW, box.width);
-        block.maxH = std::max(block.maxH, box.height);
+        CLineExtents& measured = extents.emplace_back();
+        measured.box = measuring.MeasureString(line, *block.font, block.format, &measured.ink);
+        block.maxW = std::max(block.maxW, measured.box.width);
+        block.maxH = std::max(block.maxH, measured.box.height);
     }
     block.step = std::ceil(p.lineSpacing / 100.0f * (vertical ? block.maxW : block.maxH));
     if (!(block.step > 0))
         block.step = 0;
     return true;
+}
+
+// Where each line's ink lies once its box is placed in the block (lines at their pitch, columns
+// from the right, each aligned along its length by the format), against the block of
+// `blockW` × `blockH`: the overhang on each side, stretched by the aspect.
+DecorationExtents InkOverhang(const CVLTextBlock& block, const std::vector<CLineExtents>& extents, float blockW,
+                              float blockH, float aspect)
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (int j = 0; j < block.LineCount(); ++j) {
+        const CLineExtents& line = extents[std::size_t(j)];
+        if (!(line.ink.width > 0) || !(line.ink.height > 0))
+            continue;  // nothing inked: spaces, an empty line
+        const float along = block.vertical ? line.box.height : line.box.width;
+        const float room = block.vertical ? block.maxH : block.maxW;
+        float shift = 0;
+        if (block.format.alignment == CVLStringFormat::Center)
+            shift = (room - along) / 2;
+        else if (block.format.alignment == CVLStringFormat::Far)
+            shift = room - along;
+        float x, y;
+        if (block.vertical) {
+            x = blockW - float(j) * block.step - line.box.width + line.ink.x;
+            y = shift + line.ink.y;
+        } else {
+            x = shift + line.ink.x;
+            y = float(j) * block.step + line.ink.y;
+        }
+        left = std::max(left, -x);
+        top = std::max(top, -y);
+        right = std::max(right, x + line.ink.width - blockW);
+        bottom = std::max(bottom, y + line.ink.height - blockH);
+    }
+    // Cairo draws each glyph at its origin rounded to a whole pixel, which moves ink by up to half
+    // a pixel from where Pango measures it; a side the ink overhangs gets that half pixel too.
+    // Records only ever stretch by a positive factor; a stored negative one is taken by its size.
+    const float a = std::fabs(aspect);
+    auto pixels = [](float overhang) { return overhang > 0 ? overhang + 0.5f : 0.0f; };
+    return {pixels(left * a), pixels(top), pixels(right * a), pixels(bottom)};
 }
 
 }  // namespace
@@ -201,7 +249,8 @@ std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16s
                                             CVLRenderGeometry* geometryOut)
 {
     CVLTextBlock block;
-    if (!MeasureBlock(context, text, p, false, block))
+    std::vector<CLineExtents> extents;
+    if (!MeasureBlock(context, text, p, false, block, extents))
         return nullptr;
     const int n = block.LineCount();
     block.H = float(n - 1) * block.step + block.maxH;
@@ -214,6 +263,7 @@ std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16s
     geo.W = block.maxW * p.aspect;
     geo.halfW = std::floor(geo.W * 0.5f);
     geo.halfH = std::floor(geo.H * 0.5f);
+    geo.inkOverhang = InkOverhang(block, extents, block.maxW, block.H, p.aspect);
     if (!PlanCanvas(p, geo))
         return nullptr;
     if (geometryOut)
@@ -228,7 +278,8 @@ std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16str
                                           CVLRenderGeometry* geometryOut)
 {
     CVLTextBlock block;
-    if (!MeasureBlock(context, text, p, true, block))
+    std::vector<CLineExtents> extents;
+    if (!MeasureBlock(context, text, p, true, block, extents))
         return nullptr;
     const int n = block.LineCount();
     block.Wu = float(n - 1) * block.step + block.maxW;
@@ -243,6 +294,7 @@ std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16str
     geo.H = block.H;
     geo.halfW = std::floor(geo.W * 0.5f);
     geo.halfH = geo.H * 0.5f;  // not rounded, unlike horizontal writing
+    geo.inkOverhang = InkOverhang(block, extents, block.Wu, block.maxH, p.aspect);
     if (!PlanCanvas(p, geo))
         return nullptr;
     if (geometryOut)

@@ -44,6 +44,9 @@ private:
 struct CVLRenderGeometry {
     float maxW = 0, maxH = 0, step = 0, W = 0, H = 0, Wu = 0, halfW = 0, halfH = 0;
     DecorationExtents extents;
+    // How far the glyphs' ink reaches past the logical block on each side, in canvas pixels
+    // before rotation (0 where the block covers it); the canvas grows by it.
+    DecorationExtents inkOverhang;
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     int width = 0, height = 0;       // canvas size in pixels
     float originX = 0, originY = 0;  // the rotation centre on the canvas

@@ -89,7 +89,8 @@ void CVLGraphics::FillRectangle(const CVLBrush& brush, CVLRectF rect)
     cairo_fill(cr_.get());
 }
 
-CVLSizeF CVLGraphics::MeasureString(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format)
+CVLSizeF CVLGraphics::MeasureString(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
+                                    CVLRectF* ink)
 {
     if (!cr_ || !font.IsValid()) {
         status_ = font.IsValid() ? CVLStatus::WrongState : CVLStatus::FontFailed;
@@ -97,9 +98,19 @@ CVLSizeF CVLGraphics::MeasureString(std::u16string_view text, const CVLFont& fon
     }
     PangoLayout* layout = layouts_->Get(text, font, format, hint_);
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    PangoRectangle inked;
+    pango_layout_get_extents(layout, &inked, &logical);
     const float along = float(logical.width) / PANGO_SCALE;
     const float across = float(logical.height) / PANGO_SCALE;
+    if (ink) {
+        // In layout space, relative to the logical box; a column is that box turned a quarter
+        // clockwise with its top edge on the right (as PlaceLayout draws it).
+        const float u = float(inked.x - logical.x) / PANGO_SCALE;
+        const float v = float(inked.y - logical.y) / PANGO_SCALE;
+        const float w = float(inked.width) / PANGO_SCALE;
+        const float h = float(inked.height) / PANGO_SCALE;
+        *ink = format.IsVertical() ? CVLRectF{across - (v + h), u, h, w} : CVLRectF{u, v, w, h};
+    }
     return format.IsVertical() ? CVLSizeF{across, along} : CVLSizeF{along, across};
 }
 

@@ -64,7 +64,11 @@ public:
     // The logical box of `text` laid out with `font` and `format`, in the drawing frame's units:
     // width along the line and height across it, or for a vertical format the column's
     // thickness as width and its length as height.
-    CVLSizeF MeasureString(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format);
+    // With `ink`, also where the glyphs' ink lies for the text drawn into a rectangle of exactly
+    // that size at (0, 0) with near alignment: italics, swashes and stacked marks reach outside
+    // the logical box.
+    CVLSizeF MeasureString(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
+                           CVLRectF* ink = nullptr);
     // Draws `text` up to its first NUL into `layout`, placed by the format's alignment. A
     // vertical format runs the text top to bottom (CJK upright, Latin sideways) in a column at
     // the right edge of the rectangle, aligned along its height.
