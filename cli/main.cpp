@@ -69,7 +69,7 @@ int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string
     const auto png = EncodePng(*image, CVLPngColor::Rgba32, request.png);
     if (!png)
         return Fail(kExitFailure, "could not encode the PNG image");
-    const std::string error = output == "-" ? WriteToStdout(*png) : WriteFileAtomically(output, *png);
+    const std::string error = output == "-" ? WriteToStdout(*png) : WriteOutputFile(output, *png);
     if (!error.empty())
         return Fail(kExitFailure, "cannot write \"" + output + "\": " + error);
     return 0;

@@ -67,7 +67,7 @@ bool CVitrelleFrameDialog::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
     // Saved files are kept: they get the smaller encoding. The file is replaced in one step, so
     // a failed write leaves an older file of that name as it was.
     const auto png = EncodePng(*image, CVLPngColor::Rgba32, CVLPngOptions::Small());
-    if (!png || !WriteFileAtomically(path->toStdString(), *png).empty()) {
+    if (!png || !WriteOutputFile(path->toStdString(), *png).empty()) {
         context_.prompts->ShowMessage(this, QStringLiteral("保存できませんでした。"));
         return false;
     }

@@ -84,7 +84,7 @@ bool CImageOutput::CopyImageToClipboard(const std::shared_ptr<CVLBitmap>& image,
     const QString path = GetTempPngPath();
     // Written under a temporary name and renamed: a link planted at the fixed name is replaced,
     // never followed.
-    if (png && !path.isEmpty() && WriteFileAtomically(path.toStdString(), *png).empty()) {
+    if (png && !path.isEmpty() && ReplaceFileAtomically(path.toStdString(), *png).empty()) {
         const QUrl url = QUrl::fromLocalFile(path);
         mime->setUrls({url});
         mime->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());

@@ -140,7 +140,7 @@ CExportOutcome ExportProfilesToFile(const CSettingsStore& store, const std::vect
         outcome.error = "out of memory";
         return outcome;
     }
-    outcome.error = WriteFileAtomically(path.string(), bytes);
+    outcome.error = WriteOutputFile(path.string(), bytes);
     if (!outcome.error.empty())
         outcome.kind = CExportOutcome::Kind::CannotCreate;
     return outcome;

@@ -111,7 +111,7 @@ TEST_F(VitrelleRenderTest, NothingToDrawIsReportedAndNotWritten)
 
 TEST_F(VitrelleRenderTest, FailedWriteLeavesNoPartialFile)
 {
-    fs::create_directory(folder / "taken");  // the target name is a folder: the final rename fails
+    fs::create_directory(folder / "taken");  // the target name is a folder: it is refused
     const CRun run = RunRender({"Hello", "-o", "taken"}, folder);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos);

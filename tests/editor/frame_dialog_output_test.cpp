@@ -46,6 +46,25 @@ TEST_F(OutputTest, SavingWritesA32BitPngAndRemembersWhatWasSaved)
     EXPECT_TRUE(prompts.questions.isEmpty());
 }
 
+// Saving onto a link writes the file it points to, which keeps its permissions; the link stays.
+TEST_F(OutputTest, SavingOntoALinkWritesItsTargetAndKeepsTheLink)
+{
+    TypeText(QStringLiteral("Linked"));
+    const std::filesystem::path target = temp / "real.png";
+    std::ofstream(target) << "old image";
+    std::filesystem::permissions(target, std::filesystem::perms(0444));
+    std::filesystem::create_symlink("real.png", temp / "link.png");
+    prompts.fileNames = {QString::fromStdString((temp / "link.png").string())};
+    dialog->OnSaveImage();
+
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / "link.png"));
+    const auto png = ReadPngFile(target.string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, Image()->Width());
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
+}
+
 TEST_F(OutputTest, TheCloseQuestionAndItsThreeAnswers)
 {
     EXPECT_TRUE(dialog->ConfirmClose()) << "no image, nothing to lose";
