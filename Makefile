@@ -24,7 +24,7 @@ FUZZ_PARALLEL ?= 2
 FUZZ_DIR ?= $(SANITIZE_DIR)/fuzz-runs
 FUZZ_TARGETS = archive export_file anchor fill_argument render
 
-.PHONY: all deps configure build test run bench install clean check-sanitize check-sanitize-core fuzz fuzz-seeds
+.PHONY: all deps configure build programs test run bench install install-bootstrap clean check-sanitize check-sanitize-core fuzz fuzz-seeds
 
 all: build
 
@@ -70,7 +70,14 @@ fuzz-seeds: deps $(SANITIZE_DIR)/CMakeCache.txt
 	cmake --build $(SANITIZE_DIR) --target make_fuzz_seeds --parallel $(JOBS)
 	$(SANITIZE_DIR)/tests/fuzz/make_fuzz_seeds tests/fuzz/corpus
 
-run: build
+# The programs alone: the tests and benchmarks are built by `make test` and `make bench`.
+PROGRAMS = vitrelle vitrelle-render man
+
+programs: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target $(PROGRAMS)
+
+run: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target vitrelle
 	$(BUILD_DIR)/app/vitrelle
 
 bench: build
@@ -80,8 +87,13 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vitrelle-editor-bench
 	bench/compare $(BUILD_DIR)/cli/vitrelle-render
 
-install: build
+install: programs
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# pakrun and pakrun-pack, which have nothing to do with the editor, only on request.
+install-bootstrap: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target pakrun pakrun-pack man
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --component bootstrap
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_ALL_DIR)
