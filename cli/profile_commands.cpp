@@ -112,6 +112,12 @@ CCommandResult ReadFileItems(const std::string& path, const CSettingsStore* stor
     const CExportFileStatus status = store ? ReadExportFile(path, *store, items) : ReadExportFile(path, items);
     if (status == CExportFileStatus::CannotOpen)
         return Failure(kExitFailure, "cannot open the profile file " + Quote(path));
+    if (status == CExportFileStatus::NotAFile)
+        return Failure(kExitFailure, "the profile file " + Quote(path) + " is not a regular file");
+    if (status == CExportFileStatus::TooLarge)
+        return Failure(kExitFailure, "the profile file " + Quote(path) + " is larger than " +
+                                         std::to_string(kMaxExportFileBytes >> 20) +
+                                         " MiB, the limit for export files");
     if (status == CExportFileStatus::Malformed)
         return Failure(kExitFailure, Quote(path) + " is not a profile export file, or it is damaged or cut short");
     return {};
