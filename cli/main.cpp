@@ -5,13 +5,12 @@
 #include "settings_store.h"
 #include "render.h"
 #include "text/utf.h"
+#include "text_input.h"
+
+#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
-#include <unistd.h>
 
 using namespace vitrelle;
 
@@ -24,21 +23,6 @@ int Fail(int status, const std::string& message)
 {
     std::cerr << "vitrelle-render: " << message << "\n";
     return status;
-}
-
-std::optional<std::string> ReadAll(const std::string& path, std::string& error)
-{
-    if (path == "-") {
-        std::ostringstream s;
-        s << std::cin.rdbuf();
-        return s.str();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the text file \"" + path + "\"";
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // out.png with line 3 of 120 -> out-003.png
@@ -111,11 +95,8 @@ int main(int argc, char** argv)
     } else {
         if (!request.textFile && isatty(STDIN_FILENO))
             return Fail(kExitUsage, "no text given (pass TEXT, --text, --text-file or pipe it in; see --help)");
-        std::string error;
-        const auto read = ReadAll(request.textFile.value_or("-"), error);
-        if (!read)
+        if (const std::string error = ReadTextInput(request.textFile.value_or("-"), utf8); !error.empty())
             return Fail(kExitFailure, error);
-        utf8 = *read;
         if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
             utf8.erase(0, 3);
     }
