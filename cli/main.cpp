@@ -44,9 +44,9 @@ int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string
 {
     auto image = Render(context, text, *request.params);
     if (!image)
-        return Fail(kExitFailure, text.empty()
-                                      ? "the text is empty: no image to write"
-                                      : "the settings leave no image to draw (nothing written to \"" + output + "\")");
+        return Fail(kExitFailure,
+                    text.empty() ? "the text is empty: no image to write"
+                                 : "the settings leave no image to draw (nothing written to " + Quote(output) + ")");
     if (!image->IsValid())
         return Fail(kExitFailure, "the image would be too large to make (at most " +
                                       std::to_string(CVLBitmap::kMaxSide) + " pixels a side); nothing written");
@@ -55,7 +55,7 @@ int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string
         return Fail(kExitFailure, "could not encode the PNG image");
     const std::string error = output == "-" ? WriteToStdout(*png) : WriteFileAtomically(output, *png);
     if (!error.empty())
-        return Fail(kExitFailure, "cannot write \"" + output + "\": " + error);
+        return Fail(kExitFailure, "cannot write " + Quote(output) + ": " + error);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "profile_commands.h"
 
+#include "display_text.h"
 #include "export_file.h"
 #include "profile_names.h"
 #include "profile_store.h"
@@ -70,7 +71,7 @@ CCommandResult ListProfiles(const std::filesystem::path& folder, std::ostream& o
     EnumProfileNames(*store, names);
     std::sort(names.begin(), names.end());
     for (const auto& name : names)
-        out << ToUtf8(name) << "\n";
+        out << Printable(ToUtf8(name)) << "\n";
     return {};
 }
 
