@@ -535,8 +535,12 @@ std::string UsageText()
     usage +=
         "\nProfiles are kept in $XDG_CONFIG_HOME/Quillmere/ヴィトレル(x64)/ (~/.config when unset), shared\n"
         "with the desktop program.\n"
-        "\nExit status: 0 when everything asked was done, 1 when an image could not be made or written\n"
-        "or a profile or file could not be found, read or written, 2 for a bad option, value or name.\n";
+        "\nLimits: a text of 16 MiB, an image of 32767 pixels a side and 512 MiB, an export file of\n"
+        "64 MiB, a profile name of 16383 UTF-16 code units as stored (every ASCII character but\n"
+        "letters, digits and -._~ counts three).\n"
+        "\nExit status: 0 when everything asked was done; 1 when an image could not be made (empty text,\n"
+        "a text or image over its limit) or written, or a profile or file could not be found, read or\n"
+        "written; 2 for a bad option, value or profile name.\n";
     return usage;
 }
 

@@ -39,17 +39,30 @@ std::string NumberedName(const std::string& output, std::size_t number, std::siz
     return output.substr(0, dot) + "-" + digits + output.substr(dot);
 }
 
+// Why a canvas of this size could not be made: the limit it passes, or memory.
+std::string TooLargeMessage(const CVLRenderGeometry& geometry)
+{
+    const std::string size = std::to_string(geometry.width) + " x " + std::to_string(geometry.height) + " pixels";
+    if (geometry.width > CVLBitmap::kMaxSide || geometry.height > CVLBitmap::kMaxSide)
+        return "the image would be too large to make (more than " + std::to_string(CVLBitmap::kMaxSide) +
+               " pixels a side)";
+    if (std::int64_t(geometry.width) * geometry.height > CVLBitmap::kMaxPixels)
+        return "the image would be too large to make (" + size + " is more than the " +
+               std::to_string(CVLBitmap::kMaxPixels * 4 >> 20) + " MiB limit)";
+    return "not enough memory to make the image (" + size + ")";
+}
+
 // Renders one text and writes it; returns the exit status for it.
 int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string_view text, const std::string& output)
 {
-    auto image = Render(context, text, *request.params);
+    CVLRenderGeometry geometry;
+    auto image = Render(context, text, *request.params, &geometry);
     if (!image)
         return Fail(kExitFailure,
                     text.empty() ? "the text is empty: no image to write"
                                  : "the settings leave no image to draw (nothing written to " + Quote(output) + ")");
     if (!image->IsValid())
-        return Fail(kExitFailure, "the image would be too large to make (at most " +
-                                      std::to_string(CVLBitmap::kMaxSide) + " pixels a side); nothing written");
+        return Fail(kExitFailure, TooLargeMessage(geometry) + "; nothing written");
     const auto png = EncodePng(*image, CVLPngColor::Rgba32, request.png);
     if (!png)
         return Fail(kExitFailure, "could not encode the PNG image");

@@ -45,8 +45,24 @@ std::unique_ptr<CSettingsStore> OpenStore(const std::filesystem::path& folder, b
     return store;
 }
 
+// A name the store could never hold (an empty one, or one whose stored form is over the
+// store's limit) is a bad name, whatever the command.
+CCommandResult CheckNameForLookup(const std::string& name)
+{
+    if (name.empty())
+        return Failure(kExitUsage, "a profile needs a name");
+    if (EscapeName(Utf16(name)).size() > CSettingsStore::kMaxNameUnits)
+        return Failure(kExitUsage, "the profile name is too long: at most " +
+                                       std::to_string(CSettingsStore::kMaxNameUnits) +
+                                       " UTF-16 code units as stored, where every ASCII character but letters, "
+                                       "digits and -._~ counts three");
+    return {};
+}
+
 CCommandResult CheckNameForSaving(const std::string& name)
 {
+    if (CCommandResult check = CheckNameForLookup(name); !check.Ok())
+        return check;
     switch (CheckProfileName(Utf16(name))) {
         case CProfileNameCheck::Empty:
             return Failure(kExitUsage, "a profile needs a name");
@@ -87,8 +103,11 @@ CCommandResult ExportProfiles(const CRenderRequest& request, const std::filesyst
             EnumProfileNames(*store, names);
         std::sort(names.begin(), names.end());
     } else {
-        for (const auto& name : request.profiles)
+        for (const auto& name : request.profiles) {
+            if (CCommandResult check = CheckNameForLookup(name); !check.Ok())
+                return check;
             names.push_back(Utf16(name));
+        }
     }
     if (names.empty())
         return Failure(kExitFailure, "there are no stored profiles to export");
@@ -148,6 +167,8 @@ CCommandResult ImportProfiles(const CRenderRequest& request, const std::filesyst
 
 CCommandResult DeleteNamedProfile(const CRenderRequest& request, const std::filesystem::path& folder)
 {
+    if (CCommandResult check = CheckNameForLookup(request.actionArgument); !check.Ok())
+        return check;
     std::string error;
     auto store = OpenStore(folder, false, error);
     if (!error.empty())
@@ -208,6 +229,8 @@ CCommandResult LoadRequestedProfile(CRenderRequest& request, const std::filesyst
     if (request.profiles.empty())
         return {};
     const std::string& name = request.profiles.front();
+    if (CCommandResult check = CheckNameForLookup(name); !check.Ok())
+        return check;
     std::string error;
     const auto store = OpenStore(storeFolder, false, error);
     if (!error.empty())
