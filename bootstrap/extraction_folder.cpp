@@ -1,5 +1,6 @@
 #include "extraction_folder.h"
 
+#include "display_text.h"
 #include "file_time.h"
 #include "messages.h"
 
@@ -16,7 +17,7 @@ namespace pakrun {
 
 namespace {
 
-CStepResult CannotCreate(const std::string& path) { return CStepResult::Fail(kMsgCreateTemp + path); }
+CStepResult CannotCreate(const std::string& path) { return CStepResult::Fail(kMsgCreateTemp + Printable(path)); }
 
 // Fills the whole buffer unless the file ends or fails first.
 bool ReadFully(int fd, std::uint8_t* data, std::size_t count, std::uint64_t offset)

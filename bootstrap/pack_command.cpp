@@ -1,5 +1,7 @@
 #include "pack_command.h"
 
+#include "display_text.h"
+
 #include <array>
 #include <filesystem>
 #include <string_view>
@@ -60,8 +62,8 @@ CPackCommand CPackCommand::Parse(int argc, const char* const* argv)
                && (kOptions[row].shortName.empty() || name != kOptions[row].shortName))
             ++row;
         if (row == kOptions.size())
-            return Invalid(arg.starts_with("-") ? "unknown option '" + std::string(name) + "'"
-                                                : "unexpected argument '" + std::string(arg) + "'");
+            return Invalid(arg.starts_with("-") ? "unknown option '" + Printable(name) + "'"
+                                                : "unexpected argument '" + Printable(arg) + "'");
         if (seen[row])
             return Invalid("option " + std::string(kOptions[row].longName) + " given twice");
         if (!inlineValue) {
@@ -117,8 +119,9 @@ const char* CPackCommand::Usage()
            "  -h, --help             show this help\n"
            "\n"
            "Options also take the form --option=VALUE. Texts and names are UTF-8; names must be\n"
-           "plain file names (not empty, no '/', not '.' or '..') and the two file names must\n"
-           "differ. The extracted files get the modification times of the given files.\n"
+           "plain file names (not empty, no '/', not '.' or '..', at most 255 bytes) and the two\n"
+           "file names must differ. The extracted files get the modification times of the given\n"
+           "files. Messages show control characters and '\\' escaped (\\n, \\e, \\\\).\n"
            "\n"
            "Exit status: 0 written; 1 a file could not be read or written; 2 bad usage, or input\n"
            "the bootstrapper could not use (the output is then not written).\n";

@@ -1,12 +1,14 @@
 #include "packer.h"
 
 #include "anchor_reader.h"
+#include "display_text.h"
 #include "file_time.h"
 #include "payload_anchor.h"
 #include "unique_fd.h"
 #include "utf16.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +29,8 @@ constexpr std::uint64_t kMaxField = std::numeric_limits<std::uint32_t>::max();
 CPackResult Refuse(std::string message) { return {CPackResult::Status::Refused, std::move(message)}; }
 CPackResult Fail(std::string message) { return {CPackResult::Status::Failed, std::move(message)}; }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// Appended piecewise, as g++ 12 misreads "'" + string.
+std::string Quoted(const std::string& text) { return std::string(1, '\'').append(Printable(text)).append(1, '\''); }
 std::string SystemError() { return std::strerror(errno); }
 
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment)
@@ -73,6 +76,10 @@ CPackResult CheckName(const std::string& what, const std::string& name)
     if (!IsPlainName(name))
         return Refuse("the " + what + " " + Quoted(name)
                       + " is not a plain file name (it must not be empty, contain '/' or be '.' or '..')");
+    // The bootstrapper makes a file or folder of this name; the system takes no longer one.
+    if (name.size() > NAME_MAX)
+        return Refuse("the " + what + " " + Quoted(name) + " is too long: " + std::to_string(name.size())
+                      + " bytes, but a file name may have at most " + std::to_string(NAME_MAX));
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "pakrun_worker.h"
 
 #include "anchor_reader.h"
+#include "display_text.h"
 #include "extraction_folder.h"
 #include "installer_launcher.h"
 #include "messages.h"
@@ -75,7 +76,7 @@ void CPakrunWorker::UnpackAndRun()
         return reporter_.Report(opened.Message());
     const std::string installerPath = folder.PathOf(installerName);
     if (!folder.Lock())
-        return reporter_.Report(kMsgCreateTemp + installerPath);
+        return reporter_.Report(kMsgCreateTemp + Printable(installerPath));
     if (const CStepResult r = folder.ExtractFile(own.Get(), anchor.installerOffset, anchor.installerSize,
                                                  anchor.installerTime, installerName, 0700);
         !r.IsOk())

@@ -1,10 +1,14 @@
 #include "reporter.h"
 
+#include "display_text.h"
+
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace pakrun {
+
+void CReporter::SetCaption(std::string_view caption) { caption_ = Printable(caption); }
 
 void CReporter::Report(std::string_view message)
 {

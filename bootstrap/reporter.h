@@ -6,10 +6,11 @@
 namespace pakrun {
 
 // Shows the bootstrapper's messages on standard error, each prefixed with the caption once the
-// anchor has given one, and remembers whether anything was reported.
+// anchor has given one, and remembers whether anything was reported. The caption comes from the
+// file and is shown escaped; messages escape their own paths.
 class CReporter {
 public:
-    void SetCaption(std::string caption) { caption_ = std::move(caption); }
+    void SetCaption(std::string_view caption);
     const std::string& Caption() const { return caption_; }
 
     void Report(std::string_view message);

@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include "display_text.h"
 #include "passes.h"
 #include "text/utf.h"
 
@@ -22,7 +23,6 @@ struct CCommandLineOption {
 };
 
 namespace {
-
 
 std::vector<std::string_view> SplitComma(std::string_view s)
 {
@@ -313,7 +313,8 @@ const std::vector<CCommandLineOption>& Options()
              return CheckUtf8(v, "the profile name");
          },
          false},
-        {"list-profiles", 0, "", "list the stored profiles, one per line",
+        {"list-profiles", 0, "",
+         "list the stored profiles, one per line; control characters and \\ show escaped (\\n, \\\\)",
          [](std::string_view, R& r) { return SetAction(r, R::Action::ListProfiles, ""); }, false},
         {"export-profiles", 0, "FILE", "write the stored profiles (all, or those named by --profile) to FILE",
          [](std::string_view v, R& r) { return SetAction(r, R::Action::ExportProfiles, v); }, false},
@@ -362,12 +363,7 @@ const CCommandLineOption* FindShort(char c)
 
 std::string Quote(std::string_view s)
 {
-    std::string quoted;
-    quoted.reserve(s.size() + 2);
-    quoted.push_back('"');
-    quoted.append(s);
-    quoted.push_back('"');
-    return quoted;
+    return '"' + Printable(s) + '"';
 }
 
 std::optional<ARGB> ParseColorArgument(std::string_view text)
@@ -539,8 +535,12 @@ std::string UsageText()
     usage +=
         "\nProfiles are kept in $XDG_CONFIG_HOME/Quillmere/ヴィトレル(x64)/ (~/.config when unset), shared\n"
         "with the desktop program.\n"
-        "\nExit status: 0 when everything asked was done, 1 when an image could not be made or written\n"
-        "or a profile or file could not be found, read or written, 2 for a bad option, value or name.\n";
+        "\nLimits: a text of 16 MiB, an image of 32767 pixels a side and 512 MiB, an export file of\n"
+        "64 MiB, a profile name of 16383 UTF-16 code units as stored (every ASCII character but\n"
+        "letters, digits and -._~ counts three).\n"
+        "\nExit status: 0 when everything asked was done; 1 when an image could not be made (empty text,\n"
+        "a text or image over its limit) or written, or a profile or file could not be found, read or\n"
+        "written; 2 for a bad option, value or profile name.\n";
     return usage;
 }
 

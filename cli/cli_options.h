@@ -48,7 +48,7 @@ void ApplyProfile(CRenderRequest& request, const CVLParams& profile);
 // The text of --help.
 std::string UsageText();
 
-// `s` in double quotes, for messages.
+// `s` in double quotes, for messages, with what a terminal would act on escaped (see Printable).
 std::string Quote(std::string_view s);
 
 // A colour as "#RRGGBB" or "#AARRGGBB" (the "#" may be left out); six digits mean opaque.

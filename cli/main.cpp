@@ -5,13 +5,12 @@
 #include "settings_store.h"
 #include "render.h"
 #include "text/utf.h"
+#include "text_input.h"
+
+#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
-#include <unistd.h>
 
 using namespace vitrelle;
 
@@ -24,21 +23,6 @@ int Fail(int status, const std::string& message)
 {
     std::cerr << "vitrelle-render: " << message << "\n";
     return status;
-}
-
-std::optional<std::string> ReadAll(const std::string& path, std::string& error)
-{
-    if (path == "-") {
-        std::ostringstream s;
-        s << std::cin.rdbuf();
-        return s.str();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the text file \"" + path + "\"";
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // out.png with line 3 of 120 -> out-003.png
@@ -55,23 +39,36 @@ std::string NumberedName(const std::string& output, std::size_t number, std::siz
     return output.substr(0, dot) + "-" + digits + output.substr(dot);
 }
 
+// Why a canvas of this size could not be made: the limit it passes, or memory.
+std::string TooLargeMessage(const CVLRenderGeometry& geometry)
+{
+    const std::string size = std::to_string(geometry.width) + " x " + std::to_string(geometry.height) + " pixels";
+    if (geometry.width > CVLBitmap::kMaxSide || geometry.height > CVLBitmap::kMaxSide)
+        return "the image would be too large to make (more than " + std::to_string(CVLBitmap::kMaxSide) +
+               " pixels a side)";
+    if (std::int64_t(geometry.width) * geometry.height > CVLBitmap::kMaxPixels)
+        return "the image would be too large to make (" + size + " is more than the " +
+               std::to_string(CVLBitmap::kMaxPixels * 4 >> 20) + " MiB limit)";
+    return "not enough memory to make the image (" + size + ")";
+}
+
 // Renders one text and writes it; returns the exit status for it.
 int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string_view text, const std::string& output)
 {
-    auto image = Render(context, text, *request.params);
+    CVLRenderGeometry geometry;
+    auto image = Render(context, text, *request.params, &geometry);
     if (!image)
-        return Fail(kExitFailure, text.empty()
-                                      ? "the text is empty: no image to write"
-                                      : "the settings leave no image to draw (nothing written to \"" + output + "\")");
+        return Fail(kExitFailure,
+                    text.empty() ? "the text is empty: no image to write"
+                                 : "the settings leave no image to draw (nothing written to " + Quote(output) + ")");
     if (!image->IsValid())
-        return Fail(kExitFailure, "the image would be too large to make (at most " +
-                                      std::to_string(CVLBitmap::kMaxSide) + " pixels a side); nothing written");
+        return Fail(kExitFailure, TooLargeMessage(geometry) + "; nothing written");
     const auto png = EncodePng(*image, CVLPngColor::Rgba32, request.png);
     if (!png)
         return Fail(kExitFailure, "could not encode the PNG image");
     const std::string error = output == "-" ? WriteToStdout(*png) : WriteOutputFile(output, *png);
     if (!error.empty())
-        return Fail(kExitFailure, "cannot write \"" + output + "\": " + error);
+        return Fail(kExitFailure, "cannot write " + Quote(output) + ": " + error);
     return 0;
 }
 
@@ -111,11 +108,8 @@ int main(int argc, char** argv)
     } else {
         if (!request.textFile && isatty(STDIN_FILENO))
             return Fail(kExitUsage, "no text given (pass TEXT, --text, --text-file or pipe it in; see --help)");
-        std::string error;
-        const auto read = ReadAll(request.textFile.value_or("-"), error);
-        if (!read)
+        if (const std::string error = ReadTextInput(request.textFile.value_or("-"), utf8); !error.empty())
             return Fail(kExitFailure, error);
-        utf8 = *read;
         if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
             utf8.erase(0, 3);
     }

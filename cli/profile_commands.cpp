@@ -1,5 +1,6 @@
 #include "profile_commands.h"
 
+#include "display_text.h"
 #include "export_file.h"
 #include "profile_names.h"
 #include "profile_store.h"
@@ -44,8 +45,24 @@ std::unique_ptr<CSettingsStore> OpenStore(const std::filesystem::path& folder, b
     return store;
 }
 
+// A name the store could never hold (an empty one, or one whose stored form is over the
+// store's limit) is a bad name, whatever the command.
+CCommandResult CheckNameForLookup(const std::string& name)
+{
+    if (name.empty())
+        return Failure(kExitUsage, "a profile needs a name");
+    if (EscapeName(Utf16(name)).size() > CSettingsStore::kMaxNameUnits)
+        return Failure(kExitUsage, "the profile name is too long: at most " +
+                                       std::to_string(CSettingsStore::kMaxNameUnits) +
+                                       " UTF-16 code units as stored, where every ASCII character but letters, "
+                                       "digits and -._~ counts three");
+    return {};
+}
+
 CCommandResult CheckNameForSaving(const std::string& name)
 {
+    if (CCommandResult check = CheckNameForLookup(name); !check.Ok())
+        return check;
     switch (CheckProfileName(Utf16(name))) {
         case CProfileNameCheck::Empty:
             return Failure(kExitUsage, "a profile needs a name");
@@ -70,7 +87,7 @@ CCommandResult ListProfiles(const std::filesystem::path& folder, std::ostream& o
     EnumProfileNames(*store, names);
     std::sort(names.begin(), names.end());
     for (const auto& name : names)
-        out << ToUtf8(name) << "\n";
+        out << Printable(ToUtf8(name)) << "\n";
     return {};
 }
 
@@ -86,8 +103,11 @@ CCommandResult ExportProfiles(const CRenderRequest& request, const std::filesyst
             EnumProfileNames(*store, names);
         std::sort(names.begin(), names.end());
     } else {
-        for (const auto& name : request.profiles)
+        for (const auto& name : request.profiles) {
+            if (CCommandResult check = CheckNameForLookup(name); !check.Ok())
+                return check;
             names.push_back(Utf16(name));
+        }
     }
     if (names.empty())
         return Failure(kExitFailure, "there are no stored profiles to export");
@@ -112,6 +132,12 @@ CCommandResult ReadFileItems(const std::string& path, const CSettingsStore* stor
     const CExportFileStatus status = store ? ReadExportFile(path, *store, items) : ReadExportFile(path, items);
     if (status == CExportFileStatus::CannotOpen)
         return Failure(kExitFailure, "cannot open the profile file " + Quote(path));
+    if (status == CExportFileStatus::NotAFile)
+        return Failure(kExitFailure, "the profile file " + Quote(path) + " is not a regular file");
+    if (status == CExportFileStatus::TooLarge)
+        return Failure(kExitFailure, "the profile file " + Quote(path) + " is larger than " +
+                                         std::to_string(kMaxExportFileBytes >> 20) +
+                                         " MiB, the limit for export files");
     if (status == CExportFileStatus::Malformed)
         return Failure(kExitFailure, Quote(path) + " is not a profile export file, or it is damaged or cut short");
     return {};
@@ -141,6 +167,8 @@ CCommandResult ImportProfiles(const CRenderRequest& request, const std::filesyst
 
 CCommandResult DeleteNamedProfile(const CRenderRequest& request, const std::filesystem::path& folder)
 {
+    if (CCommandResult check = CheckNameForLookup(request.actionArgument); !check.Ok())
+        return check;
     std::string error;
     auto store = OpenStore(folder, false, error);
     if (!error.empty())
@@ -201,6 +229,8 @@ CCommandResult LoadRequestedProfile(CRenderRequest& request, const std::filesyst
     if (request.profiles.empty())
         return {};
     const std::string& name = request.profiles.front();
+    if (CCommandResult check = CheckNameForLookup(name); !check.Ok())
+        return check;
     std::string error;
     const auto store = OpenStore(storeFolder, false, error);
     if (!error.empty())

@@ -33,8 +33,10 @@ bool CImportProfileDialog::ReadExportFile(const QString& path)
     const std::filesystem::path file(QFile::encodeName(path).toStdString());
     switch (vitrelle::ReadExportFile(file, store_, items_)) {
         case CExportFileStatus::CannotOpen:
+        case CExportFileStatus::NotAFile:
             prompts_.ShowMessage(parentWidget(), QStringLiteral("ファイルを開けません。"));
             return false;
+        case CExportFileStatus::TooLarge:
         case CExportFileStatus::Malformed:
             prompts_.ShowMessage(parentWidget(), QStringLiteral("ファイルを読み取れません。"));
             return false;

@@ -6,9 +6,12 @@
 #include "profile_store.h"
 #include "settings_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <exception>
 #include <new>
 
@@ -40,6 +43,30 @@ bool ParseEntries(std::span<const std::uint8_t> bytes, CImportProfileItems& item
         return false;
     items = std::move(read);
     return true;
+}
+
+// Reads the `size` bytes of an opened export file; a file that shrank meanwhile is read as it
+// now is.
+CExportFileStatus ReadOpenedFile(int fd, std::size_t size, std::vector<std::uint8_t>& bytes)
+{
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return CExportFileStatus::Malformed;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return CExportFileStatus::CannotOpen;
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    bytes.resize(done);
+    return CExportFileStatus::Ok;
 }
 
 }  // namespace
@@ -86,21 +113,29 @@ bool ParseExportBytes(std::span<const std::uint8_t> bytes, CImportProfileItems& 
 CExportFileStatus ReadExportFile(const std::filesystem::path& path, CImportProfileItems& items)
 {
     items.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Looked at before opening, as opening a FIFO for reading waits for a writer; then again on
+    // what was opened (without waiting), in case the path was replaced in between.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
         return CExportFileStatus::CannotOpen;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxExportFileBytes)
-        return ec ? CExportFileStatus::CannotOpen : CExportFileStatus::Malformed;
+    if (!S_ISREG(info.st_mode))
+        return CExportFileStatus::NotAFile;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return CExportFileStatus::CannotOpen;
     std::vector<std::uint8_t> bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::bad_alloc&) {
-        return CExportFileStatus::Malformed;
-    }
-    if (in.bad())
-        return CExportFileStatus::CannotOpen;
+    CExportFileStatus status = CExportFileStatus::Ok;
+    if (::fstat(fd, &info) != 0)
+        status = CExportFileStatus::CannotOpen;
+    else if (!S_ISREG(info.st_mode))
+        status = CExportFileStatus::NotAFile;
+    else if (std::uintmax_t(info.st_size) > kMaxExportFileBytes)
+        status = CExportFileStatus::TooLarge;
+    else
+        status = ReadOpenedFile(fd, std::size_t(info.st_size), bytes);
+    ::close(fd);
+    if (status != CExportFileStatus::Ok)
+        return status;
     if (!ParseExportBytes(bytes, items))
         return CExportFileStatus::Malformed;
     return CExportFileStatus::Ok;

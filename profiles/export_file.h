@@ -41,7 +41,9 @@ bool WriteExportBytes(std::span<const std::pair<std::u16string, const CVLParams*
 // whole file: on false `items` is empty. Bytes after the end mark are ignored.
 bool ParseExportBytes(std::span<const std::uint8_t> bytes, CImportProfileItems& items);
 
-enum class CExportFileStatus { Ok, CannotOpen, Malformed };
+// NotAFile: a FIFO, device or folder, refused before it is opened for reading (a FIFO would wait
+// for a writer). TooLarge: over kMaxExportFileBytes, refused before it is read.
+enum class CExportFileStatus { Ok, CannotOpen, NotAFile, TooLarge, Malformed };
 // Reads the file at `path`; every item's `exists` stays false.
 CExportFileStatus ReadExportFile(const std::filesystem::path& path, CImportProfileItems& items);
 // Reads the file at `path` and marks each item that the store already has.

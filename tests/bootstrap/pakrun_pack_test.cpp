@@ -108,12 +108,21 @@ struct CRefusalCase {
     const char* label;
     PakrunPack::COptions changes;
     std::vector<std::string> rawArgs;  // appended after the options
-    const char* expectedMessage;
+    std::string expectedMessage;
     void (*prepare)(const fs::path& in) = nullptr;
 };
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const CRefusalCase& c, std::ostream* os) { *os << c.label; }
+
+std::string Times(const std::string& piece, int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += piece;
+    return s;
+}
+const std::string kEightySixCharacters = Times("名", 86);
 
 const CRefusalCase kRefusalCases[] = {
     {"EmptyCaption", {{"--caption", ""}}, {}, "caption must not be empty"},
@@ -123,7 +132,19 @@ const CRefusalCase kRefusalCases[] = {
     {"EmptyInstallerName", {{"--installer-name", ""}}, {}, "installer name '' is not a plain file name"},
     {"PackageNameClimbsOut", {{"--package-name", "../x"}}, {}, "package name '../x' is not a plain file name"},
     {"SameNames", {{"--package-name", "setup.sh"}}, {}, "the package would replace the installer"},
-    {"CaptionNotUtf8", {{"--caption", "\xFF"}}, {}, "caption '\xFF' is not valid UTF-8"},
+    {"CaptionNotUtf8", {{"--caption", "\xFF"}}, {}, "caption '\\xFF' is not valid UTF-8"},
+    // Names longer than a file name may be: the bootstrapper could never make them.
+    {"FolderNameOf256Bytes", {{"--folder", std::string(256, 'f')}}, {},
+     "the folder name '" + std::string(256, 'f') + "' is too long: 256 bytes, but a file name may have at most 255"},
+    {"InstallerNameOf256Bytes", {{"--installer-name", std::string(256, 'i')}}, {},
+     "the installer name '" + std::string(256, 'i') + "' is too long: 256 bytes"},
+    {"PackageNameOf86ThreeByteCharacters", {{"--package-name", kEightySixCharacters}}, {},
+     "the package name '" + kEightySixCharacters + "' is too long: 258 bytes"},
+    // What came from the command line is shown with its controls escaped.
+    {"FolderWithControls", {{"--folder", "a/\x1b[2J\r"}}, {}, "folder name 'a/\\e[2J\\r' is not a plain file name"},
+    {"CaptionWithControlsNotUtf8", {{"--caption", "\x1b]0;x\x07\xC0"}}, {},
+     "caption '\\e]0;x\\x07\\xC0' is not valid UTF-8"},
+    {"UnknownOptionWithControls", {}, {"--\xC2\x9B" "2J"}, "unknown option '--\\u{9B}2J'"},
     {"AnchorTooLong", {{"--caption", std::string(70000, 'a')}}, {}, "must fit in the last 131072 bytes"},
     {"StubAlreadyCarriesAnAnchor", {{"--stub", "@/packed"}}, {}, "an earlier anchor at offset 1024",
      [](const fs::path& in) {

@@ -23,11 +23,24 @@ struct CRunCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const CRunCase& c, std::ostream* os) { *os << c.label; }
 
+// The longest names a file system takes: 255 bytes, here also in three-byte characters.
+const std::string kLongestFolder(255, 'f');
+const std::string kLongestInstaller = std::string(251, 'i') + ".run";
+std::string Repeated(const std::string& piece, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+const std::string kLongestPackage = Repeated("名", 85);
+
 const CRunCase kRunCases[] = {
     {"Small", 1000, "setup.sh", "product.msi", "{6F1C2E0A-3B4D-4E5F-8A9B-0C1D2E3F4A5B}", ""},
     {"EmptyPackage", 0, "setup.sh", "product.msi", "{6F1C2E0A-3B4D-4E5F-8A9B-0C1D2E3F4A5B}", ""},
     {"SeveralChunks", 2 * kMiB + 3, "setup.sh", "product.msi", "folder", ""},
     {"JapaneseNamesAndTrailingSlash", 5000, "セットアップ.sh", "パッケージ 1\\x.msi", "ヴィトレル セットアップ", "/"},
+    {"NamesOfTheLongestLength", 1000, kLongestInstaller.c_str(), kLongestPackage.c_str(), kLongestFolder.c_str(), ""},
 };
 
 class PakrunRun : public CBootstrapperTest, public ::testing::WithParamInterface<CRunCase> {};

@@ -4,6 +4,7 @@
 // (measured by the kernel for the child) stays bounded. Every file is made here.
 #include "archive.h"
 #include "export_file.h"
+#include "fifo_feeder.h"
 #include "params.h"
 #include "settings_store.h"
 #include "support/temp_folder.h"
@@ -13,14 +14,17 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -371,7 +375,7 @@ const CExportCase kExportCases[] = {
          Save(f, ExportWith(WideString(1, Units(1, 'p')), Record()));
          fs::resize_file(f, (std::uintmax_t(64) << 20) + 1);  // sparse: costs no disk
      },
-     kNotAnExport},
+     "the profile file \"hostile.vlp\" is larger than 64 MiB, the limit for export files; nothing imported"},
 };
 
 class HostileExportTest : public ::testing::TestWithParam<CExportCase> {
@@ -401,6 +405,86 @@ TEST_P(HostileExportTest, IsRefusedWithItsMessageAndNothingIsStored)
 }
 
 INSTANTIATE_TEST_SUITE_P(ExportFiles, HostileExportTest, ::testing::ValuesIn(kExportCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The limit itself is allowed: a sound file padded to exactly 64 MiB (bytes after the end mark
+// do not count) is imported.
+TEST_F(HostileExportTest, AFileOfExactlyTheLimitIsImported)
+{
+    const fs::path file = temp / "padded.vlp";
+    Save(file, ExportWith(WideString(1, Units(1, 'p')), Record()));
+    fs::resize_file(file, std::uintmax_t(64) << 20);
+
+    const CChildRun run = RunMeasured({"--import-profiles", "padded.vlp"}, temp.Path());
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    CSettingsStore store(temp / "config" / "Quillmere" / u8"ヴィトレル(x64)");
+    EXPECT_EQ(store.EnumValues(u"Profiles").size(), 1u);
+}
+
+// A profile file that is a FIFO, a device or a folder is refused before it is opened: opening a
+// FIFO to read it would wait for a writer that never comes. The FIFO has a feeder that opens it
+// (without waiting) only once something reads, so a wrong open ends in a wrong message, not a
+// stalled test.
+struct CNotAFileCase {
+    const char* label;
+    std::function<void(const fs::path& at)> make;
+    bool needsRoot;
+};
+
+void PrintTo(const CNotAFileCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+const CNotAFileCase kNotAFileCases[] = {
+    {"Fifo", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false},
+    {"Folder", [](const fs::path& at) { fs::create_directory(at); }, false},
+    // A private null device, made in the test folder.
+    {"CharacterDevice", [](const fs::path& at) { ASSERT_EQ(mknod(at.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); },
+     true},
+};
+
+class NotAFileTest : public ::testing::TestWithParam<CNotAFileCase> {
+protected:
+    void SetUp() override { previous_ = std::signal(SIGPIPE, SIG_IGN); }
+    void TearDown() override { std::signal(SIGPIPE, previous_); }
+    test::CTempFolder temp{"vitrelle-hostile"};
+
+private:
+    void (*previous_)(int) = SIG_DFL;
+};
+
+TEST_P(NotAFileTest, IsRefusedAsAProfileFileBeforeItIsOpened)
+{
+    const CNotAFileCase& c = GetParam();
+    if (c.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "only root can make a device node";
+    c.make(temp / "profiles");
+    const std::string refused = "vitrelle-render: the profile file \"profiles\" is not a regular file";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } commands[] = {
+        {{"--import-profiles", "profiles"}, refused + "; nothing imported\n"},
+        {{"--profile-file", "profiles", "--text", "x", "-o", "out.png"}, refused + "\n"},
+    };
+    for (const auto& command : commands) {
+        std::unique_ptr<test::CFifoFeeder> feeder;
+        if (fs::is_fifo(temp / "profiles"))
+            feeder = std::make_unique<test::CFifoFeeder>(temp / "profiles", 0);
+        const CChildRun run = RunMeasured(command.args, temp.Path());
+        if (feeder)
+            feeder->Stop();
+        EXPECT_EQ(run.status, 1) << command.args[0];
+        EXPECT_EQ(run.err, command.err);
+    }
+    EXPECT_FALSE(fs::exists(temp / "out.png"));
+    CSettingsStore store(temp / "config" / "Quillmere" / u8"ヴィトレル(x64)");
+    EXPECT_TRUE(store.EnumValues(u"Profiles").empty()) << "something was stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileFiles, NotAFileTest, ::testing::ValuesIn(kNotAFileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -136,5 +136,45 @@ TEST_F(ProfileCommandsTest, RefusalsSayWhatHappenedAndChangeNothing)
     EXPECT_EQ(Run({"--list-profiles"}).out, "");
 }
 
+// A name the store could never hold is a bad profile name (status 2) for every command that
+// takes one, and nothing is stored; the longest name it can hold is stored and listed.
+TEST_F(ProfileCommandsTest, NamesTheStoreCannotHoldAreBadNames)
+{
+    const std::string longest(16383, 'n');
+    const std::string tooLong(16384, 'n');
+    const std::string spaces(5462, ' ');  // stored as "%20" each: 16386 code units
+    const std::string tooLongMessage =
+        "vitrelle-render: the profile name is too long: at most 16383 UTF-16 code units as stored, where every "
+        "ASCII character but letters, digits and -._~ counts three\n";
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"SaveTooLong", {"--save-profile", tooLong}, tooLongMessage},
+        {"SaveSpaces", {"--save-profile", spaces}, tooLongMessage},
+        {"RenderFromTooLong", {"--profile", tooLong, "Hi", "-o", "x.png"}, tooLongMessage},
+        {"DeleteTooLong", {"--delete-profile", tooLong}, tooLongMessage},
+        {"ExportTooLong", {"--export-profiles", "x.vitrprof", "--profile", tooLong}, tooLongMessage},
+        {"RenderFromEmpty", {"--profile", "", "Hi", "-o", "x.png"}, "vitrelle-render: a profile needs a name\n"},
+        {"ExportEmpty",
+         {"--export-profiles", "x.vitrprof", "--profile", ""},
+         "vitrelle-render: a profile needs a name\n"},
+    };
+    for (const Case& c : cases) {
+        const CRun run = Run(c.args);
+        EXPECT_EQ(run.status, 2) << c.label;
+        EXPECT_EQ(run.err, c.err) << c.label;
+    }
+    EXPECT_FALSE(fs::exists(temp / "x.png"));
+    EXPECT_FALSE(fs::exists(temp / "x.vitrprof"));
+    EXPECT_EQ(Run({"--list-profiles"}).out, "");
+
+    const CRun saved = Run({"--save-profile", longest});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(Run({"--list-profiles"}).out, longest + "\n");
+}
+
 }  // namespace
 }  // namespace vitrelle

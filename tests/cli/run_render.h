@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@ struct CRun {
     int status = -1;
     std::string out;
     std::string err;
+    long peakKiB = 0;  // the child's peak resident size
 };
 
 // Reads both pipes to their ends at once, so that a child filling one (say, with a long report
@@ -47,9 +50,10 @@ inline void DrainBoth(int outFd, std::string& out, int errFd, std::string& err)
     }
 }
 
-// Runs vitrelle-render with `args` in `folder`, feeding `input` on standard input.
-inline CRun RunRender(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                      const std::string& input = "")
+// Runs vitrelle-render with `args` in `folder`. Standard input is the file `stdinPath` (opened by
+// the child, relative to `folder`) when one is given, otherwise a pipe that carries `input`.
+inline CRun RunRenderFrom(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                          const std::string& input, const std::filesystem::path& stdinPath)
 {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
@@ -63,6 +67,12 @@ inline CRun RunRender(const std::vector<std::string>& args, const std::filesyste
             close(fd);
         if (chdir(folder.c_str()) != 0)
             _exit(127);
+        if (!stdinPath.empty()) {
+            const int fd = open(stdinPath.c_str(), O_RDONLY);
+            if (fd < 0 || dup2(fd, 0) < 0)
+                _exit(127);
+            close(fd);
+        }
         std::vector<char*> argv{const_cast<char*>(VITRELLE_RENDER)};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -82,9 +92,18 @@ inline CRun RunRender(const std::vector<std::string>& args, const std::filesyste
     close(out[0]);
     close(err[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKiB = usage.ru_maxrss;
     return run;
+}
+
+// Runs vitrelle-render with `args` in `folder`, feeding `input` on standard input.
+inline CRun RunRender(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                      const std::string& input = "")
+{
+    return RunRenderFrom(args, folder, input, {});
 }
 
 }  // namespace vitrelle

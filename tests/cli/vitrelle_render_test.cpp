@@ -109,6 +109,33 @@ TEST_F(VitrelleRenderTest, NothingToDrawIsReportedAndNotWritten)
     }
 }
 
+// A canvas too large to make names the limit it passes: a side over 32767 pixels, or more pixels
+// than the 512 MiB limit allows with every side within it.
+TEST_F(VitrelleRenderTest, TooLargeImagesNameTheLimitTheyPass)
+{
+    const std::string sideLimit =
+        "vitrelle-render: the image would be too large to make (more than 32767 pixels a side); nothing written\n";
+    struct Case {
+        const char* margins;
+        std::string begins;
+        std::string ends;
+    };
+    const Case cases[] = {
+        {"40000,0,0,0", sideLimit, ""},
+        {"0,0,0,32768", sideLimit, ""},
+        {"20000,20000,0,0", "vitrelle-render: the image would be too large to make (2",
+         " pixels is more than the 512 MiB limit); nothing written\n"},
+    };
+    for (const Case& c : cases) {
+        const CRun run = RunRender({"--margins", c.margins, "big", "-o", "out.png"}, folder);
+        EXPECT_EQ(run.status, 1) << c.margins;
+        EXPECT_EQ(run.err.substr(0, c.begins.size()), c.begins) << run.err;
+        ASSERT_GE(run.err.size(), c.ends.size());
+        EXPECT_EQ(run.err.substr(run.err.size() - c.ends.size()), c.ends) << run.err;
+        EXPECT_TRUE(Files().empty()) << c.margins;
+    }
+}
+
 TEST_F(VitrelleRenderTest, FailedWriteLeavesNoPartialFile)
 {
     fs::create_directory(folder / "taken");  // the target name is a folder: it is refused
