@@ -109,12 +109,13 @@ public:
         const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
         for (int attempt = 0; attempt < 100; ++attempt) {
             // Hidden and unique per process; appended piecewise, as g++ 12 misreads "." + string.
+            std::string suffix(".pakrun-pack-");
+            suffix.append(std::to_string(::getpid())).append("-").append(std::to_string(attempt));
             std::string name(1, '.');
-            name.append(target.filename().string())
-                .append(".pakrun-pack-")
-                .append(std::to_string(::getpid()))
-                .append("-")
-                .append(std::to_string(attempt));
+            name.append(target.filename().string()).append(suffix);
+            // A long output name leaves no room for the suffix: the suffix alone is unique too.
+            if (name.size() > NAME_MAX)
+                name = suffix;
             const std::string path = (folder / name).string();
             fd_.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
             if (fd_.IsValid()) {

@@ -83,6 +83,21 @@ TEST_F(PakrunPack, WritesTheStubThePayloadAndTheAnchor)
     EXPECT_EQ(List(output_.parent_path()), std::vector<std::string>{"boot"});
 }
 
+// Output names up to the file system's limit work, although the temporary name beside them
+// could not have the output's name in it.
+TEST_F(PakrunPack, WritesOutputsWithNamesUpTo255Bytes)
+{
+    fs::create_directory(output_.parent_path());
+    for (const std::size_t length : {200u, 240u, 255u}) {
+        const fs::path output = output_.parent_path() / std::string(length, 'b');
+        const CProcessResult packed = Pack(Args({{"-o", output.string()}}));
+        ASSERT_EQ(packed.exitCode, 0) << length << ": " << packed.err;
+        EXPECT_EQ(ReadFile(output).substr(0, 1001), ReadFile(stub_)) << length;
+        fs::remove(output);
+    }
+    EXPECT_EQ(List(output_.parent_path()), std::vector<std::string>{});  // no temporary file left
+}
+
 TEST_F(PakrunPack, HelpNamesEveryOption)
 {
     const CProcessResult help = Pack({kPakrunPack.string(), "--help"});
