@@ -45,7 +45,7 @@ void CRecentFileList::Load(const CSettingsStore& store)
 
 bool CRecentFileList::Save(CSettingsStore& store) const
 {
-    bool ok = store.ClearSection(kSection);
+    bool ok = store.ClearSection(kSection).Ok();
     int number = 1;
     for (const QString& path : entries_) {
         ok = store.WriteString(kSection, EntryName(number++), path.toStdU16String()) && ok;

@@ -11,6 +11,7 @@
 #include "qt_prompts.h"
 #include "save_key_filter.h"
 #include "settings_store.h"
+#include "store_message.h"
 #include "unregister_dialog.h"
 #include "vitrelle_doc.h"
 
@@ -98,11 +99,14 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
 
 void CVitrelleApp::ReportStoreProblems()
 {
-    if (!store_->IsOpen()) {
+    // Opened for reading only (a full disk) is, for the user, the same as not opened: nothing
+    // they change will be kept.
+    if (!store_->IsOpen() || store_->IsReadOnly()) {
         prompts_->ShowMessage(
             frame_.get(),
-            QStringLiteral("設定を保存するファイルを開けませんでした。このまま使えますが、設定は保存されません。\n%1")
-                .arg(QString::fromStdString(store_->OpenError())));
+            WithStoreReason(
+                QStringLiteral("設定を保存するファイルを開けませんでした。このまま使えますが、設定は保存されません。"),
+                store_->IsOpen() ? store_->ReadOnlyReason() : store_->OpenFailure()));
         return;
     }
     if (const auto& kept = store_->DamagedFileKeptAs()) {

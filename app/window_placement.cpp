@@ -27,7 +27,7 @@ std::optional<CWindowPlacement> CWindowPlacement::Load(const CSettingsStore& sto
 
 bool CWindowPlacement::Save(CSettingsStore& store) const
 {
-    bool ok = store.WriteInt(kSection, u"Initialized", 1);
+    bool ok = store.WriteInt(kSection, u"Initialized", 1).Ok();
     ok = store.WriteInt(kSection, u"Left", left) && ok;
     ok = store.WriteInt(kSection, u"Top", top) && ok;
     ok = store.WriteInt(kSection, u"Right", right) && ok;

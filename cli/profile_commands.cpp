@@ -28,15 +28,29 @@ std::u16string Utf16(const std::string& utf8)
     return FromUtf8(utf8).value_or(std::u16string());
 }
 
-// Opens the store; reading commands do not create one where none exists yet.
-std::unique_ptr<CSettingsStore> OpenStore(const std::filesystem::path& folder, bool forWriting, std::string& error)
+// Why the store failed, for a message.
+std::string StoreReason(const CStoreResult& result)
+{
+    return DescribeStoreFailure(result, &Quote);
+}
+
+// A store that could not be opened, for the commands that only read it.
+std::string OpenProblem(const CStoreResult& result)
+{
+    const std::string reason = StoreReason(result);
+    return result.failure == CStoreFailure::Failed ? "cannot open the settings store: " + reason : reason;
+}
+
+// Opens the store; reading commands do not create one where none exists yet. When it cannot be
+// opened, `failure` says why and the result is null.
+std::unique_ptr<CSettingsStore> OpenStore(const std::filesystem::path& folder, bool forWriting, CStoreResult& failure)
 {
     std::error_code ec;
     if (!forWriting && !std::filesystem::exists(folder / CSettingsStore::kFileName, ec))
         return nullptr;
     auto store = std::make_unique<CSettingsStore>(folder);
     if (!store->IsOpen()) {
-        error = "cannot open the settings store: " + store->OpenError();
+        failure = store->OpenFailure();
         return nullptr;
     }
     if (store->DamagedFileKeptAs())
@@ -77,10 +91,10 @@ CCommandResult CheckNameForSaving(const std::string& name)
 
 CCommandResult ListProfiles(const std::filesystem::path& folder, std::ostream& out)
 {
-    std::string error;
-    const auto store = OpenStore(folder, false, error);
-    if (!error.empty())
-        return Failure(kExitFailure, error);
+    CStoreResult failure;
+    const auto store = OpenStore(folder, false, failure);
+    if (!failure)
+        return Failure(kExitFailure, OpenProblem(failure));
     if (!store)
         return {};
     std::vector<std::u16string> names;
@@ -93,10 +107,10 @@ CCommandResult ListProfiles(const std::filesystem::path& folder, std::ostream& o
 
 CCommandResult ExportProfiles(const CRenderRequest& request, const std::filesystem::path& folder)
 {
-    std::string error;
-    const auto store = OpenStore(folder, false, error);
-    if (!error.empty())
-        return Failure(kExitFailure, error);
+    CStoreResult failure;
+    const auto store = OpenStore(folder, false, failure);
+    if (!failure)
+        return Failure(kExitFailure, OpenProblem(failure));
     std::vector<std::u16string> names;
     if (request.profiles.empty()) {
         if (store)
@@ -145,23 +159,22 @@ CCommandResult ReadFileItems(const std::string& path, const CSettingsStore* stor
 
 CCommandResult ImportProfiles(const CRenderRequest& request, const std::filesystem::path& folder, std::ostream& out)
 {
-    std::string error;
-    auto store = OpenStore(folder, true, error);
+    CStoreResult failure;
+    auto store = OpenStore(folder, true, failure);
     if (!store)
-        return Failure(kExitFailure, error);
+        return Failure(kExitFailure, OpenProblem(failure) + "; nothing imported");
     CImportProfileItems items;
     if (CCommandResult read = ReadFileItems(request.actionArgument, store.get(), items); !read.Ok())
         return Failure(read.status, read.message + "; nothing imported");
-    std::vector<std::u16string> all;
-    for (const auto& item : items) {
-        all.push_back(item->DisplayText());
+    std::vector<CProfileRecord> records;
+    for (const auto& item : items)
+        records.push_back({item->name, &item->params});
+    if (CStoreResult written = ImportProfileRecords(*store, records); !written)
+        return Failure(kExitFailure, "could not import the profiles of " + Quote(request.actionArgument) + ": " +
+                                         StoreReason(written) + "; nothing imported");
+    for (const auto& item : items)
         if (item->exists)
             out << "replaced profile " << Quote(ToUtf8(UnescapeName(item->name))) << "\n";
-    }
-    const int failures = ImportProfileItems(*store, items, all);
-    if (failures > 0)
-        return Failure(kExitFailure, std::to_string(failures) + " of " + std::to_string(items.size()) +
-                                         " profiles could not be written to the settings store");
     return {};
 }
 
@@ -169,15 +182,16 @@ CCommandResult DeleteNamedProfile(const CRenderRequest& request, const std::file
 {
     if (CCommandResult check = CheckNameForLookup(request.actionArgument); !check.Ok())
         return check;
-    std::string error;
-    auto store = OpenStore(folder, false, error);
-    if (!error.empty())
-        return Failure(kExitFailure, error);
+    CStoreResult failure;
+    auto store = OpenStore(folder, false, failure);
+    if (!failure)
+        return Failure(kExitFailure, OpenProblem(failure));
     const std::u16string name = Utf16(request.actionArgument);
     if (!store || !ProfileExists(*store, name))
         return Failure(kExitFailure, "no stored profile named " + Quote(request.actionArgument));
-    if (!DeleteProfile(*store, name))
-        return Failure(kExitFailure, "could not delete the profile " + Quote(request.actionArgument));
+    if (CStoreResult deleted = DeleteProfile(*store, name); !deleted)
+        return Failure(kExitFailure,
+                       "could not delete the profile " + Quote(request.actionArgument) + ": " + StoreReason(deleted));
     return {};
 }
 
@@ -231,10 +245,10 @@ CCommandResult LoadRequestedProfile(CRenderRequest& request, const std::filesyst
     const std::string& name = request.profiles.front();
     if (CCommandResult check = CheckNameForLookup(name); !check.Ok())
         return check;
-    std::string error;
-    const auto store = OpenStore(storeFolder, false, error);
-    if (!error.empty())
-        return Failure(kExitFailure, error);
+    CStoreResult failure;
+    const auto store = OpenStore(storeFolder, false, failure);
+    if (!failure)
+        return Failure(kExitFailure, OpenProblem(failure));
     if (!store || !ProfileExists(*store, Utf16(name)))
         return Failure(kExitFailure, "no stored profile named " + Quote(name) + " (see --list-profiles)");
     CVLParams profile;
@@ -251,14 +265,16 @@ CCommandResult SaveRequestedProfile(const CRenderRequest& request, const std::fi
         return {};
     if (CCommandResult check = CheckNameForSaving(*request.saveProfile); !check.Ok())
         return check;
-    std::string error;
-    auto store = OpenStore(storeFolder, true, error);
+    CStoreResult failure;
+    auto store = OpenStore(storeFolder, true, failure);
     if (!store)
-        return Failure(kExitFailure, error);
+        return Failure(kExitFailure,
+                       "could not store the profile " + Quote(*request.saveProfile) + ": " + StoreReason(failure));
     const std::u16string name = Utf16(*request.saveProfile);
     const bool replacing = ProfileExists(*store, name);
-    if (!SaveProfile(*store, *request.params, name))
-        return Failure(kExitFailure, "could not store the profile " + Quote(*request.saveProfile));
+    if (CStoreResult saved = SaveProfile(*store, *request.params, name); !saved)
+        return Failure(kExitFailure,
+                       "could not store the profile " + Quote(*request.saveProfile) + ": " + StoreReason(saved));
     if (replacing)
         out << "replaced profile " << Quote(*request.saveProfile) << "\n";
     return {};

@@ -6,6 +6,7 @@
 #include "profile_store.h"
 #include "prompts.h"
 #include "settings_store.h"
+#include "store_message.h"
 
 #include <QAbstractButton>
 #include <QCollator>
@@ -144,8 +145,13 @@ void CVitrelleFrameDialog::OnSaveProfileClicked()
                                                CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
             return;
     }
-    if ((store == nullptr || !SaveProfile(*store, params_, text)) && prompts != nullptr)
-        prompts->ShowMessage(this, QStringLiteral("セーブに失敗しました。"));
+    CStoreResult saved;
+    if (store != nullptr)
+        saved = SaveProfile(*store, params_, text);
+    else
+        saved.failure = CStoreFailure::Failed;  // no store, and so no reason to add
+    if (!saved && prompts != nullptr)
+        prompts->ShowMessage(this, WithStoreReason(QStringLiteral("セーブに失敗しました。"), saved));
     UpdateProfileButtons();
 }
 

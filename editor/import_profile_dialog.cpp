@@ -1,10 +1,13 @@
 #include "import_profile_dialog.h"
 
+#include "profile_store.h"
 #include "prompts.h"
+#include "store_message.h"
 
 #include <QFile>
 #include <QListWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vitrelle {
@@ -59,8 +62,18 @@ void CImportProfileDialog::accept()
         prompts_.ShowMessage(this, QStringLiteral("取り込む設定名がありません。"));
         return;
     }
-    // A profile the store refuses is skipped; the others are still written.
-    ImportProfileItems(store_, items_, chosen);
+    std::vector<CProfileRecord> records;
+    for (const auto& item : items_) {
+        if (std::find(chosen.begin(), chosen.end(), item->DisplayText()) != chosen.end()) {
+            records.push_back({item->name, &item->params});
+        }
+    }
+    // All the ticked profiles or none: when the store refuses one, it is left as it was and the
+    // dialog stays open.
+    if (const CStoreResult written = ImportProfileRecords(store_, records); !written) {
+        prompts_.ShowMessage(this, WithStoreReason(QStringLiteral("インポートに失敗しました。"), written));
+        return;
+    }
     CProfileCheckListDialog::accept();
 }
 

@@ -19,12 +19,24 @@ void EnumProfileNames(const CSettingsStore& store, std::vector<std::u16string>& 
     }
 }
 
-bool WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, std::u16string_view section,
-                           std::u16string_view valueName)
+namespace {
+
+CStoreResult OutOfMemory()
+{
+    CStoreResult result;
+    result.failure = CStoreFailure::Failed;
+    result.detail = "out of memory";
+    return result;
+}
+
+}  // namespace
+
+CStoreResult WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, std::u16string_view section,
+                                   std::u16string_view valueName)
 {
     std::vector<std::uint8_t> bytes;
     if (!WriteParams(params, bytes))
-        return false;
+        return OutOfMemory();
     return store.WriteBinary(section, valueName, bytes);
 }
 
@@ -42,7 +54,7 @@ bool ProfileExists(const CSettingsStore& store, std::u16string_view name)
     return store.Exists(kProfilesSection, EscapeName(name));
 }
 
-bool SaveProfile(CSettingsStore& store, const CVLParams& params, std::u16string_view name)
+CStoreResult SaveProfile(CSettingsStore& store, const CVLParams& params, std::u16string_view name)
 {
     return WriteParamsToRegistry(store, params, kProfilesSection, EscapeName(name));
 }
@@ -52,14 +64,27 @@ bool LoadProfile(const CSettingsStore& store, CVLParams& target, std::u16string_
     return ReadParamsFromRegistry(store, target, kProfilesSection, EscapeName(name));
 }
 
-bool DeleteProfile(CSettingsStore& store, std::u16string_view name)
+CStoreResult DeleteProfile(CSettingsStore& store, std::u16string_view name)
 {
     return store.WriteString(kProfilesSection, EscapeName(name), nullptr);
 }
 
-bool SaveLastExitValues(CSettingsStore& store, const CVLParams& params, std::u16string_view profileName)
+CStoreResult ImportProfileRecords(CSettingsStore& store, std::span<const CProfileRecord> records)
 {
-    const bool written = WriteParamsToRegistry(store, params, kSettingsSection, kDefaultProfileSettings);
+    std::vector<std::vector<std::uint8_t>> bytes(records.size());
+    std::vector<CSettingsBinaryValue> values;
+    values.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!WriteParams(*records[i].params, bytes[i]))
+            return OutOfMemory();
+        values.push_back({records[i].valueName, bytes[i]});
+    }
+    return store.WriteBinaries(kProfilesSection, values);
+}
+
+CStoreResult SaveLastExitValues(CSettingsStore& store, const CVLParams& params, std::u16string_view profileName)
+{
+    CStoreResult written = WriteParamsToRegistry(store, params, kSettingsSection, kDefaultProfileSettings);
     store.WriteString(kSettingsSection, kDefaultProfileName, profileName);
     return written;
 }

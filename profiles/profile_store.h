@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store_result.h"
+
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +24,9 @@ inline constexpr std::u16string_view kLastExitEntry = u"(前回終了時の値)"
 // only binary values whose names are in canonical escaped form count; others are left alone.
 void EnumProfileNames(const CSettingsStore& store, std::vector<std::u16string>& names);
 
-// Stores `params` as an archived record under section/valueName; true when it was written.
-bool WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, std::u16string_view section,
-                           std::u16string_view valueName);
+// Stores `params` as an archived record under section/valueName; the result says why it was not.
+CStoreResult WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, std::u16string_view section,
+                                   std::u16string_view valueName);
 // Reads the record stored under section/valueName into a fresh record and copies it into `target`
 // only when the whole read succeeded; on false `target` is unchanged.
 bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, std::u16string_view section,
@@ -33,13 +36,23 @@ bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, std:
 // counts, though it will not load).
 bool ProfileExists(const CSettingsStore& store, std::u16string_view name);
 // Stores, loads or removes the profile `name` (escaped here).
-bool SaveProfile(CSettingsStore& store, const CVLParams& params, std::u16string_view name);
+CStoreResult SaveProfile(CSettingsStore& store, const CVLParams& params, std::u16string_view name);
 bool LoadProfile(const CSettingsStore& store, CVLParams& target, std::u16string_view name);
-bool DeleteProfile(CSettingsStore& store, std::u16string_view name);
+CStoreResult DeleteProfile(CSettingsStore& store, std::u16string_view name);
+
+// One profile of an import: its stored (escaped) name, as an export file holds it, and its record.
+struct CProfileRecord {
+    std::u16string_view valueName;
+    const CVLParams* params = nullptr;
+};
+// Stores every record in one transaction, in order: afterwards the store holds all of them or,
+// when anything fails, none (a later record of the same name replaces an earlier one). The
+// import of an export file, from the command line and from the editor alike.
+CStoreResult ImportProfileRecords(CSettingsStore& store, std::span<const CProfileRecord> records);
 
 // The settings and the profile-name field at the last exit. Saving writes both; the record's
 // write result is what is returned (the caller may ignore it, as shutting down does).
-bool SaveLastExitValues(CSettingsStore& store, const CVLParams& params, std::u16string_view profileName);
+CStoreResult SaveLastExitValues(CSettingsStore& store, const CVLParams& params, std::u16string_view profileName);
 // Reads the last-exit record into `target` (unchanged when missing or unreadable; the result
 // says which) and returns the stored name through `profileName` (empty when there is none).
 bool ReadLastExitValues(const CSettingsStore& store, CVLParams& target, std::u16string& profileName);

@@ -1,7 +1,11 @@
 #include "settings_store.h"
 
+#include "store_connection.h"
+#include "store_folder.h"
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,19 +18,6 @@ namespace vitrelle {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A writer waits this long for another program's lock before giving up; writes are single small
-// transactions, so only a stuck program holds a lock this long.
-constexpr int kBusyTimeoutMs = 15000;
-
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS value ("
-    " seq INTEGER PRIMARY KEY,"
-    " section BLOB NOT NULL,"
-    " name BLOB NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " data BLOB,"
-    " UNIQUE (section, name))";
 
 // Section and value names are stored as UTF-16LE bytes so that every code unit, a lone surrogate
 // included, comes back exactly as it was written.
@@ -60,9 +51,10 @@ class CStatement {
 public:
     CStatement(sqlite3* db, const char* sql)
     {
-        if (db != nullptr && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+        if (db != nullptr)
+            code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        if (code_ != SQLITE_OK)
             stmt_ = nullptr;
-        }
     }
     ~CStatement() { sqlite3_finalize(stmt_); }
     CStatement(const CStatement&) = delete;
@@ -82,9 +74,12 @@ public:
         BindBlob(2, Utf16Bytes(name));
     }
     int Step() { return sqlite3_step(stmt_); }
+    // Why preparing failed (SQLITE_MISUSE when there was no database).
+    int Code() const { return code_; }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    int code_ = SQLITE_MISUSE;
 };
 
 std::string Timestamp()
@@ -110,33 +105,19 @@ fs::path FreeDamagedName(const fs::path& file)
     return candidate;
 }
 
-// SQLITE_OK when the database's structure is sound, SQLITE_CORRUPT when the check found damage,
-// or the error that stopped the check.
-int QuickCheck(sqlite3* db)
+// Whether a store that failed to open for writing with `rc` is worth opening for reading: when
+// what failed was writing (a full disk, a read-only medium), not finding or understanding the file.
+bool CanStillBeRead(const CStoreResult& why, int rc)
 {
-    bool sound = true;
-    auto collect = [](void* flag, int columns, char** values, char**) -> int {
-        if (columns < 1 || values[0] == nullptr || std::strcmp(values[0], "ok") != 0) {
-            *static_cast<bool*>(flag) = false;
-        }
-        return 0;
-    };
-    int rc = sqlite3_exec(db, "PRAGMA quick_check", collect, &sound, nullptr);
-    if (rc != SQLITE_OK) {
-        return rc;
-    }
-    return sound ? SQLITE_OK : SQLITE_CORRUPT;
+    const int primary = rc & 0xFF;
+    return why.failure == CStoreFailure::DiskFull || primary == SQLITE_IOERR || primary == SQLITE_READONLY;
 }
 
-bool NameAllowed(std::u16string_view section, std::u16string_view name)
+// The longer of the two names when it is longer than a write accepts, else 0.
+std::size_t TooLongName(std::u16string_view section, std::u16string_view name)
 {
-    return section.size() <= CSettingsStore::kMaxNameUnits && name.size() <= CSettingsStore::kMaxNameUnits;
-}
-
-bool IsDamageCode(int code)
-{
-    int primary = code & 0xFF;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    const std::size_t longer = std::max(section.size(), name.size());
+    return longer > CSettingsStore::kMaxNameUnits ? longer : 0;
 }
 
 }  // namespace
@@ -156,9 +137,11 @@ fs::path CSettingsStore::DefaultFolder()
 
 CSettingsStore::CSettingsStore(fs::path folder) : folder_(std::move(folder))
 {
-    if (!OpenDatabase()) {
+    openFailure_ = OpenDatabase();
+    if (!openFailure_) {
         sqlite3_close(db_);
         db_ = nullptr;
+        readOnly_ = false;
     }
 }
 
@@ -167,49 +150,38 @@ CSettingsStore::~CSettingsStore()
     sqlite3_close(db_);
 }
 
-bool CSettingsStore::Execute(const char* sql)
+void CSettingsStore::SetLockWait(int ms)
 {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    lockWaitMs_ = ms;
+    if (db_ != nullptr)
+        sqlite3_busy_timeout(db_, ms);
 }
 
-bool CSettingsStore::OpenDatabase()
+CStoreResult CSettingsStore::OpenDatabase()
 {
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    if (ec) {
-        openError_ = "cannot create the folder " + folder_.string() + ": " + ec.message();
-        return false;
+    if (CStoreResult folder = PrepareSettingsFolder(folder_, resolved_); !folder) {
+        resolved_.clear();
+        return folder;
     }
-    // Settings are the user's own business.
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
-
-    const fs::path file = folder_ / kFileName;
-    const auto busyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    const fs::path file = File();
+    const auto busyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
     for (int attempt = 0; attempt < 2; ++attempt) {
+        if (CStoreResult files = CheckStoreFiles(file); !files)
+            return files;
         sqlite3_close(db_);
         db_ = nullptr;
-        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                                 nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_extended_result_codes(db_, 1);
-            sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-            // WAL lets a reader and a writer work at once; NORMAL synchronisation in WAL mode
-            // never corrupts the file, a power cut at worst loses the last writes.
-            rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_OK) {
-                rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-            }
-            if (rc == SQLITE_OK) {
-                rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-            }
-            if (rc == SQLITE_OK) {
-                rc = QuickCheck(db_);
-            }
-            if (rc == SQLITE_OK) {
-                return true;
-            }
+        std::string notAStore;
+        const int rc = OpenStoreConnection(file, CConnectionMode::ReadWrite, lockWaitMs_, db_, notAStore);
+        if (rc == SQLITE_OK && notAStore.empty())
+            return {};
+        if (!notAStore.empty()) {
+            // A sound database of something else is not ours to move or change.
+            CStoreResult result;
+            result.failure = CStoreFailure::NotAStore;
+            result.path = file;
+            result.detail = notAStore;
+            return result;
         }
-        openError_ = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         // Two programs making a new store at the same moment: setting up the new file (WAL mode,
         // the table) can meet the other's lock where SQLite does not call the busy handler, and
         // fails with SQLITE_BUSY at once. Wait here instead, as long as the handler would.
@@ -218,32 +190,105 @@ bool CSettingsStore::OpenDatabase()
             --attempt;
             continue;
         }
-        if (!IsDamageCode(rc) || attempt > 0) {
-            openError_ = "cannot open " + file.string() + ": " + openError_;
-            return false;
-        }
-        // Not a database, or a broken one: keep it for the user and start afresh. The journal
-        // files belong to the damaged file and go with it.
+        CStoreResult why = ClassifyStoreError(db_, rc, file, lockWaitMs_);
+        if (why.failure == CStoreFailure::Failed)
+            why.detail = "cannot open " + file.string() + ": " + why.detail;
         sqlite3_close(db_);
         db_ = nullptr;
-        fs::path keptAs = FreeDamagedName(file);
-        fs::rename(file, keptAs, ec);
-        if (ec) {
-            openError_ = "cannot move the damaged " + file.string() + " aside: " + ec.message();
-            return false;
+        if (IsDamageCode(rc) && attempt == 0) {
+            if (CStoreResult moved = MoveDamagedAside(file); !moved)
+                return moved;
+            continue;
         }
-        for (const char* suffix : {"-wal", "-shm"}) {
-            fs::path side = file;
-            side += suffix;
-            if (fs::exists(side, ec)) {
-                fs::path sideKept = keptAs;
-                sideKept += suffix;
-                fs::rename(side, sideKept, ec);
-            }
+        // The store cannot be written (a full disk): it may still be read, and writes then say why
+        // they fail.
+        if (CanStillBeRead(why, rc) && OpenReadOnly()) {
+            readOnlyReason_ = why;
+            return {};
         }
-        damagedKeptAs_ = keptAs;
+        return why;
     }
+    return ClassifyStoreError(nullptr, SQLITE_CANTOPEN, file, lockWaitMs_);
+}
+
+CStoreResult CSettingsStore::MoveDamagedAside(const fs::path& file)
+{
+    // Not a database, or a broken one: keep it for the user and start afresh. The journal files
+    // belong to the damaged file and go with it.
+    std::error_code ec;
+    fs::path keptAs = FreeDamagedName(file);
+    fs::rename(file, keptAs, ec);
+    if (ec) {
+        CStoreResult result;
+        result.failure = CStoreFailure::Failed;
+        result.detail = "cannot move the damaged " + file.string() + " aside: " + ec.message();
+        return result;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side = file;
+        side += suffix;
+        if (fs::exists(side, ec)) {
+            fs::path sideKept = keptAs;
+            sideKept += suffix;
+            fs::rename(side, sideKept, ec);
+        }
+    }
+    damagedKeptAs_ = keptAs;
+    return {};
+}
+
+bool CSettingsStore::OpenReadOnly()
+{
+    std::string notAStore;
+    const int rc = OpenStoreConnection(File(), CConnectionMode::ReadOnly, lockWaitMs_, db_, notAStore);
+    if (rc == SQLITE_OK && notAStore.empty()) {
+        readOnly_ = true;
+        return true;
+    }
+    sqlite3_close(db_);
+    db_ = nullptr;
     return false;
+}
+
+CStoreResult CSettingsStore::Writable()
+{
+    if (db_ == nullptr && !openFailure_)
+        return openFailure_;
+    if (db_ == nullptr) {
+        CStoreResult closed;
+        closed.failure = CStoreFailure::Failed;
+        closed.detail = "the settings store is closed";
+        return closed;
+    }
+    if (!readOnly_)
+        return {};
+    // Room may have been made since the store was opened. The reading connection goes first:
+    // SQLite shares its read-only view of the -shm file with every connection of the process.
+    if (CStoreResult files = CheckStoreFiles(File()); !files)
+        return files;
+    sqlite3_close(db_);
+    db_ = nullptr;
+    readOnly_ = false;
+    std::string notAStore;
+    const int rc = OpenStoreConnection(File(), CConnectionMode::ReadWrite, lockWaitMs_, db_, notAStore);
+    if (rc == SQLITE_OK && notAStore.empty()) {
+        readOnlyReason_ = {};
+        return {};
+    }
+    sqlite3_close(db_);
+    db_ = nullptr;
+    OpenReadOnly();
+    return readOnlyReason_;
+}
+
+CStoreResult CSettingsStore::Classify(int rc) const
+{
+    return ClassifyStoreError(db_, rc, File(), lockWaitMs_);
+}
+
+CStoreResult CSettingsStore::Finish(int rc) const
+{
+    return rc == SQLITE_DONE || rc == SQLITE_OK ? CStoreResult{} : Classify(rc);
 }
 
 std::optional<CSettingsValueType> CSettingsStore::TypeOf(std::u16string_view section, std::u16string_view name) const
@@ -313,24 +358,49 @@ constexpr const char* kUpsert =
     "INSERT INTO value (section, name, type, data) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (section, name) DO UPDATE SET type = excluded.type, data = excluded.data";
 
-}  // namespace
-
-bool CSettingsStore::WriteInt(std::u16string_view section, std::u16string_view name, std::int32_t value)
+CStoreResult NameTooLong(std::size_t units)
 {
-    if (!NameAllowed(section, name)) {
-        return false;
-    }
-    CStatement stmt(db_, kUpsert);
-    if (!stmt) {
-        return false;
-    }
-    stmt.BindKey(section, name);
-    sqlite3_bind_int(stmt.get(), 3, static_cast<int>(CSettingsValueType::Integer));
-    sqlite3_bind_int64(stmt.get(), 4, value);
-    return stmt.Step() == SQLITE_DONE;
+    CStoreResult result;
+    result.failure = CStoreFailure::NameTooLong;
+    result.nameUnits = units;
+    return result;
 }
 
-bool CSettingsStore::WriteString(std::u16string_view section, std::u16string_view name, const std::u16string* text)
+void BindBytes(sqlite3_stmt* stmt, std::span<const std::uint8_t> bytes)
+{
+    // A zero-length blob still has to be a blob, not NULL.
+    sqlite3_bind_blob(stmt, 4, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+CStoreResult CSettingsStore::Write(const char* sql, std::u16string_view section, std::u16string_view name,
+                                   const std::function<void(sqlite3_stmt*)>& bind)
+{
+    if (const std::size_t units = TooLongName(section, name))
+        return NameTooLong(units);
+    if (CStoreResult ready = Writable(); !ready)
+        return ready;
+    CStatement stmt(db_, sql);
+    if (!stmt)
+        return Classify(stmt.Code());
+    stmt.BindKey(section, name);
+    if (bind)
+        bind(stmt.get());
+    return Finish(stmt.Step());
+}
+
+CStoreResult CSettingsStore::WriteInt(std::u16string_view section, std::u16string_view name, std::int32_t value)
+{
+    return Write(kUpsert, section, name, [value](sqlite3_stmt* stmt) {
+        sqlite3_bind_int(stmt, 3, static_cast<int>(CSettingsValueType::Integer));
+        sqlite3_bind_int64(stmt, 4, value);
+    });
+}
+
+CStoreResult CSettingsStore::WriteString(std::u16string_view section, std::u16string_view name,
+                                         const std::u16string* text)
 {
     if (text == nullptr) {
         return DeleteValue(section, name);
@@ -338,50 +408,69 @@ bool CSettingsStore::WriteString(std::u16string_view section, std::u16string_vie
     return WriteString(section, name, std::u16string_view(*text));
 }
 
-bool CSettingsStore::WriteString(std::u16string_view section, std::u16string_view name, std::u16string_view text)
+CStoreResult CSettingsStore::WriteString(std::u16string_view section, std::u16string_view name,
+                                         std::u16string_view text)
 {
-    if (!NameAllowed(section, name)) {
-        return false;
-    }
-    CStatement stmt(db_, kUpsert);
-    if (!stmt) {
-        return false;
-    }
-    stmt.BindKey(section, name);
-    sqlite3_bind_int(stmt.get(), 3, static_cast<int>(CSettingsValueType::String));
-    stmt.BindBlob(4, Utf16Bytes(text));
-    return stmt.Step() == SQLITE_DONE;
+    const std::string bytes = Utf16Bytes(text);
+    return Write(kUpsert, section, name, [&bytes](sqlite3_stmt* stmt) {
+        sqlite3_bind_int(stmt, 3, static_cast<int>(CSettingsValueType::String));
+        sqlite3_bind_blob(stmt, 4, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    });
 }
 
-bool CSettingsStore::WriteBinary(std::u16string_view section, std::u16string_view name,
-                                 std::span<const std::uint8_t> bytes)
+CStoreResult CSettingsStore::WriteBinary(std::u16string_view section, std::u16string_view name,
+                                         std::span<const std::uint8_t> bytes)
 {
-    if (!NameAllowed(section, name)) {
-        return false;
-    }
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        return false;
-    }
-    CStatement stmt(db_, kUpsert);
-    if (!stmt) {
-        return false;
-    }
-    stmt.BindKey(section, name);
-    sqlite3_bind_int(stmt.get(), 3, static_cast<int>(CSettingsValueType::Binary));
-    // A zero-length blob still has to be a blob, not NULL.
-    sqlite3_bind_blob(stmt.get(), 4, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
-                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-    return stmt.Step() == SQLITE_DONE;
+    const CSettingsBinaryValue value{name, bytes};
+    return WriteBinaries(section, std::span(&value, 1));
 }
 
-bool CSettingsStore::DeleteValue(std::u16string_view section, std::u16string_view name)
+CStoreResult CSettingsStore::WriteBinaries(std::u16string_view section, std::span<const CSettingsBinaryValue> values)
 {
-    CStatement stmt(db_, "DELETE FROM value WHERE section = ?1 AND name = ?2");
-    if (!stmt) {
-        return false;
+    for (const CSettingsBinaryValue& value : values) {
+        if (const std::size_t units = TooLongName(section, value.name))
+            return NameTooLong(units);
+        if (value.bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            CStoreResult result;
+            result.failure = CStoreFailure::Failed;
+            result.detail = "a value too large for the settings store";
+            return result;
+        }
     }
-    stmt.BindKey(section, name);
-    return stmt.Step() == SQLITE_DONE;
+    if (CStoreResult ready = Writable(); !ready)
+        return ready;
+    if (values.size() == 1) {
+        return Write(kUpsert, section, values.front().name, [&values](sqlite3_stmt* stmt) {
+            sqlite3_bind_int(stmt, 3, static_cast<int>(CSettingsValueType::Binary));
+            BindBytes(stmt, values.front().bytes);
+        });
+    }
+    // IMMEDIATE takes the write lock at once (waiting for it like any write), so the transaction
+    // cannot fail half-way for want of the lock.
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return Classify(rc);
+    CStatement stmt(db_, kUpsert);
+    rc = stmt ? SQLITE_DONE : stmt.Code();
+    for (std::size_t i = 0; i < values.size() && rc == SQLITE_DONE; ++i) {
+        sqlite3_reset(stmt.get());
+        stmt.BindKey(section, values[i].name);
+        sqlite3_bind_int(stmt.get(), 3, static_cast<int>(CSettingsValueType::Binary));
+        BindBytes(stmt.get(), values[i].bytes);
+        rc = stmt.Step();
+    }
+    if (rc == SQLITE_DONE)
+        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    CStoreResult result = Finish(rc);
+    // A failed statement may have rolled the transaction back already.
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+}
+
+CStoreResult CSettingsStore::DeleteValue(std::u16string_view section, std::u16string_view name)
+{
+    return Write("DELETE FROM value WHERE section = ?1 AND name = ?2", section, name, nullptr);
 }
 
 std::vector<CSettingsValueInfo> CSettingsStore::EnumValues(std::u16string_view section) const
@@ -401,28 +490,34 @@ std::vector<CSettingsValueInfo> CSettingsStore::EnumValues(std::u16string_view s
     return values;
 }
 
-bool CSettingsStore::ClearSection(std::u16string_view section)
+CStoreResult CSettingsStore::ClearSection(std::u16string_view section)
 {
+    if (CStoreResult ready = Writable(); !ready)
+        return ready;
     CStatement stmt(db_, "DELETE FROM value WHERE section = ?1");
-    if (!stmt) {
-        return false;
-    }
+    if (!stmt)
+        return Classify(stmt.Code());
     stmt.BindBlob(1, Utf16Bytes(section));
-    return stmt.Step() == SQLITE_DONE;
+    return Finish(stmt.Step());
 }
 
 bool CSettingsStore::DeleteRoot()
 {
     sqlite3_close(db_);
     db_ = nullptr;
+    readOnly_ = false;
+    // A folder that was refused is someone else's.
+    if (openFailure_.failure == CStoreFailure::ForeignOwner || openFailure_.failure == CStoreFailure::SymbolicLink)
+        return false;
+    const fs::path folder = resolved_.empty() ? folder_ : resolved_;
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    fs::remove_all(folder, ec);
     if (ec) {
         return false;
     }
     // The company folder goes too when no other program of ours keeps anything in it; remove
     // (unlike remove_all) refuses a folder that is not empty.
-    fs::path parent = folder_.parent_path();
+    fs::path parent = folder.parent_path();
     if (!parent.empty() && fs::is_empty(parent, ec) && !ec) {
         fs::remove(parent, ec);
     }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "store_result.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -10,6 +13,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vitrelle {
 
@@ -19,6 +23,12 @@ enum class CSettingsValueType : std::int32_t { Integer = 1, String = 2, Binary =
 struct CSettingsValueInfo {
     std::u16string name;
     CSettingsValueType type = CSettingsValueType::Binary;
+};
+
+// One binary value of a batch write.
+struct CSettingsBinaryValue {
+    std::u16string_view name;
+    std::span<const std::uint8_t> bytes;
 };
 
 // The per-user settings of the program: named sections of typed values, kept in one SQLite
@@ -36,6 +46,10 @@ public:
     static std::filesystem::path DefaultFolder();
     static constexpr const char* kFileName = "settings.sqlite3";
 
+    // A writer waits this long for another program's lock before giving up; writes are single
+    // small transactions, so only a stuck program holds a lock this long.
+    static constexpr int kLockWaitMs = 15000;
+
     // Opens (creating when missing) the store in `folder`. Never throws; when the folder or the
     // database cannot be made, `IsOpen` is false, reads give defaults and writes fail.
     explicit CSettingsStore(std::filesystem::path folder);
@@ -44,9 +58,20 @@ public:
     CSettingsStore& operator=(const CSettingsStore&) = delete;
 
     bool IsOpen() const { return db_ != nullptr; }
+    // Open for reading only: every write first tries to open the store for writing again and,
+    // while that fails, fails with `ReadOnlyReason`.
+    bool IsReadOnly() const { return readOnly_; }
     const std::filesystem::path& Folder() const { return folder_; }
-    // Why the store could not be opened, for a message; empty when it is open.
-    const std::string& OpenError() const { return openError_; }
+    // The store file, reached without symbolic links (empty before the folder was checked).
+    std::filesystem::path File() const { return resolved_.empty() ? resolved_ : resolved_ / kFileName; }
+    // Why the store could not be opened; success when it is open.
+    const CStoreResult& OpenFailure() const { return openFailure_; }
+    // The same as a sentence for a message; empty when it is open.
+    std::string OpenError() const { return DescribeStoreFailure(openFailure_); }
+    // Why the store could only be opened for reading; success when it is writable.
+    const CStoreResult& ReadOnlyReason() const { return readOnlyReason_; }
+    // How long a write waits for another program's lock (kLockWaitMs unless changed).
+    void SetLockWait(int ms);
     // Set when a damaged store file was found at opening and moved aside under this name.
     const std::optional<std::filesystem::path>& DamagedFileKeptAs() const { return damagedKeptAs_; }
 
@@ -65,32 +90,49 @@ public:
     // that a name from a file (an imported profile) cannot make the store hold megabytes of name.
     static constexpr std::size_t kMaxNameUnits = 16383;
 
-    // Each write creates or replaces the value (whatever its old type) and returns true only when
+    // Each write creates or replaces the value (whatever its old type) and succeeds only when
     // the change is committed to disk. A write under a longer name than kMaxNameUnits fails.
-    bool WriteInt(std::u16string_view section, std::u16string_view name, std::int32_t value);
+    CStoreResult WriteInt(std::u16string_view section, std::u16string_view name, std::int32_t value);
     // A null text deletes the value, as the registry's profile functions do.
-    bool WriteString(std::u16string_view section, std::u16string_view name, const std::u16string* text);
-    bool WriteString(std::u16string_view section, std::u16string_view name, std::u16string_view text);
-    bool WriteBinary(std::u16string_view section, std::u16string_view name, std::span<const std::uint8_t> bytes);
-    // True when the value is gone afterwards (also when there was none).
-    bool DeleteValue(std::u16string_view section, std::u16string_view name);
+    CStoreResult WriteString(std::u16string_view section, std::u16string_view name, const std::u16string* text);
+    CStoreResult WriteString(std::u16string_view section, std::u16string_view name, std::u16string_view text);
+    CStoreResult WriteBinary(std::u16string_view section, std::u16string_view name,
+                             std::span<const std::uint8_t> bytes);
+    // Writes every value in order in one transaction: afterwards the store holds all of them or,
+    // on any failure, none (a later value of the same name replaces an earlier one).
+    CStoreResult WriteBinaries(std::u16string_view section, std::span<const CSettingsBinaryValue> values);
+    // Succeeds when the value is gone afterwards (also when there was none).
+    CStoreResult DeleteValue(std::u16string_view section, std::u16string_view name);
 
     // The section's values in the order they were first created.
     std::vector<CSettingsValueInfo> EnumValues(std::u16string_view section) const;
     // Removes every value of the section.
-    bool ClearSection(std::u16string_view section);
+    CStoreResult ClearSection(std::u16string_view section);
 
     // Closes the store and deletes its folder with everything in it, then the parent folder
-    // (Quillmere) when nothing else is left in it. The store stays closed afterwards.
+    // (Quillmere) when nothing else is left in it. The store stays closed afterwards. A folder
+    // that was refused (another user's) is left alone.
     bool DeleteRoot();
 
 private:
-    bool OpenDatabase();
-    bool Execute(const char* sql);
+    CStoreResult OpenDatabase();
+    CStoreResult MoveDamagedAside(const std::filesystem::path& file);
+    bool OpenReadOnly();
+    // Success when a write may go ahead, reopening a read-only store for writing when it can.
+    CStoreResult Writable();
+    CStoreResult Classify(int rc) const;
+    CStoreResult Finish(int rc) const;
+    // Runs one statement on the value section/name; `bind` binds the rest of its parameters.
+    CStoreResult Write(const char* sql, std::u16string_view section, std::u16string_view name,
+                       const std::function<void(sqlite3_stmt*)>& bind);
 
     std::filesystem::path folder_;
+    std::filesystem::path resolved_;  // folder_ with the links above the company folder followed
     sqlite3* db_ = nullptr;
-    std::string openError_;
+    bool readOnly_ = false;
+    int lockWaitMs_ = kLockWaitMs;
+    CStoreResult openFailure_;
+    CStoreResult readOnlyReason_;
     std::optional<std::filesystem::path> damagedKeptAs_;
 };
 

@@ -2,13 +2,18 @@
 #include "commands.h"
 #include "dialog_builder.h"
 #include "main_frame.h"
+#include "params.h"
+#include "profile_store.h"
 #include "settings_store.h"
 #include "vitrelle_doc.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
+#include <csignal>
 #include <fstream>
+
+#include <sys/resource.h>
 
 namespace vitrelle::test {
 namespace {
@@ -120,6 +125,38 @@ TEST_F(Shutdown, ADamagedStoreIsReportedOnceNamingTheKeptFile)
     CloseAndExit();
     Start();
     EXPECT_EQ(prompts.messages.size(), 1) << "the kept file is reported once, when it is found";
+}
+
+// A full disk at the start (no file may grow): the store is read, so the stored profiles are
+// there, and the user is told with the reason that nothing will be kept. Once there is room again
+// the settings are written at the end as usual.
+TEST_F(Shutdown, AStoreOnAFullDiskIsReadAndTheUserToldWhyNothingWillBeKept)
+{
+    {
+        CSettingsStore store(StoreFolder());
+        ASSERT_TRUE(SaveProfile(store, CVLParams(), u"kept"));
+    }
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit full{0, saved.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    Start();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(app->Store()->IsReadOnly());
+    std::vector<std::u16string> names;
+    EnumProfileNames(*app->Store(), names);
+    EXPECT_EQ(names, std::vector<std::u16string>{u"kept"});
+    EXPECT_EQ(prompts.messages,
+              QStringList{
+                  QStringLiteral("設定を保存するファイルを開けませんでした。このまま使えますが、設定は保存されませ"
+                                 "ん。\nno space left on the disk for the settings store \"") +
+                  QString::fromStdString((StoreFolder() / CSettingsStore::kFileName).string()) + QStringLiteral("\"")});
+    CloseAndExit();
+    CSettingsStore store(StoreFolder());
+    EXPECT_EQ(store.GetInt(u"Frame", u"Initialized", 0), 1) << "written at the end, once there was room";
 }
 
 }  // namespace

@@ -347,10 +347,12 @@ constexpr const char* kNotAnExport =
 const CExportCase kExportCases[] = {
     {"NameOfAMillionCodeUnits",
      [](const fs::path& f) { Save(f, ExportWith(WideString(1000000, Units(1000000, 'a')), Record())); },
-     "1 of 1 profiles could not be written to the settings store"},
+     "could not import the profiles of \"hostile.vlp\": the name is too long for the settings store (1000000 code "
+     "units; at most 16383); nothing imported"},
     {"NameOfThirtyMillionCodeUnits",
      [](const fs::path& f) { Save(f, ExportWith(WideString(30000000, Units(30000000, 'b')), Record())); },
-     "1 of 1 profiles could not be written to the settings store"},
+     "could not import the profiles of \"hostile.vlp\": the name is too long for the settings store (30000000 code "
+     "units; at most 16383); nothing imported"},
     {"NameLengthBeyondTheFile",
      [](const fs::path& f) { Save(f, ExportWith(WideString(0x7fffffffu, Units(4, 'c')), Record())); }, kNotAnExport},
     {"NameLengthOfSixtyFourBits",

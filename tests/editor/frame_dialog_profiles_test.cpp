@@ -71,6 +71,9 @@ TEST_F(ProfileControlsTest, RefusedNamesAndFailedLoadsSayWhy)
         {QStringLiteral("(前回終了時の値)"), 1073, "(で始まる名前は使えません。"},
         {QStringLiteral("(前回終了時の値)"), 1076, "ロードできませんでした。"},
         {QStringLiteral("text"), 1076, "ロードできませんでした。"},
+        // The store says why it refused the save.
+        {QString(16384, QLatin1Char('n')), 1073,
+         "セーブに失敗しました。\nthe name is too long for the settings store (16384 code units; at most 16383)"},
     };
     for (const Case& c : cases) {
         prompts.messages.clear();

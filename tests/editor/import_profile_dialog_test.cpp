@@ -62,6 +62,27 @@ TEST_F(ImportDialog, TwoEntriesOfOneNameAreBothWrittenSoTheLaterWins)
     EXPECT_EQ(StoredFontSize(u"e"), std::nullopt);
 }
 
+// The import is all of the ticked profiles or none: when the store refuses one, none is written,
+// the user is told why and the dialog stays open.
+TEST_F(ImportDialog, AProfileTheStoreRefusesLeavesAllOfThemUnwritten)
+{
+    ASSERT_TRUE(SaveProfile(store, *Record(0), u"a"));
+    const std::u16string tooLong(CSettingsStore::kMaxNameUnits + 1, u'n');
+    WriteExportFile("in.vitrprof", {{u"a", 1}, {tooLong, 2}, {u"c", 3}});
+    CImportProfileDialog dialog(store, prompts);
+    ASSERT_TRUE(dialog.ReadExportFile(PathText("in.vitrprof")));
+    dialog.open();
+    ClickOk(&dialog);
+
+    EXPECT_EQ(prompts.messages,
+              QStringList{QStringLiteral("インポートに失敗しました。\nthe name is too long for the settings store "
+                                         "(16384 code units; at most 16383)")});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(StoredFontSize(u"a"), FontSize(0)) << "the stored profile keeps its record";
+    EXPECT_EQ(StoredFontSize(u"c"), std::nullopt);
+    EXPECT_EQ(store.EnumValues(kProfilesSection).size(), 1u);
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::uint8_t> bytes;  // empty: no file at all

@@ -1,7 +1,9 @@
 // The settings store under faults, with real processes: a writer killed at random points, two
-// writers at once, a full disk, a folder the writer may not write, a damaged file.
+// writers at once, a full disk, a folder the writer may not write, a damaged file, imports that
+// fail part-way or are killed.
 #include "export_file.h"
 #include "profile_names.h"
+#include "support/store_child.h"
 #include "support/store_fault_entries.h"
 #include "support/temp_folder.h"
 
@@ -15,9 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -26,102 +30,14 @@
 using namespace vitrelle;
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-struct CLaunch {
-    std::vector<std::string> argv;
-    std::vector<std::string> env;          // added to (or replacing in) the test's environment
-    rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE of the child
-    bool asNobody = false;                 // run as uid and gid 65534 (the test must be root)
-};
-
-struct CChild {
-    pid_t pid = -1;
-    int out = -1;
-    int err = -1;
-};
-
-struct CResult {
-    int exitCode = -1;  // -1 when the child did not exit normally
-    std::string out;
-    std::string err;
-};
-
-CChild Start(const CLaunch& launch)
-{
-    std::vector<std::string> env = launch.env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string key = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const auto& mine : launch.env)
-            replaced = replaced || mine.starts_with(key);
-        if (!replaced)
-            env.push_back(entry);
-    }
-    std::vector<char*> argv, envp;
-    for (const auto& a : launch.argv)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {out[0], out[1], err[0], err[1]})
-            close(fd);
-        if (launch.fileSizeLimit != RLIM_INFINITY) {
-            // A full disk fails a write with an error; the limit would raise SIGXFSZ instead,
-            // so the signal is ignored and the write fails with EFBIG.
-            const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
-            signal(SIGXFSZ, SIG_IGN);
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                _exit(126);
-        }
-        if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    return {pid, out[0], err[0]};
-}
-
-std::string Drain(int fd)
-{
-    std::string s;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        s.append(buffer, std::size_t(n));
-    close(fd);
-    return s;
-}
-
-CResult Finish(const CChild& child)
-{
-    CResult result;
-    result.out = Drain(child.out);
-    result.err = Drain(child.err);
-    int status = 0;
-    waitpid(child.pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-CResult RunToEnd(const CLaunch& launch)
-{
-    return Finish(Start(launch));
-}
+using test::CChild;
+using test::CLaunch;
+using test::CResult;
+using test::Finish;
+using test::RunToEnd;
+using test::Start;
 
 CLaunch Writer(std::vector<std::string> args)
 {
@@ -286,7 +202,10 @@ TEST_F(StoreFaultTest, AFullDiskFailsTheSaveWithAMessageAndKeepsTheStore)
     save.fileSizeLimit = 64 * 1024;
     const CResult full = RunToEnd(save);
     EXPECT_EQ(full.exitCode, 1) << full.err;
-    EXPECT_NE(full.err.find("could not store the profile \"huge\""), std::string::npos) << full.err;
+    EXPECT_EQ(full.err,
+              "vitrelle-render: could not store the profile \"huge\": no space left on the disk for the "
+              "settings store \"" +
+                  File().string() + "\"\n");
 
     const CResult list = RunToEnd(Render({"--list-profiles"}));
     EXPECT_EQ(list.exitCode, 0) << list.err;
@@ -300,9 +219,9 @@ TEST_F(StoreFaultTest, AFullDiskFailsTheSaveWithAMessageAndKeepsTheStore)
 }
 
 // A store folder the program may read but not write (owned by another user, mode 0755, the file
-// 0644): saving fails with a message and the file stays byte for byte as it was. As root,
-// permissions do not stop writes, so the writer runs as nobody (uid 65534); without root the
-// folder would be our own, and the store makes its own folder writable again.
+// 0644): saving is refused with a message naming the folder's owner and the file stays byte for
+// byte as it was. As root, permissions do not stop writes, so the writer runs as nobody (uid
+// 65534); without root the folder would be our own.
 TEST_F(StoreFaultTest, AFolderTheWriterMayNotWriteFailsWithAMessageAndChangesNothing)
 {
     if (geteuid() != 0)
@@ -320,10 +239,8 @@ TEST_F(StoreFaultTest, AFolderTheWriterMayNotWriteFailsWithAMessageAndChangesNot
     save.asNobody = true;
     const CResult denied = RunToEnd(save);
     EXPECT_EQ(denied.exitCode, 1) << denied.err;
-    EXPECT_TRUE(denied.err.find("could not store the profile \"new\"") != std::string::npos ||
-                denied.err.find("cannot open the settings store") != std::string::npos)
-        << denied.err;
-    std::printf("as nobody: %s", denied.err.c_str());
+    EXPECT_EQ(denied.err, "vitrelle-render: could not store the profile \"new\": the settings folder \"" +
+                              Folder().parent_path().string() + "\" belongs to another user (uid 0); not using it\n");
     EXPECT_EQ(ReadFile(File()), before) << "the store file changed";
     for (const auto& entry : fs::directory_iterator(Folder()))
         EXPECT_FALSE(entry.path().filename().string().find("damaged") != std::string::npos) << entry.path();
@@ -354,4 +271,249 @@ TEST_F(StoreFaultTest, ADamagedStoreIsKeptAsideAndTheUserTold)
     EXPECT_EQ(kept, 1);
     CSettingsStore store(Folder());
     EXPECT_TRUE(ProfileExists(store, u"after"));
+}
+
+namespace {
+
+// The ways a full disk is made for vitrelle-render: a file size limit of nothing (RLIMIT_FSIZE,
+// anywhere), or a small tmpfs filled to the last byte (root, in a mount namespace of its own).
+enum class CFullDisk { FileSizeLimit, FullTmpfs };
+
+const char* Name(CFullDisk simulation)
+{
+    return simulation == CFullDisk::FileSizeLimit ? "FileSizeLimit" : "FullTmpfs";
+}
+
+void PrintTo(CFullDisk simulation, std::ostream* os)
+{
+    *os << Name(simulation);
+}
+
+class RenderOnFullDiskTest : public StoreFaultTest, public ::testing::WithParamInterface<CFullDisk> {
+protected:
+    // vitrelle-render on a full disk that holds a copy of the store as it is now.
+    CLaunch OnFullDisk(std::vector<std::string> args) const
+    {
+        CLaunch launch = Render(std::move(args));
+        if (GetParam() == CFullDisk::FileSizeLimit) {
+            launch.fileSizeLimit = 0;
+            return launch;
+        }
+        launch.fullDiskAt = temp / "full";
+        launch.fullDiskFrom = Config();
+        launch.env = {"XDG_CONFIG_HOME=" + launch.fullDiskAt.string()};
+        return launch;
+    }
+    fs::path FileOnFullDisk() const
+    {
+        return (GetParam() == CFullDisk::FileSizeLimit ? Config() : temp / "full") / "Quillmere" / u8"ヴィトレル(x64)" /
+               CSettingsStore::kFileName;
+    }
+};
+
+}  // namespace
+
+// On a full disk the store can still be read: profiles are listed and used. Every change fails
+// with a message that says the disk is full, and nothing changes.
+TEST_P(RenderOnFullDiskTest, ProfilesCanStillBeReadAndChangesSayTheDiskIsFull)
+{
+    if (GetParam() == CFullDisk::FullTmpfs && !test::FullDiskAvailable())
+        GTEST_SKIP() << "needs root and a system that lets it mount a tmpfs";
+    ASSERT_EQ(RunToEnd(Render({"--save-profile", "kept", "--size", "17"})).exitCode, 0);
+    ASSERT_EQ(RunToEnd(Render({"--save-profile", "two"})).exitCode, 0);
+    ASSERT_EQ(RunToEnd(Render({"--export-profiles", (temp / "both.vitrprof").string()})).exitCode, 0);
+    fs::create_directories(temp / "full");
+    const std::string noSpace =
+        "no space left on the disk for the settings store \"" + FileOnFullDisk().string() + "\"";
+    struct Command {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;  // a prefix of the standard output
+        std::string err;
+    };
+    const Command commands[] = {
+        {{"--list-profiles"}, 0, "kept\ntwo\n", ""},
+        {{"--profile", "kept", "Hi", "-o", "-"}, 0, "\x89PNG", ""},
+        {{"--save-profile", "new"}, 1, "", "could not store the profile \"new\": " + noSpace},
+        {{"--delete-profile", "two"}, 1, "", "could not delete the profile \"two\": " + noSpace},
+        {{"--import-profiles", (temp / "both.vitrprof").string()},
+         1,
+         "",
+         "could not import the profiles of \"" + (temp / "both.vitrprof").string() + "\": " + noSpace +
+             "; nothing imported"},
+    };
+    for (const Command& c : commands) {
+        const CResult run = RunToEnd(OnFullDisk(c.args));
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << ": " << run.err;
+        EXPECT_TRUE(run.out.starts_with(c.out)) << c.args[0] << ": " << run.out.substr(0, 40);
+        EXPECT_EQ(run.err, c.err.empty() ? "" : "vitrelle-render: " + c.err + "\n") << c.args[0];
+    }
+    EXPECT_EQ(RunToEnd(Render({"--list-profiles"})).out, "kept\ntwo\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulations, RenderOnFullDiskTest,
+                         ::testing::Values(CFullDisk::FileSizeLimit, CFullDisk::FullTmpfs),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+namespace {
+
+// Writes an export file of the profiles `names`, the i-th with the record of round i + 1 and a
+// font name of `fontUnits` code units.
+void WriteImportFile(const fs::path& path, const std::vector<std::u16string>& names, std::size_t fontUnits)
+{
+    std::vector<CVLParams> records(names.size());
+    std::vector<std::pair<std::u16string, const CVLParams*>> entries;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        test::FillRound(records[i], std::int32_t(i + 1));
+        records[i].fontName.resize(fontUnits, u'f');
+        entries.emplace_back(names[i], &records[i]);
+    }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(WriteExportBytes(entries, bytes));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::u16string ImportName(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "imp-%03d", i);
+    return std::u16string(name, name + std::strlen(name));
+}
+
+// How many of the import file's profiles imp-... the store holds.
+int ImportedCount(const CSettingsStore& store)
+{
+    std::vector<std::u16string> names;
+    EnumProfileNames(store, names);
+    return int(std::count_if(names.begin(), names.end(), [](const auto& n) { return n.starts_with(u"imp-"); }));
+}
+
+struct PartWayCase {
+    const char* name;
+    std::u16string longNameAt2;  // an entry with a name too long for the store, third in the file
+    rlim_t fileSizeLimit;
+    const char* reason;
+};
+
+void PrintTo(const PartWayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImportPartWayTest : public StoreFaultTest, public ::testing::WithParamInterface<PartWayCase> {};
+
+}  // namespace
+
+// An import that fails part-way, for an entry the store refuses or a disk that fills up, stores
+// none of the file: a profile it would have replaced keeps its old record.
+TEST_P(ImportPartWayTest, StoresNoneOfTheFile)
+{
+    const PartWayCase& c = GetParam();
+    ASSERT_EQ(RunToEnd(Render({"--save-profile", "kept", "--size", "17"})).exitCode, 0);
+    const fs::path file = temp / "in.vitrprof";
+    std::vector<std::u16string> names = {u"kept"};
+    for (int i = 1; i < 8; ++i)
+        names.push_back(i == 2 && !c.longNameAt2.empty() ? c.longNameAt2 : ImportName(i));
+    WriteImportFile(file, names, 12000);
+
+    CLaunch import = Render({"--import-profiles", file.string()});
+    import.fileSizeLimit = c.fileSizeLimit;
+    const CResult run = RunToEnd(import);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string reason = c.reason[0] != '\0'
+                                   ? std::string(c.reason)
+                                   : "no space left on the disk for the settings store \"" + File().string() + "\"";
+    EXPECT_EQ(run.err, "vitrelle-render: could not import the profiles of \"" + file.string() + "\": " + reason +
+                           "; nothing imported\n");
+    EXPECT_EQ(run.out, "") << "no profile is reported replaced";
+
+    CSettingsStore store(Folder());
+    EXPECT_EQ(ImportedCount(store), 0);
+    CVLParams kept;
+    ASSERT_TRUE(LoadProfile(store, kept, u"kept"));
+    EXPECT_EQ(kept.fontSize, 17.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ImportPartWayTest,
+    ::testing::Values(PartWayCase{"ANameTooLongForTheStore", std::u16string(CSettingsStore::kMaxNameUnits + 1, u'n'),
+                                  RLIM_INFINITY,
+                                  "the name is too long for the settings store (16384 code units; at most 16383)"},
+                      PartWayCase{"TheDiskFillsUp", {}, 96 * 1024, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// vitrelle-render killed at a random moment of an import of many small profiles (so that their
+// writes take most of its time): the store opens undamaged and holds all of the file's profiles or
+// none of them, and the profile that was there before. The moments are spread from half the time
+// vitrelle-render needs to start and open the store to a little beyond the time one whole import
+// takes, both measured in this run (the shortest of three runs each). VITRELLE_KILL_TRIALS sets the number of
+// trials (half of it is used here).
+TEST_F(StoreFaultTest, AnImportKilledAtAnyPointStoresAllOrNoneOfTheFile)
+{
+    constexpr int kProfiles = 500;
+    const int trials = std::max(1, EnvInt("VITRELLE_KILL_TRIALS", 150) / 2);
+    std::mt19937 rng(std::uint32_t(EnvInt("VITRELLE_KILL_SEED", 20261218)));
+    const fs::path file = temp / "many.vitrprof";
+    std::vector<std::u16string> names;
+    for (int i = 0; i < kProfiles; ++i)
+        names.push_back(ImportName(i));
+    WriteImportFile(file, names, 40);
+    ASSERT_EQ(RunToEnd(Render({"--save-profile", "kept", "--size", "17"})).exitCode, 0);
+    const fs::path original = temp / "original";
+    fs::copy(Config(), original, fs::copy_options::recursive);
+
+    auto run = [&](const fs::path& config, std::vector<std::string> args) {
+        CLaunch launch = Render(std::move(args));
+        launch.env = {"XDG_CONFIG_HOME=" + config.string()};
+        return launch;
+    };
+    const fs::path whole = temp / "whole";
+    fs::copy(original, whole, fs::copy_options::recursive);
+    // The shortest of three runs, so that one slow start does not stretch the window.
+    auto timed = [](const CLaunch& launch, CResult& result) {
+        auto shortest = std::chrono::steady_clock::duration::max();
+        for (int i = 0; i < 3; ++i) {
+            const auto started = std::chrono::steady_clock::now();
+            result = RunToEnd(launch);
+            shortest = std::min(shortest, std::chrono::steady_clock::now() - started);
+        }
+        return shortest;
+    };
+    CResult listed, complete;
+    const auto startup = timed(run(whole, {"--list-profiles"}), listed);
+    const auto span = timed(run(whole, {"--import-profiles", file.string()}), complete);
+    ASSERT_EQ(complete.exitCode, 0) << complete.err;
+    {
+        CSettingsStore store(whole / "Quillmere" / u8"ヴィトレル(x64)");
+        ASSERT_EQ(ImportedCount(store), kProfiles);
+    }
+    // A quarter past the end as well, so that some kills come after the import is committed.
+    const auto earliest = startup / 2;
+    const auto window = std::max(span * 5 / 4 - earliest, decltype(span)(1));
+
+    int none = 0, all = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const fs::path config = temp / ("trial" + std::to_string(trial));
+        fs::copy(original, config, fs::copy_options::recursive);
+        const CChild child = Start(run(config, {"--import-profiles", file.string()}));
+        ASSERT_GT(child.pid, 0);
+        const auto killAt = std::chrono::steady_clock::now() + earliest +
+                            std::chrono::nanoseconds(std::uint64_t(rng()) * std::uint64_t(window.count()) >> 32);
+        while (std::chrono::steady_clock::now() < killAt) {
+        }
+        kill(child.pid, SIGKILL);
+        Finish(child);
+
+        CSettingsStore store(config / "Quillmere" / u8"ヴィトレル(x64)");
+        ASSERT_TRUE(store.IsOpen()) << "trial " << trial << ": " << store.OpenError();
+        ASSERT_FALSE(store.DamagedFileKeptAs()) << "trial " << trial;
+        const int imported = ImportedCount(store);
+        ASSERT_TRUE(imported == 0 || imported == kProfiles)
+            << "trial " << trial << ": " << imported << " of " << kProfiles << " profiles imported";
+        EXPECT_TRUE(ProfileExists(store, u"kept")) << "trial " << trial;
+        (imported == 0 ? none : all) += 1;
+        fs::remove_all(config);
+    }
+    std::printf("import kill trials: %d, none imported: %d, all imported: %d\n", trials, none, all);
 }

@@ -263,10 +263,15 @@ TEST_F(SettingsStoreTest, NamesLongerThanTheRegistryAllowsAreRefused)
                           {longest, shortName, true},
                           {shortName, tooLong, false},
                           {tooLong, shortName, false}};
+    // A refusal says why, with the length of the longer name.
+    const std::string why = "the name is too long for the settings store (16384 code units; at most 16383)";
     for (const Case& c : cases) {
-        EXPECT_EQ(store.WriteInt(c.section, c.name, 7), c.kept);
-        EXPECT_EQ(store.WriteString(c.section, c.name, std::u16string_view(u"text")), c.kept);
-        EXPECT_EQ(store.WriteBinary(c.section, c.name, bytes), c.kept);
+        for (const CStoreResult& result :
+             {store.WriteInt(c.section, c.name, 7), store.WriteString(c.section, c.name, std::u16string_view(u"text")),
+              store.WriteBinary(c.section, c.name, bytes)}) {
+            EXPECT_EQ(result.Ok(), c.kept);
+            EXPECT_EQ(DescribeStoreFailure(result), c.kept ? "" : why);
+        }
         EXPECT_EQ(store.Exists(c.section, c.name), c.kept) << c.section.size() << " / " << c.name.size();
     }
 }

@@ -47,7 +47,7 @@ inline std::u16string RoundName(std::int32_t round)
 }
 
 // Writes entry `entry` of round `round`; true when the store took it.
-inline bool WriteFaultEntry(CSettingsStore& store, int entry, std::int32_t round)
+inline CStoreResult WriteFaultEntry(CSettingsStore& store, int entry, std::int32_t round)
 {
     CVLParams p;
     FillRound(p, round);
