@@ -62,15 +62,9 @@ void CImportProfileDialog::accept()
         prompts_.ShowMessage(this, QStringLiteral("取り込む設定名がありません。"));
         return;
     }
-    std::vector<CProfileRecord> records;
-    for (const auto& item : items_) {
-        if (std::find(chosen.begin(), chosen.end(), item->DisplayText()) != chosen.end()) {
-            records.push_back({item->name, &item->params});
-        }
-    }
     // All the ticked profiles or none: when the store refuses one, it is left as it was and the
     // dialog stays open.
-    if (const CStoreResult written = ImportProfileRecords(store_, records); !written) {
+    if (const CStoreResult written = ImportProfileItems(store_, items_, chosen); !written) {
         prompts_.ShowMessage(this, WithStoreReason(QStringLiteral("インポートに失敗しました。"), written));
         return;
     }

@@ -181,17 +181,14 @@ CExportOutcome ExportProfilesToFile(const CSettingsStore& store, const std::vect
     return outcome;
 }
 
-int ImportProfileItems(CSettingsStore& store, const CImportProfileItems& items,
-                       const std::vector<std::u16string>& chosen)
+CStoreResult ImportProfileItems(CSettingsStore& store, const CImportProfileItems& items,
+                                const std::vector<std::u16string>& chosen)
 {
-    int failures = 0;
-    for (const auto& item : items) {
-        if (std::find(chosen.begin(), chosen.end(), item->DisplayText()) == chosen.end())
-            continue;
-        if (!WriteParamsToRegistry(store, item->params, kProfilesSection, item->name))
-            ++failures;
-    }
-    return failures;
+    std::vector<CProfileRecord> records;
+    for (const auto& item : items)
+        if (std::find(chosen.begin(), chosen.end(), item->DisplayText()) != chosen.end())
+            records.push_back({item->name, &item->params});
+    return ImportProfileRecords(store, records);
 }
 
 }  // namespace vitrelle

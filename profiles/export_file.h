@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params.h"
+#include "store_result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -63,8 +64,9 @@ CExportOutcome ExportProfilesToFile(const CSettingsStore& store, const std::vect
                                     const std::filesystem::path& path);
 
 // Writes each item whose display text is among `chosen` (code unit for code unit) to the store
-// under its stored name, in file order; returns how many writes failed.
-int ImportProfileItems(CSettingsStore& store, const CImportProfileItems& items,
-                       const std::vector<std::u16string>& chosen);
+// under its stored name, in file order and in one transaction: all of them, or none when the
+// store refuses one.
+CStoreResult ImportProfileItems(CSettingsStore& store, const CImportProfileItems& items,
+                                const std::vector<std::u16string>& chosen);
 
 }  // namespace vitrelle

@@ -194,7 +194,7 @@ TEST_F(ExportFileTest, ReadingMarksExistingNamesAndImportWritesNamesExactlyAsSto
     EXPECT_EQ(items[3]->DisplayText(), u"a b ");
 
     // Choosing "x*" writes both entries of that name in file order: the later one wins.
-    EXPECT_EQ(ImportProfileItems(store, items, {u"x*", u"a b "}), 0);
+    EXPECT_TRUE(ImportProfileItems(store, items, {u"x*", u"a b "}));
     CVLParams loaded;
     ASSERT_TRUE(LoadProfile(store, loaded, u"x"));
     EXPECT_EQ(loaded.fontSize, 22);
