@@ -92,7 +92,7 @@ void CVitrelleFrameDialog::RenderCurrent()
         image = RenderVertical(renderContext_, text, params_);
     if (previewCtrl_ != nullptr)
         previewCtrl_->SetImage(image);
-    SetImageAvailable(previewCtrl_ != nullptr && previewCtrl_->Image() != nullptr);
+    SetImageAvailable(CurrentImage() != nullptr);
 }
 
 void CVitrelleFrameDialog::SetFieldText(int id, const std::string& text)

@@ -120,7 +120,7 @@ void CVitrelleFrameDialog::InitDialog()
         previewCtrl_->SetZoom(1);
         previewCtrl_->SetBackground(1);
     }
-    SetImageAvailable(previewCtrl_ != nullptr && previewCtrl_->Image() != nullptr);
+    SetImageAvailable(CurrentImage() != nullptr);
 }
 
 void CVitrelleFrameDialog::BindSwatches()
