@@ -209,6 +209,8 @@ void CVitrelleFrameDialog::ConnectControls()
             UpdateAlignmentButtons();
             RenderCurrent();
             RedrawChildren();
+            // Gradients run along the writing direction, in the colour windows' samples too.
+            RepaintColorDialogSamples();
         });
     }
     if (QComboBox* quality = Combo(1095)) {

@@ -139,6 +139,13 @@ void CVitrelleFrameDialog::RecolourColorDialogBoards()
             open->MakeCheckerBrush(context_.previewBackground->BaseColor(), context_.previewBackground->CellColor());
 }
 
+void CVitrelleFrameDialog::RepaintColorDialogSamples()
+{
+    for (CColorDialogBase* open : colourDialogs_)
+        if (open != nullptr)
+            open->RepaintSample();
+}
+
 void CVitrelleFrameDialog::CloseColorDialogs()
 {
     for (QPointer<CColorDialogBase>& open : colourDialogs_) {

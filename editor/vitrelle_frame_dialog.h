@@ -162,6 +162,7 @@ private:
     void SyncColorDialog(std::size_t kind, bool resendColour);
     void FollowStyleInColorDialogs(const std::vector<CDecorationGroup>& shown);
     void RecolourColorDialogBoards();
+    void RepaintColorDialogSamples();
 
     // Profiles (frame_dialog_profiles.cpp).
     void ConnectProfileControls();
