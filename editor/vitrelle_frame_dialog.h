@@ -144,6 +144,7 @@ private:
     QWidget* CreatePreviewControl();
     QWidget* CreateCustomControl(const CDialogControl& control, QWidget* parent);
     void CenterSwatches();
+    void FitListToItems(int id);
     void MeasureLayout();
     void BindSwatches();
 
