@@ -3,6 +3,7 @@
 #include "app_identity.h"
 #include "commands.h"
 #include "dialog_builder.h"
+#include "fixed_window_size.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +32,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("100"));
     setWindowTitle(QString::fromUtf8(kTemplate.caption));
     CDialogBuilder::Build(kTemplate, this);
-    setFixedSize(size());
+    FixWindowSize(this, size());
     if (auto* version = FindControl<QLabel>(this, 1151)) {
         version->setText(VersionText());
     }

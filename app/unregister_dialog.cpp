@@ -2,6 +2,7 @@
 
 #include "app_identity.h"
 #include "dialog_builder.h"
+#include "fixed_window_size.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -30,7 +31,7 @@ CUnregisterDialog::CUnregisterDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("329"));
     setWindowTitle(QString::fromUtf8(kTemplate.caption));
     CDialogBuilder::Build(kTemplate, this);
-    setFixedSize(size());
+    FixWindowSize(this, size());
     if (auto* ok = FindControl<QPushButton>(this, 1)) {
         connect(ok, &QPushButton::clicked, this, &CUnregisterDialog::accept);
     }

@@ -49,7 +49,8 @@ CVitrelleApp::~CVitrelleApp()
 
 bool CVitrelleApp::InitInstance(const QStringList& files)
 {
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    // No application display name: Qt would add it to the caption of every window that does not
+    // end with it. The main window puts the title in its caption itself; the others stand alone.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vitrelle/vitrelle.png")));
     InstallJapaneseTranslations();

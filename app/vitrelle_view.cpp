@@ -11,8 +11,9 @@ namespace vitrelle {
 CVitrelleView::CVitrelleView(const CEditorContext& context, QWidget* parent)
     : QWidget(parent), context_(context), dialog_(new CVitrelleFrameDialog(context, this))
 {
-    templateSize_ = dialog_->size();
     dialog_->InitDialog();
+    // The template's size, and what initialisation added for lists wider than their template.
+    templateSize_ = dialog_->size();
     dialog_->show();
 }
 

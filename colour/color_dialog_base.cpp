@@ -61,6 +61,11 @@ void CColorDialogBase::MakeCheckerBrush(ARGB first, ARGB second)
     sample_->MakeCheckerBrush(first, second);
 }
 
+void CColorDialogBase::RepaintSample()
+{
+    sample_->update();
+}
+
 void CColorDialogBase::ShowControl(int id, bool show)
 {
     if (QWidget* control = FindControl(this, id)) {

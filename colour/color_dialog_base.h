@@ -38,6 +38,10 @@ public:
 
     CColorValueEditor* Editor() const { return editor_; }
 
+    // Paints the sample again, for a change it is not told of: the writing direction of the
+    // record its fill belongs to turns a gradient.
+    void RepaintSample();
+
 signals:
     // The window is closing; the dialog deletes itself right after. A dialog deleted with its
     // parent reports it from its destructor, so a host that listens must not be that parent.

@@ -3,6 +3,7 @@
 #include "color_dialog_templates.h"
 #include "color_picker_ctrl.h"
 #include "dialog_builder.h"
+#include "fixed_window_size.h"
 #include "lightness_picker_ctrl.h"
 
 #include <QRadioButton>
@@ -73,7 +74,7 @@ void LayOutColorDialog(QWidget* dialog)
     } else {
         size.rheight() += grownDown;
     }
-    dialog->setFixedSize(size);
+    FixWindowSize(dialog, size);
 
     // The template's widths were measured for another font: a radio button whose text would be
     // clipped gets the width it needs, as far as the window reaches.

@@ -92,7 +92,7 @@ void CVitrelleFrameDialog::RenderCurrent()
         image = RenderVertical(renderContext_, text, params_);
     if (previewCtrl_ != nullptr)
         previewCtrl_->SetImage(image);
-    SetImageAvailable(previewCtrl_ != nullptr && previewCtrl_->Image() != nullptr);
+    SetImageAvailable(CurrentImage() != nullptr);
 }
 
 void CVitrelleFrameDialog::SetFieldText(int id, const std::string& text)
@@ -209,6 +209,8 @@ void CVitrelleFrameDialog::ConnectControls()
             UpdateAlignmentButtons();
             RenderCurrent();
             RedrawChildren();
+            // Gradients run along the writing direction, in the colour windows' samples too.
+            RepaintColorDialogSamples();
         });
     }
     if (QComboBox* quality = Combo(1095)) {

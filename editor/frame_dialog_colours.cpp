@@ -88,7 +88,10 @@ void CVitrelleFrameDialog::OpenColorDialog(std::size_t kind)
         dialog->MakeCheckerBrush(context_.previewBackground->BaseColor(), context_.previewBackground->CellColor());
     if (k.fill == nullptr)
         dialog->OpenAndPlace(context_.store, owner);
+    // Some desktops leave a window that merely appears in the background: it asks to be active.
     dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void CVitrelleFrameDialog::SyncColorDialog(std::size_t kind, bool resendColour)
@@ -134,6 +137,13 @@ void CVitrelleFrameDialog::RecolourColorDialogBoards()
     for (CColorDialogBase* open : colourDialogs_)
         if (open != nullptr)
             open->MakeCheckerBrush(context_.previewBackground->BaseColor(), context_.previewBackground->CellColor());
+}
+
+void CVitrelleFrameDialog::RepaintColorDialogSamples()
+{
+    for (CColorDialogBase* open : colourDialogs_)
+        if (open != nullptr)
+            open->RepaintSample();
 }
 
 void CVitrelleFrameDialog::CloseColorDialogs()

@@ -37,6 +37,13 @@ public:
 
 }  // namespace
 
+std::shared_ptr<CVLBitmap> CVitrelleFrameDialog::CurrentImage() const
+{
+    // A canvas too large to make leaves a failed bitmap in the preview: that is no image either.
+    std::shared_ptr<CVLBitmap> image = previewCtrl_ != nullptr ? previewCtrl_->Image() : nullptr;
+    return image && image->IsValid() ? image : nullptr;
+}
+
 void CVitrelleFrameDialog::OnCommand(int command)
 {
     if (command == kCommandSaveAs)
@@ -47,7 +54,7 @@ void CVitrelleFrameDialog::OnCommand(int command)
 
 void CVitrelleFrameDialog::OnSaveImage()
 {
-    const std::shared_ptr<CVLBitmap> image = previewCtrl_ != nullptr ? previewCtrl_->Image() : nullptr;
+    const std::shared_ptr<CVLBitmap> image = CurrentImage();
     if (!image) {
         if (context_.prompts != nullptr)
             context_.prompts->ShowMessage(this, QStringLiteral("セーブする画像がありません。"));
@@ -80,7 +87,7 @@ bool CVitrelleFrameDialog::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
 
 bool CVitrelleFrameDialog::ConfirmClose()
 {
-    const std::shared_ptr<CVLBitmap> image = previewCtrl_ != nullptr ? previewCtrl_->Image() : nullptr;
+    const std::shared_ptr<CVLBitmap> image = CurrentImage();
     if (!image)
         return true;
     if (Text() == savedText_ && savedParams_ && savedParams_->IsSame(params_))
@@ -99,7 +106,7 @@ bool CVitrelleFrameDialog::ConfirmClose()
 
 void CVitrelleFrameDialog::CopyImageToClipboard()
 {
-    const std::shared_ptr<CVLBitmap> image = previewCtrl_ != nullptr ? previewCtrl_->Image() : nullptr;
+    const std::shared_ptr<CVLBitmap> image = CurrentImage();
     if (!image)
         return;
     const CWaitCursor wait;

@@ -1,6 +1,7 @@
 #include "profile_check_list_dialog.h"
 
 #include "dialog_builder.h"
+#include "fixed_window_size.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -69,7 +70,7 @@ CProfileCheckListDialog::CProfileCheckListDialog(const CDialogTemplate& dialogTe
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     CDialogBuilder::Build(dialogTemplate, this, MakeControl);
     FitTexts(this);
-    setFixedSize(size());
+    FixWindowSize(this, size());
     list_ = FindControl<QListWidget>(this, kProfileList);
     if (auto* checkAll = FindControl<QPushButton>(this, kCheckAll)) {
         connect(checkAll, &QPushButton::clicked, this, [this] { SetAllChecked(true); });

@@ -29,7 +29,7 @@ CFileChoice ExportFileSaveChoice()
 
 CFileChoice ExportFileOpenChoice()
 {
-    return ExportFileChoice(QString());
+    return ExportFileChoice(QStringLiteral("*.vitrprof"));
 }
 
 int ExportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent)

@@ -10,8 +10,7 @@ class CSettingsStore;
 
 // The file dialog of the export: the export file type first, then all files, with a default name.
 CFileChoice ExportFileSaveChoice();
-// The file dialog of the import: it starts filtered on export files (Linux file dialogs take no
-// wildcard as an initial name).
+// The file dialog of the import: it starts filtered on export files, with their pattern as the name.
 CFileChoice ExportFileOpenChoice();
 
 // Menu command 32774: runs the export dialog modally over `parent`. Returns the dialog's result.

@@ -75,6 +75,8 @@ void CVitrelleFrameDialog::InitDialog()
         placeholder->deleteLater();
     }
     preview_ = CreatePreviewControl();
+    // The quality list ends the bottom row at the preview's right edge.
+    FitListToItems(1095);
     CenterSwatches();
     for (int id : {1094, 1097}) {
         if (auto* combo = qobject_cast<QComboBox*>(Control(id))) {
@@ -120,7 +122,25 @@ void CVitrelleFrameDialog::InitDialog()
         previewCtrl_->SetZoom(1);
         previewCtrl_->SetBackground(1);
     }
-    SetImageAvailable(previewCtrl_ != nullptr && previewCtrl_->Image() != nullptr);
+    SetImageAvailable(CurrentImage() != nullptr);
+}
+
+void CVitrelleFrameDialog::FitListToItems(int id)
+{
+    // The template's width was made for another font and style. The list keeps its place and grows
+    // to the width its longest item needs; the dialog grows with it, keeping the margin beside it.
+    // The preview's gaps are measured already, so the preview grows too.
+    QComboBox* list = Combo(id);
+    if (list == nullptr)
+        return;
+    const int needed = list->sizeHint().width();
+    if (needed <= list->width())
+        return;
+    const int margin = width() - (list->x() + list->width());
+    list->resize(needed, list->height());
+    const int overflow = list->x() + needed + margin - width();
+    if (overflow > 0)
+        resize(width() + overflow, height());
 }
 
 void CVitrelleFrameDialog::BindSwatches()

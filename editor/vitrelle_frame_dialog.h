@@ -81,6 +81,8 @@ public:
     // and the clipboard copy.
     void OnSaveImage();
     bool SaveImageAs(const std::shared_ptr<CVLBitmap>& image);
+    // The preview's image when there is one that can be saved or copied, otherwise null.
+    std::shared_ptr<CVLBitmap> CurrentImage() const;
     void CopyImageToClipboard();
     // Menu commands the view hands on: save (32779) and copy (57634).
     void OnCommand(int command);
@@ -119,7 +121,7 @@ public:
     // Repaints every descendant at once, so that moved, shown and hidden controls are drawn now.
     void RedrawChildren();
 
-    // Whether the preview holds an image; the save button and the save and copy commands follow it.
+    // Whether the preview holds a valid image; the save button and the save and copy commands follow it.
     bool HasImage() const { return hasImage_; }
     void SetImageAvailable(bool available);
 
@@ -142,6 +144,7 @@ private:
     QWidget* CreatePreviewControl();
     QWidget* CreateCustomControl(const CDialogControl& control, QWidget* parent);
     void CenterSwatches();
+    void FitListToItems(int id);
     void MeasureLayout();
     void BindSwatches();
 
@@ -160,6 +163,7 @@ private:
     void SyncColorDialog(std::size_t kind, bool resendColour);
     void FollowStyleInColorDialogs(const std::vector<CDecorationGroup>& shown);
     void RecolourColorDialogBoards();
+    void RepaintColorDialogSamples();
 
     // Profiles (frame_dialog_profiles.cpp).
     void ConnectProfileControls();

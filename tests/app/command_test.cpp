@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -121,6 +122,33 @@ TEST_F(Frame, SaveAndCopyFollowTheImageWhileOtherCommandsStayEnabled)
     EXPECT_TRUE(frame->ExecuteCommand(kCommandSaveAs));
     ASSERT_EQ(commands.count(), 2);
     EXPECT_EQ(commands.at(1).front().toInt(), kCommandSaveAs);
+}
+
+TEST_F(Frame, ACanvasTooLargeToMakeDisablesSaveAndCopy)
+{
+    CMainFrame* frame = Start().MainFrame();
+    CVitrelleFrameDialog* dialog = frame->View()->Dialog();
+    qobject_cast<QPlainTextEdit*>(dialog->Control(1040))->setPlainText(QStringLiteral("Big"));
+    ASSERT_TRUE(frame->Action(kCommandSaveAs)->isEnabled());
+    auto* margin = qobject_cast<QLineEdit*>(dialog->Control(1022));
+    ASSERT_NE(margin, nullptr);
+    margin->setFocus();
+    margin->selectAll();
+    QTest::keyClicks(margin, QStringLiteral("40000"));
+
+    EXPECT_FALSE(dialog->Control(1077)->isEnabled());
+    EXPECT_FALSE(frame->Action(kCommandSaveAs)->isEnabled());
+    EXPECT_FALSE(frame->Action(kCommandCopyImage)->isEnabled());
+    QSignalSpy commands(frame->View(), &CVitrelleView::dialogCommand);
+    QTest::keyClick(frame->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(frame->ExecuteCommand(kCommandSaveAs));
+    EXPECT_EQ(commands.count(), 0);
+    EXPECT_TRUE(prompts.fileChoices.empty()) << "no save dialog opens";
+
+    margin->selectAll();
+    QTest::keyClicks(margin, QStringLiteral("4"));
+    EXPECT_TRUE(dialog->Control(1077)->isEnabled());
+    EXPECT_TRUE(frame->Action(kCommandSaveAs)->isEnabled());
 }
 
 TEST_F(Frame, StatusPanesShowPromptsReadyAndWhatThePreviewWrites)

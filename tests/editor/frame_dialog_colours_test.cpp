@@ -9,8 +9,13 @@
 #include "x_select_color_dialog.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
+#include <QTest>
+
+#include <cstdlib>
 
 namespace vitrelle::test {
 namespace {
@@ -105,6 +110,50 @@ TEST_F(ColourHostingTest, ANewPreviewBackgroundRecoloursEveryOpenBoard)
     const QRgb beside = sample.pixel(20, 2);
     EXPECT_EQ(corner, 0xFF404040u);
     EXPECT_EQ(beside, 0xFF363636u);
+}
+
+// Which of two colours a pixel is nearer to.
+bool NearerTo(QRgb pixel, QRgb colour, QRgb other)
+{
+    const auto distance = [pixel](QRgb c) {
+        return std::abs(qRed(pixel) - qRed(c)) + std::abs(qGreen(pixel) - qGreen(c)) +
+               std::abs(qBlue(pixel) - qBlue(c));
+    };
+    return distance(colour) < distance(other);
+}
+
+TEST_F(ColourHostingTest, ANewWritingDirectionRepaintsTheSampleOfAnOpenFillDialog)
+{
+    constexpr QRgb kFirst = 0xFFFF0000, kSecond = 0xFF0000FF;
+    Params().textFill.fillType = CVLBrushInfo::kGradient;
+    Params().textFill.gradientColor1 = kFirst;
+    Params().textFill.gradientColor2 = kSecond;
+    dialog->show();
+    QTest::mouseClick(Button(1014), Qt::LeftButton);
+    auto* fill = qobject_cast<CVLSelectColorDialog*>(dialog->ColorDialog(kText));
+    ASSERT_NE(fill, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fill));
+    // What the window shows on the screen, not a fresh rendering of the widget.
+    const auto sampleOnScreen = [fill] {
+        const QWidget* sample = fill->Sample();
+        const QPoint at = sample->mapTo(fill, QPoint(0, 0));
+        QCoreApplication::processEvents();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(fill->winId(), at.x(), at.y(), sample->width(), sample->height())
+            .toImage();
+    };
+    const QImage horizontal = sampleOnScreen();
+    ASSERT_FALSE(horizontal.isNull());
+    const int w = horizontal.width(), h = horizontal.height();
+    EXPECT_TRUE(NearerTo(horizontal.pixel(w / 2, 2), kFirst, kSecond)) << "horizontal writing: colour 1 on top";
+    EXPECT_TRUE(NearerTo(horizontal.pixel(w / 2, h - 3), kSecond, kFirst));
+
+    QTest::keyClick(Combo(1088), Qt::Key_Down);  // 縦書き
+    ASSERT_EQ(Params().direction, CVLParams::kVertical);
+    const QImage vertical = sampleOnScreen();
+    ASSERT_EQ(vertical.size(), horizontal.size());
+    EXPECT_TRUE(NearerTo(vertical.pixel(w - 3, h / 2), kFirst, kSecond)) << "vertical writing: colour 1 on the right";
+    EXPECT_TRUE(NearerTo(vertical.pixel(2, h / 2), kSecond, kFirst));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "vitrelle_frame_dialog.h"
 
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QMap>
 #include <QSet>
 
@@ -90,15 +92,21 @@ TEST_F(FrameDialogLayout, MeasuresThePlaceholderAndPutsThePreviewInItsPlace)
 {
     const CDialogUnits& units = dialog.Units();
     const QRect placeholder = units.ControlRect(108, 16, 392, 360);
+    // The gaps are the template's; the dialog may have grown wider than the template for the
+    // quality list, and the preview with it.
+    const QSize fromTemplate = units.MapDialogSize(504, 404);
+    const int grown = templateSize.width() - fromTemplate.width();
+    EXPECT_GE(grown, 0);
+    EXPECT_EQ(templateSize.height(), fromTemplate.height());
     EXPECT_EQ(dialog.Control(kPreviewPlaceholderId), nullptr);
     ASSERT_NE(dialog.Preview(), nullptr);
     EXPECT_EQ(dialog.Preview()->objectName(), QStringLiteral("9000"));
     EXPECT_EQ(dialog.Control(kPreviewControlId), dialog.Preview());
     EXPECT_EQ(dialog.PreviewLeft(), placeholder.x());
     EXPECT_EQ(dialog.PreviewTop(), placeholder.y());
-    EXPECT_EQ(dialog.PreviewRightGap(), templateSize.width() - placeholder.x() - placeholder.width());
-    EXPECT_EQ(dialog.PreviewBottomGap(), templateSize.height() - placeholder.y() - placeholder.height());
-    EXPECT_EQ(dialog.Preview()->geometry(), placeholder);
+    EXPECT_EQ(dialog.PreviewRightGap(), fromTemplate.width() - placeholder.x() - placeholder.width());
+    EXPECT_EQ(dialog.PreviewBottomGap(), fromTemplate.height() - placeholder.y() - placeholder.height());
+    EXPECT_EQ(dialog.Preview()->geometry(), placeholder.adjusted(0, 0, grown, 0));
     EXPECT_EQ(dialog.GroupGap(), units.ToPixelsY(4));
     EXPECT_EQ(dialog.GroupTop(), units.ToPixelsY(192));
     for (int id : kSwatches) {
@@ -108,6 +116,31 @@ TEST_F(FrameDialogLayout, MeasuresThePlaceholderAndPutsThePreviewInItsPlace)
     ASSERT_NE(widths, nullptr);
     ASSERT_EQ(widths->count(), 9);
     EXPECT_EQ(widths->itemText(8), QStringLiteral("2.5"));
+}
+
+TEST_F(FrameDialogLayout, TheQualityListShowsItsItemsFromItsTemplatePlace)
+{
+    const CDialogUnits& units = dialog.Units();
+    auto* quality = qobject_cast<QComboBox*>(dialog.Control(1095));
+    ASSERT_NE(quality, nullptr);
+    const QRect place = units.ControlRect(476, 388, 24, 30);
+    EXPECT_EQ(quality->pos(), place.topLeft());
+    // Qt's measure of the width the longest item needs, in the box's own font (the dialog's).
+    EXPECT_GE(quality->width(), quality->sizeHint().width());
+    QStyleOptionComboBox option;
+    option.initFrom(quality);
+    option.frame = true;
+    const QRect field =
+        quality->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, quality);
+    for (int i = 0; i < quality->count(); ++i) {
+        EXPECT_GE(field.width(), quality->fontMetrics().horizontalAdvance(quality->itemText(i))) << i;
+    }
+    // The margin beside it is the template's, and the preview's right edge still lines up with it.
+    const int margin = units.MapDialogSize(504, 404).width() - (place.x() + place.width());
+    EXPECT_EQ(templateSize.width() - (quality->x() + quality->width()), margin);
+    const QRect preview = dialog.Preview()->geometry();
+    EXPECT_EQ(preview.x() + preview.width(), quality->x() + quality->width());
+    EXPECT_LE(quality->x(), dialog.Control(1096)->x() + dialog.Control(1096)->width()) << "under its label";
 }
 
 TEST_F(FrameDialogLayout, EnlargingMovesPreviewAndBottomRowOnly)

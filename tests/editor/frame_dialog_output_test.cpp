@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace vitrelle::test {
 namespace {
@@ -103,12 +105,39 @@ TEST_F(OutputTest, AFailedWriteKeepsThePathAndChangesNothingElse)
     EXPECT_FALSE(dialog->ConfirmClose()) << "nothing was saved";
 }
 
-TEST_F(OutputTest, SavingWithoutAnImageSaysSo)
+// Settings that give no image: no text, or a canvas too large to make (the engine's failed bitmap).
+struct NoImageCase {
+    const char* name;
+    const char* text;
+    const char* leftMargin;
+};
+
+class NoImage : public OutputTest, public ::testing::WithParamInterface<NoImageCase> {};
+
+TEST_P(NoImage, SaveIsDisabledAndSaysSoWhenRunAnyway)
 {
+    TypeText(QString::fromUtf8(GetParam().text));
+    QLineEdit* margin = Edit(1022);
+    margin->selectAll();
+    QTest::keyClicks(margin, QString::fromLatin1(GetParam().leftMargin));
+    ASSERT_EQ(Params().marginLeft, std::stoi(GetParam().leftMargin));
+
+    EXPECT_FALSE(dialog->HasImage());
+    EXPECT_FALSE(Button(1077)->isEnabled());
     dialog->OnSaveImage();
     EXPECT_EQ(prompts.messages, QStringList{"セーブする画像がありません。"});
-    EXPECT_TRUE(prompts.fileChoices.empty());
+    EXPECT_TRUE(prompts.fileChoices.empty()) << "no save dialog";
+    EXPECT_TRUE(dialog->ConfirmClose()) << "nothing to lose";
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    dialog->OnCommand(57634);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept") << "nothing to copy";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, NoImage,
+                         ::testing::Values(NoImageCase{"NoText", "", "0"},
+                                           NoImageCase{"CanvasTooLarge", "Big", "40000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputTest, TheCopyOffersPngBytesAnImageAndTheTemporaryFile)
 {

@@ -3,7 +3,13 @@
 #include "profile_combo_box.h"
 #include "profile_store.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QTest>
+
+#include <functional>
 
 namespace vitrelle::test {
 namespace {
@@ -143,6 +149,187 @@ TEST_F(ProfileControlsTest, ChoosingAProfileLoadsIt)
     EXPECT_EQ(Name(), "縁取り");
     EXPECT_EQ(Buttons(), (std::array{true, true, true}));
 }
+
+// The name box used with the keyboard and the mouse on a shown, active dialog: only a pick from
+// the list loads; typing, Enter, leaving the box and opening the list only change the buttons.
+class ProfileBoxInUse : public ProfileControlsTest {
+protected:
+    void SetUp() override
+    {
+        ProfileControlsTest::SetUp();
+        CVLParams stored;
+        stored.fontSize = 20;
+        ASSERT_TRUE(SaveProfile(store, stored, u"B"));
+        dialog->show();
+        Activate();
+        // The edit the user is about to lose.
+        Edit(1075)->setFocus(Qt::MouseFocusReason);
+        Edit(1075)->selectAll();
+        QTest::keyClicks(Edit(1075), QStringLiteral("50"));
+        ASSERT_EQ(Params().fontSize, 50.0f);
+    }
+
+public:
+    QComboBox* Box() const { return Combo(1070); }
+    // Opens the list with a click on the box's arrow.
+    void OpenListWithMouse()
+    {
+        QTest::mouseClick(Box(), Qt::LeftButton, {}, QPoint(Box()->width() - 6, Box()->height() / 2));
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list is open";
+    }
+    void OpenListWithKeys()
+    {
+        Box()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Box(), Qt::Key_F4);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list is open";
+    }
+    void CloseListWithEscape()
+    {
+        QTest::keyClick(Box()->view(), Qt::Key_Escape);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "the list is closed";
+        // The offscreen platform activates the list's own window; a desktop gives the dialog back.
+        Activate();
+    }
+    void Activate()
+    {
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    // Replaces the box's text by typing it (ASCII only).
+    void TypeName(const QString& text)
+    {
+        Box()->setFocus(Qt::MouseFocusReason);
+        Box()->lineEdit()->selectAll();
+        QTest::keyClicks(Box(), text);
+    }
+    // Replaces the box's text by pasting it over everything with Ctrl+V.
+    void PasteName(const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        Box()->setFocus(Qt::MouseFocusReason);
+        Box()->lineEdit()->selectAll();
+        QTest::keyClick(Box(), Qt::Key_V, Qt::ControlModifier);
+    }
+    void ClickButton(int id)
+    {
+        QTest::mouseClick(Button(id), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+};
+
+struct BoxSequence {
+    const char* name;
+    std::function<void(ProfileBoxInUse&)> steps;
+    QString text;  // the box's text afterwards
+};
+
+class ProfileBoxSequences : public ProfileBoxInUse, public ::testing::WithParamInterface<BoxSequence> {};
+
+TEST_P(ProfileBoxSequences, TypingAListedNameNeverLoadsIt)
+{
+    GetParam().steps(*this);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Params().fontSize, 50.0f) << "the edited settings stay";
+    EXPECT_EQ(Edit(1075)->text(), "50");
+    EXPECT_EQ(Name(), GetParam().text) << "the box keeps what was typed";
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    const bool exists = GetParam().text == "B";
+    EXPECT_EQ(Buttons(), (std::array{exists, true, exists}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProfileBoxSequences,
+                         ::testing::Values(BoxSequence{"EnterOnAListedName",
+                                                       [](ProfileBoxInUse& t) {
+                                                           t.OpenListWithMouse();
+                                                           t.CloseListWithEscape();
+                                                           t.TypeName(QStringLiteral("B"));
+                                                           QTest::keyClick(t.Box(), Qt::Key_Return);
+                                                       },
+                                                       QStringLiteral("B")},
+                                           BoxSequence{"LeavingTheBoxOnAListedName",
+                                                       [](ProfileBoxInUse& t) {
+                                                           t.OpenListWithMouse();
+                                                           t.CloseListWithEscape();
+                                                           t.TypeName(QStringLiteral("B"));
+                                                           QTest::keyClick(t.Box(), Qt::Key_Tab);
+                                                       },
+                                                       QStringLiteral("B")},
+                                           BoxSequence{"OpeningTheListAndEscaping",
+                                                       [](ProfileBoxInUse& t) {
+                                                           t.TypeName(QStringLiteral("B"));
+                                                           t.OpenListWithMouse();
+                                                           t.CloseListWithEscape();
+                                                       },
+                                                       QStringLiteral("B")},
+                                           BoxSequence{"LeavingOnANameInOtherCase",
+                                                       [](ProfileBoxInUse& t) {
+                                                           t.OpenListWithMouse();
+                                                           t.CloseListWithEscape();
+                                                           t.TypeName(QStringLiteral("b"));
+                                                           QTest::keyClick(t.Box(), Qt::Key_Tab);
+                                                       },
+                                                       QStringLiteral("b")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileBoxInUse, SavingOverATypedNameSavesTheEditedSettings)
+{
+    OpenListWithMouse();
+    CloseListWithEscape();
+    TypeName(QStringLiteral("B"));
+    prompts.answers = {CPrompts::CAnswer::Yes};
+    ClickButton(1073);
+    EXPECT_EQ(prompts.questions, QStringList{"Bを上書きしますか？"});
+    EXPECT_EQ(Params().fontSize, 50.0f);
+    CVLParams stored;
+    ASSERT_TRUE(LoadProfile(store, stored, u"B"));
+    EXPECT_EQ(stored.fontSize, 50.0f) << "the edit was saved, not the profile's old values";
+}
+
+TEST_F(ProfileBoxInUse, APastedLastExitEntryIsRefusedBySaveAndStaysInTheBox)
+{
+    CVLParams last;
+    last.fontSize = 66;
+    SaveLastExitValues(store, last, u"");
+    OpenListWithMouse();
+    CloseListWithEscape();
+    PasteName(QString::fromStdU16String(std::u16string(kLastExitEntry)));
+    ClickButton(1073);
+    EXPECT_EQ(prompts.messages, QStringList{"(で始まる名前は使えません。"});
+    EXPECT_EQ(Name(), QString::fromStdU16String(std::u16string(kLastExitEntry)));
+    EXPECT_EQ(Params().fontSize, 50.0f);
+}
+
+struct PickCase {
+    const char* name;
+    bool withMouse;
+};
+
+class ProfileListPick : public ProfileBoxInUse, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(ProfileListPick, ChoosingAnEntryFromTheListLoadsIt)
+{
+    OpenListWithKeys();
+    QAbstractItemView* list = Box()->view();
+    const int row = Box()->findText(QStringLiteral("B"));
+    ASSERT_GE(row, 0);
+    if (GetParam().withMouse) {
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    } else {
+        while (list->currentIndex().row() != row)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Params().fontSize, 20.0f) << "the profile was loaded";
+    EXPECT_EQ(Edit(1075)->text(), "20.0");
+    EXPECT_EQ(Name(), "B");
+    EXPECT_EQ(Buttons(), (std::array{true, true, true}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProfileListPick, ::testing::Values(PickCase{"Keys", false}, PickCase{"Mouse", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vitrelle::test

@@ -5,7 +5,12 @@
 #include "profile_store.h"
 #include "profile_transfer.h"
 
+#include "qt_prompts.h"
+
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <optional>
 
@@ -150,7 +155,7 @@ TEST_F(ImportDialog, AFileWithoutEntriesOpensAnEmptyDialogThatHasNothingToImport
     EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("取り込む設定名がありません。")});
     EXPECT_EQ(result, QDialog::Rejected);
     ASSERT_EQ(prompts.fileChoices.size(), 1u);
-    EXPECT_TRUE(prompts.fileChoices.front().initialName.isEmpty());
+    EXPECT_EQ(prompts.fileChoices.front().initialName, QStringLiteral("*.vitrprof"));
     EXPECT_EQ(prompts.fileChoices.front().filters.front().patterns, QStringLiteral("*.vitrprof"));
 }
 
@@ -177,6 +182,22 @@ TEST_F(ImportDialog, CancelledFileChoiceDoesNothing)
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(prompts.fileChoices.size(), 1u);
     EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST(ImportFileDialog, OpensWithTheExportFilesPatternAsTheName)
+{
+    CQtPrompts prompts;
+    QString shownName = QStringLiteral("<no name field>");
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        if (const auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            shownName = name->text();
+        modal->close();
+    });
+    EXPECT_EQ(prompts.ChooseOpenFile(nullptr, ExportFileOpenChoice()), std::nullopt);
+    EXPECT_EQ(shownName, QStringLiteral("*.vitrprof"));
 }
 
 }  // namespace
