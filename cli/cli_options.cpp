@@ -408,9 +408,11 @@ std::string ParseFillArgument(std::string_view text, CVLBrushInfo& fill)
         const auto name = FromUtf8(file);
         if (!name)
             return "the texture file name is not valid UTF-8";
-        fill.SetTexture(*name);
-        if (fill.fillType != CVLBrushInfo::kTexture)
-            return "cannot load the texture picture " + Quote(file) + " (png, jpeg, gif, bmp or tiff)";
+        // Named only: LoadRequestedTextures loads the picture once a profile has been applied
+        // under the options, so that the budget counts the pictures really used.
+        fill.ReleaseTextures();
+        fill.fillType = CVLBrushInfo::kTexture;
+        fill.textureFile = *name;
         fill.textureMode = mode;
         return "";
     }
@@ -511,8 +513,8 @@ std::string UsageText()
         "Renders TEXT (or --text-file, or standard input) into a transparent PNG image.\n"
         "Colours are #RRGGBB or #AARRGGBB. A FILL is a colour, gradient:COLOR1,COLOR2 (COLOR1\n"
         "at the top of each line, COLOR2 at the bottom; in vertical writing COLOR1 on the right)\n"
-        "or texture:FILE[,tile|whole|line] (a picture tiled at its size, stretched over the\n"
-        "whole block, or over each line).\n\n"
+        "or texture:FILE[,tile|whole|line] (a png, jpeg, gif, bmp or tiff picture tiled at its\n"
+        "size, stretched over the whole block, or over each line).\n\n"
         "Options:\n";
     for (const auto& o : Options()) {
         std::string left = "  ";

@@ -54,7 +54,8 @@ std::string Quote(std::string_view s);
 // A colour as "#RRGGBB" or "#AARRGGBB" (the "#" may be left out); six digits mean opaque.
 std::optional<ARGB> ParseColorArgument(std::string_view text);
 // A fill: a colour, "gradient:COLOR1,COLOR2" or "texture:FILE[,tile|whole|line]", applied to
-// `fill`. Returns an error or "".
+// `fill`. Returns an error or "". A texture fill is left naming its file, its picture not yet
+// loaded: LoadRequestedTextures loads it.
 std::string ParseFillArgument(std::string_view text, CVLBrushInfo& fill);
 
 }  // namespace vitrelle

@@ -2,6 +2,7 @@
 #include "cli_options.h"
 #include "io/output_file.h"
 #include "profile_commands.h"
+#include "request_textures.h"
 #include "settings_store.h"
 #include "render.h"
 #include "text/utf.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
     }
     if (const CCommandResult loaded = LoadRequestedProfile(request, storeFolder); !loaded.Ok())
         return Fail(loaded.status, loaded.message);
+    if (const std::string error = LoadRequestedTextures(request); !error.empty())
+        return Fail(kExitFailure, error);
     if (request.saveProfile) {
         if (const CCommandResult saved = SaveRequestedProfile(request, storeFolder, std::cout); !saved.Ok())
             return Fail(saved.status, saved.message);

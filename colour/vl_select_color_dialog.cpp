@@ -291,7 +291,8 @@ void CVLSelectColorDialog::OnLoad()
         return;
     }
     auto holder = std::make_shared<CBitmapHolder>();
-    if (!holder->LoadFile(QFile::encodeName(path).toStdString())) {
+    // Within what the record's other textures leave: the fill's own picture is about to go.
+    if (!holder->LoadPicture(QFile::encodeName(path).toStdString(), fill_->TexturePixelsLeft()).Ok()) {
         prompts_->ShowMessage(this, QString::fromUtf8(kLoadFailedMessage));
         return;
     }

@@ -40,7 +40,10 @@ bool EnsurePrivateFolder(const std::string& folder)
 // The opaque copy as a QImage of its own, for programs that take only bitmaps.
 QImage OpaqueImage(const CBitmapHolder& opaque)
 {
-    cairo_surface_t* surface = opaque.bitmap->Surface();
+    const std::shared_ptr<CVLBitmap>& bitmap = opaque.Bitmap();
+    if (!bitmap || !bitmap->IsValid())
+        return QImage();
+    cairo_surface_t* surface = bitmap->Surface();
     cairo_surface_flush(surface);
     const QImage view(cairo_image_surface_get_data(surface), opaque.width, opaque.height,
                       cairo_image_surface_get_stride(surface), QImage::Format_RGB32);
@@ -70,10 +73,12 @@ bool CImageOutput::CopyImageToClipboard(const std::shared_ptr<CVLBitmap>& image,
     CBitmapHolder opaque;
     if (!withAlpha.LoadFromBitmap(*image) || !opaque.LoadOpaqueFromBitmap(*image))
         return false;
+    const std::shared_ptr<CVLBitmap>& encoded = withAlpha.hasTransparency ? withAlpha.Bitmap() : opaque.Bitmap();
+    if (!encoded || !encoded->IsValid())
+        return false;
 
     // A fully opaque image needs no alpha channel in its file.
-    const auto png = withAlpha.hasTransparency ? EncodePng(*withAlpha.bitmap, CVLPngColor::Rgba32)
-                                               : EncodePng(*opaque.bitmap, CVLPngColor::Rgb24);
+    const auto png = EncodePng(*encoded, withAlpha.hasTransparency ? CVLPngColor::Rgba32 : CVLPngColor::Rgb24);
     auto mime = std::make_unique<QMimeData>();
     if (png) {
         mime->setData(QStringLiteral("image/png"),

@@ -1,26 +1,31 @@
 #include "bitmap_holder.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <sys/stat.h>
-
+#include <algorithm>
+#include <bit>
 #include <cstring>
-#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vitrelle {
 
+// The holder's B, G, R, A bytes are Cairo's native-endian 0xAARRGGBB words on such machines,
+// which lets a bitmap draw them in place.
+static_assert(std::endian::native == std::endian::little, "pixel bytes are laid out for little-endian machines");
+
 bool CBitmapHolder::CopyStraight(const CVLBitmap& source)
 {
+    Clear();
     width = source.Width();
     height = source.Height();
     pixelCount = width * height;
     stride = width * 4;
-    bitmap.reset();
-    hasTransparency = 0;
-    if (pixelCount == 0) {
-        pixels.clear();
+    if (pixelCount == 0)
+        return false;
+    pixels = CPixelBuffer::Allocate(std::size_t(stride) * std::size_t(height));
+    if (pixels.empty()) {
+        Clear();
         return false;
     }
-    pixels.assign(std::size_t(stride) * std::size_t(height), 0);
     const std::vector<ARGB> straight = source.StraightPixels();
     for (std::size_t i = 0; i < straight.size(); ++i) {
         const ARGB c = straight[i];
@@ -33,22 +38,24 @@ bool CBitmapHolder::CopyStraight(const CVLBitmap& source)
     return true;
 }
 
-void CBitmapHolder::ScanAndWrap()
+void CBitmapHolder::ScanTransparency()
 {
-    // Column by column, top to bottom, until a pixel is not opaque.
-    for (int x = 0; x < width && !hasTransparency; ++x)
-        for (int y = 0; y < height; ++y)
-            if (pixels[std::size_t(y) * std::size_t(stride) + std::size_t(x) * 4 + 3] != 255) {
-                hasTransparency = 1;
-                break;
-            }
-    bitmap = CVLBitmap::FromStraightPixels(pixels.data(), width, height, stride, CVLBitmap::Format::Argb32);
+    // In memory order, until a pixel is not opaque.
+    const std::uint8_t* p = pixels.data();
+    const std::size_t bytes = std::size_t(stride) * std::size_t(height);
+    hasTransparency = 0;
+    for (std::size_t i = 3; i < bytes; i += 4)
+        if (p[i] != 255) {
+            hasTransparency = 1;
+            return;
+        }
 }
 
 void CBitmapHolder::Clear()
 {
     pixels.clear();
-    bitmap.reset();
+    bitmap_.reset();
+    layout_ = Layout::Bgra;
     width = height = pixelCount = stride = 0;
     hasTransparency = 0;
 }
@@ -57,64 +64,24 @@ bool CBitmapHolder::LoadFromBitmap(const CVLBitmap& source)
 {
     if (!CopyStraight(source))
         return false;
-    ScanAndWrap();
+    ScanTransparency();
     return true;
 }
 
-bool CBitmapHolder::LoadFile(const std::string& path)
+CPictureLoad CBitmapHolder::LoadPicture(const std::string& path, std::int64_t maxPixels)
 {
     Clear();
-    // Only a regular file: a FIFO named by a stored texture path would block the read forever.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    // Read the size from the header first, so that a picture claiming a huge size is refused
-    // before anything is decoded.
-    int w = 0, h = 0;
-    if (gdk_pixbuf_get_file_info(path.c_str(), &w, &h) == nullptr || w <= 0 || h <= 0 ||
-        std::int64_t(w) * h > kMaxFilePixels || w > CVLBitmap::kMaxSide || h > CVLBitmap::kMaxSide)
-        return false;
-    GError* error = nullptr;
-    GdkPixbuf* raw = gdk_pixbuf_new_from_file(path.c_str(), &error);
-    if (error)
-        g_error_free(error);
-    if (raw == nullptr)
-        return false;
-    std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf(raw, g_object_unref);
-    // The decoded size may differ from the header's (animations, orientation): check again.
-    w = gdk_pixbuf_get_width(raw);
-    h = gdk_pixbuf_get_height(raw);
-    if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxFilePixels || gdk_pixbuf_get_bits_per_sample(raw) != 8 ||
-        gdk_pixbuf_get_colorspace(raw) != GDK_COLORSPACE_RGB)
-        return false;
-    const int channels = gdk_pixbuf_get_n_channels(raw);
-    const bool alpha = gdk_pixbuf_get_has_alpha(raw);
-    if (channels != (alpha ? 4 : 3))
-        return false;
-    const int rowstride = gdk_pixbuf_get_rowstride(raw);
-    const guchar* src = gdk_pixbuf_read_pixels(raw);
-
-    width = w;
-    height = h;
-    pixelCount = w * h;
-    stride = w * 4;
-    pixels.assign(std::size_t(stride) * std::size_t(height), 0);
-    for (int y = 0; y < h; ++y) {
-        const guchar* s = src + std::size_t(y) * std::size_t(rowstride);
-        std::uint8_t* d = pixels.data() + std::size_t(y) * std::size_t(stride);
-        for (int x = 0; x < w; ++x, s += channels, d += 4) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-            d[3] = alpha ? s[3] : 255;
-        }
-    }
-    ScanAndWrap();
-    if (!bitmap || !bitmap->IsValid()) {
-        Clear();
-        return false;
-    }
-    return true;
+    CDecodedPicture picture = ReadPictureFile(path, std::min(maxPixels, kMaxFilePixels));
+    if (!picture.load.Ok())
+        return picture.load;
+    width = std::int32_t(picture.load.width);
+    height = std::int32_t(picture.load.height);
+    pixelCount = width * height;
+    stride = width * 4;
+    pixels = std::move(picture.pixels);
+    pixels.Truncate(std::size_t(stride) * std::size_t(height));
+    ScanTransparency();
+    return picture.load;
 }
 
 bool CBitmapHolder::LoadOpaqueFromBitmap(const CVLBitmap& source)
@@ -127,15 +94,17 @@ bool CBitmapHolder::LoadOpaqueFromBitmap(const CVLBitmap& source)
 
 bool CBitmapHolder::LoadOpaqueFromHolder(const CBitmapHolder& source)
 {
+    if (&source == this)
+        return false;
     Clear();
-    if (source.pixelCount <= 0 || source.stride != source.width * 4)
+    if (!source.HasImage() || source.layout_ != Layout::Bgra)
         return false;
     width = source.width;
     height = source.height;
     pixelCount = source.pixelCount;
     stride = source.stride;
     pixels = source.pixels;
-    CompactToRgb();
+    layout_ = Layout::BgrIgnoringAlpha;
     return true;
 }
 
@@ -148,8 +117,30 @@ void CBitmapHolder::CompactToRgb()
             std::memmove(pixels.data() + std::size_t(y) * std::size_t(newStride) + std::size_t(x) * 3,
                          pixels.data() + std::size_t(y) * std::size_t(stride) + std::size_t(x) * 4, 3);
     stride = newStride;
-    pixels.resize(std::size_t(stride) * std::size_t(height));
-    bitmap = CVLBitmap::FromStraightPixels(pixels.data(), width, height, stride, CVLBitmap::Format::Rgb24);
+    pixels.Truncate(std::size_t(stride) * std::size_t(height));
+    layout_ = Layout::Bgr;
+}
+
+const std::shared_ptr<CVLBitmap>& CBitmapHolder::Bitmap() const
+{
+    if (bitmap_ || !HasImage())
+        return bitmap_;
+    switch (layout_) {
+        case Layout::Bgra:
+            bitmap_ =
+                hasTransparency
+                    ? CVLBitmap::FromStraightPixels(pixels.data(), width, height, stride, CVLBitmap::Format::Argb32)
+                    : CVLBitmap::Wrap(pixels.Owner(), pixels.data(), width, height, stride, CVLBitmap::Format::Argb32);
+            break;
+        case Layout::BgrIgnoringAlpha:
+            // Cairo's 24-bit format ignores the fourth byte: the straight colours draw as they are.
+            bitmap_ = CVLBitmap::Wrap(pixels.Owner(), pixels.data(), width, height, stride, CVLBitmap::Format::Rgb24);
+            break;
+        case Layout::Bgr:
+            bitmap_ = CVLBitmap::FromStraightPixels(pixels.data(), width, height, stride, CVLBitmap::Format::Rgb24);
+            break;
+    }
+    return bitmap_;
 }
 
 }  // namespace vitrelle

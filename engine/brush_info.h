@@ -2,6 +2,7 @@
 
 #include "gfx/brush.h"
 #include "gfx/gfx_types.h"
+#include "picture/picture_reader.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,8 +56,17 @@ public:
     bool IsOpaque() const;
 
     void ReleaseTextures();
-    // Loads `textureFile` into a new holder; on failure the fill turns solid and gives false.
-    bool LoadTexture();
+    // The texture pictures of one record together may hold 128 Mi pixels (512 MiB as 32-bit
+    // pixels), whichever fills use them.
+    static constexpr std::int64_t kMaxRecordTexturePixels = std::int64_t(1) << 27;
+    // What the pictures of the record's other fills leave of kMaxRecordTexturePixels for this
+    // fill's (all of it for a fill without a record).
+    std::int64_t TexturePixelsLeft() const;
+    // Loads `textureFile` into a new holder, refusing a picture larger than TexturePixelsLeft
+    // before decoding it; on failure the fill turns solid and the outcome says why.
+    CPictureLoad LoadTextureReporting();
+    // LoadTextureReporting; true when it succeeded.
+    bool LoadTexture() { return LoadTextureReporting().Ok(); }
     // Stores the fill into a storing archive or reads it from a loading one.
     void Serialize(CVLArchive& ar);
     // Makes this a texture fill of `file`, sharing `holder` when it holds a picture, otherwise

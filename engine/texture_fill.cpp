@@ -1,21 +1,45 @@
 #include "bitmap_holder.h"
 #include "brush_info.h"
 #include "gfx/graphics.h"
+#include "params.h"
 #include "text/utf.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vitrelle {
 
-bool CVLBrushInfo::LoadTexture()
+std::int64_t CVLBrushInfo::TexturePixelsLeft() const
 {
-    auto holder = std::make_shared<CBitmapHolder>();
-    texture = holder;
-    if (holder->LoadFile(ToUtf8(textureFile)))
-        return true;
+    std::int64_t used = 0;
+    if (owner != nullptr) {
+        std::vector<const CBitmapHolder*> counted;
+        for (const CVLBrushInfo* fill :
+             {&owner->canvasFill, &owner->textFill, &owner->shadowFill, &owner->shadow2Fill}) {
+            const CBitmapHolder* picture = fill->texture.get();
+            // A picture two fills share is held once.
+            if (fill == this || picture == nullptr ||
+                std::find(counted.begin(), counted.end(), picture) != counted.end())
+                continue;
+            counted.push_back(picture);
+            used += picture->pixelCount;
+        }
+    }
+    return std::max<std::int64_t>(0, kMaxRecordTexturePixels - used);
+}
+
+CPictureLoad CVLBrushInfo::LoadTextureReporting()
+{
     texture.reset();
-    fillType = kSolid;
-    return false;
+    opaqueTexture.reset();
+    auto holder = std::make_shared<CBitmapHolder>();
+    const CPictureLoad load = holder->LoadPicture(ToUtf8(textureFile), TexturePixelsLeft());
+    if (load.Ok())
+        texture = std::move(holder);
+    else
+        fillType = kSolid;
+    return load;
 }
 
 void CVLBrushInfo::SetTexture(const std::u16string& file, std::shared_ptr<CBitmapHolder> holder)
@@ -52,10 +76,11 @@ CVLBrush CVLBrushInfo::CreateTextureBrush(CVLSizeF size, CVLPointF offset, float
         }
         image = opaqueTexture;
     }
-    if (!image || !image->HasImage())
+    const std::shared_ptr<CVLBitmap> bitmap = image ? image->Bitmap() : nullptr;
+    if (!bitmap || !bitmap->IsValid())
         return CVLBrush::Solid(WithOpaqueAlpha(color));
 
-    CVLBrush brush = CVLBrush::Texture(image->bitmap);
+    CVLBrush brush = CVLBrush::Texture(bitmap);
     if (textureMode == kTile) {
         // Undo the frame's horizontal scale so that tiles keep their pixel size.
         const float sx = 1.0f / xScale;

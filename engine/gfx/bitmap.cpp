@@ -11,7 +11,10 @@ bool SizeAllowed(int width, int height)
     return std::int64_t(width) * height <= CVLBitmap::kMaxPixels;
 }
 
-std::uint8_t MulDiv255(unsigned c, unsigned a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
+std::uint8_t MulDiv255(unsigned c, unsigned a)
+{
+    return static_cast<std::uint8_t>((c * a + 127) / 255);
+}
 
 }  // namespace
 
@@ -43,8 +46,8 @@ std::shared_ptr<CVLBitmap> CVLBitmap::Create(int width, int height, Format forma
     bitmap->format_ = format;
     if (!SizeAllowed(width, height))
         return bitmap;
-    cairo_surface_t* s = cairo_image_surface_create(
-        format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* s =
+        cairo_image_surface_create(format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return bitmap;
@@ -55,8 +58,8 @@ std::shared_ptr<CVLBitmap> CVLBitmap::Create(int width, int height, Format forma
     return bitmap;
 }
 
-std::shared_ptr<CVLBitmap> CVLBitmap::FromStraightPixels(const std::uint8_t* pixels, int width,
-                                                         int height, int stride, Format format)
+std::shared_ptr<CVLBitmap> CVLBitmap::FromStraightPixels(const std::uint8_t* pixels, int width, int height, int stride,
+                                                         Format format)
 {
     auto bitmap = Create(width, height, format);
     if (!bitmap->IsValid() || pixels == nullptr)
@@ -81,6 +84,33 @@ std::shared_ptr<CVLBitmap> CVLBitmap::FromStraightPixels(const std::uint8_t* pix
     return bitmap;
 }
 
+std::shared_ptr<CVLBitmap> CVLBitmap::Wrap(std::shared_ptr<const void> owner, std::uint8_t* pixels, int width,
+                                           int height, int stride, Format format)
+{
+    std::shared_ptr<CVLBitmap> bitmap(new CVLBitmap());
+    bitmap->format_ = format;
+    const cairo_format_t cairoFormat = format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+    if (!SizeAllowed(width, height) || pixels == nullptr || !owner ||
+        stride != cairo_format_stride_for_width(cairoFormat, width) || stride != width * 4)
+        return bitmap;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(pixels, cairoFormat, width, height, stride);
+    // The surface itself keeps the bytes: a pattern may hold it after the bitmap has gone.
+    static const cairo_user_data_key_t kOwnerKey{};
+    auto* keep = new std::shared_ptr<const void>(std::move(owner));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &kOwnerKey, keep, [](void* p) {
+            delete static_cast<std::shared_ptr<const void>*>(p);
+        }) != CAIRO_STATUS_SUCCESS) {
+        delete keep;
+        cairo_surface_destroy(s);
+        return bitmap;
+    }
+    bitmap->surface_ = s;
+    bitmap->width_ = width;
+    bitmap->height_ = height;
+    return bitmap;
+}
+
 CVLBitmap::~CVLBitmap()
 {
     if (surface_ != nullptr)
@@ -94,8 +124,7 @@ ARGB CVLBitmap::GetPixel(int x, int y) const
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
-    const std::uint32_t v =
-        reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x];
+    const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x];
     return format_ == Format::Rgb24 ? (v | 0xff000000u) : Unpremultiply(v);
 }
 

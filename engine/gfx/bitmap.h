@@ -24,8 +24,14 @@ public:
     static std::shared_ptr<CVLBitmap> Create(int width, int height, Format format = Format::Argb32);
     // A bitmap holding a copy of straight (not premultiplied) pixels, rows top to bottom.
     // `stride` is in bytes; for Argb32 each pixel is the bytes B, G, R, A, for Rgb24 B, G, R.
-    static std::shared_ptr<CVLBitmap> FromStraightPixels(const std::uint8_t* pixels, int width,
-                                                         int height, int stride, Format format);
+    static std::shared_ptr<CVLBitmap> FromStraightPixels(const std::uint8_t* pixels, int width, int height, int stride,
+                                                         Format format);
+    // A bitmap that draws `pixels` where they lie, without a copy, in Cairo's layout: native-endian
+    // 32-bit words 0xAARRGGBB, premultiplied for Argb32, the high byte ignored for Rgb24; `stride`
+    // must be width x 4. `owner` keeps the bytes alive for as long as Cairo may read them; they
+    // must not change meanwhile. Invalid when the size or stride does not fit.
+    static std::shared_ptr<CVLBitmap> Wrap(std::shared_ptr<const void> owner, std::uint8_t* pixels, int width,
+                                           int height, int stride, Format format);
 
     CVLBitmap(const CVLBitmap&) = delete;
     CVLBitmap& operator=(const CVLBitmap&) = delete;

@@ -1,18 +1,19 @@
 // Hostile files given to vitrelle-render: pictures that claim huge sizes or are cut short or
 // damaged, in every format the texture chooser offers, and export files with absurd names or
 // lengths. Each is refused with its message, nothing is written, and the program's peak memory
-// (measured by the kernel for the child) stays bounded. Every file is made here.
+// (measured by the kernel for the child) stays within a bound relative to what the same program
+// takes for a harmless file on this machine, under any allocator. Every file is made here.
 #include "archive.h"
 #include "export_file.h"
 #include "fifo_feeder.h"
 #include "params.h"
+#include "run_measured.h"
 #include "settings_store.h"
 #include "support/temp_folder.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -33,47 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::string;
-
-struct CChildRun {
-    int status = -1;
-    std::string err;
-    long peakKiB = 0;
-};
-
-// Runs vitrelle-render in `folder` with the store under `folder`/config; the child's own peak
-// resident size comes from wait4.
-CChildRun RunMeasured(const std::vector<std::string>& args, const fs::path& folder)
-{
-    int err[2];
-    if (pipe(err) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(err[1], 2);
-        close(err[0]);
-        close(err[1]);
-        if (chdir(folder.c_str()) != 0 || setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1) != 0)
-            _exit(127);
-        std::vector<char*> argv{const_cast<char*>(VITRELLE_RENDER)};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VITRELLE_RENDER, argv.data());
-        _exit(127);
-    }
-    close(err[1]);
-    CChildRun run;
-    char buffer[4096];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-        run.err.append(buffer, std::size_t(n));
-    close(err[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakKiB = usage.ru_maxrss;
-    return run;
-}
 
 void Save(const fs::path& path, const Bytes& bytes)
 {
@@ -205,27 +165,42 @@ Bytes Scrambled(const Bytes& b)
     return s;
 }
 
+constexpr const char* kDamaged = "the picture is damaged or cut short";
+
+std::string TooLarge(const char* size)
+{
+    return std::string("the picture is too large: ") + size + " pixels (at most 32767 a side and 64 Mi pixels in all)";
+}
+
 struct CPictureCase {
     const char* label;
     std::function<Bytes()> make;
-    // gdk-pixbuf's GIF and BMP loaders give a picture cut in its pixel data without an error,
-    // the missing pixels blank; such a picture is used (and its memory still bounded).
-    bool refused = true;
+    // What follows "cannot load the texture picture "picture": "; empty for a picture that is used.
+    std::string reason = kDamaged;
 };
 
-// Peak resident size allowed for a refused picture: what the program needs to start, plus the
-// largest decode it allows (64 Mi pixels, 256 MiB), with room for a sanitizer's shadow memory.
-constexpr long kPictureBoundKiB = 700 * 1024;
-// A picture refused from its header is never decoded: the program's own size is all it costs.
-constexpr long kHeaderRefusalBoundKiB = 120 * 1024;
+// A picture at the size limit decodes to 256 MiB. What a refused picture may cost beyond the
+// program's own size: a sixteenth of that, room for allocator noise, far less than any decode.
+constexpr long kSlackKiB = 256 * 1024 / 16;
 
 class HostilePictureTest : public ::testing::TestWithParam<CPictureCase> {
 protected:
+    // The program's own peak on this machine: rendering with a harmless 16 x 12 texture.
+    static void SetUpTestSuite()
+    {
+        test::CTempFolder folder{"vitrelle-hostile"};
+        Save(folder / "picture", Encoded("png"));
+        const CChildRun run = RunMeasured({"--fill", "texture:picture", "--text", "x", "-o", "out.png"}, folder.Path());
+        baselineKiB = run.status == 0 ? run.peakKiB : 0;
+    }
+
+    static inline long baselineKiB = 0;
     test::CTempFolder temp{"vitrelle-hostile"};
 };
 
 TEST_P(HostilePictureTest, IsRefusedWithItsMessageAndNothingIsWritten)
 {
+    ASSERT_GT(baselineKiB, 0) << "the harmless picture was not used";
     const CPictureCase& c = GetParam();
     const Bytes bytes = c.make();
     ASSERT_TRUE(!bytes.empty() || std::string(c.label) == "EmptyFile") << "the picture could not be made";
@@ -233,45 +208,46 @@ TEST_P(HostilePictureTest, IsRefusedWithItsMessageAndNothingIsWritten)
 
     const CChildRun run = RunMeasured({"--fill", "texture:picture", "--text", "x", "-o", "out.png"}, temp.Path());
 
-    if (c.refused) {
-        EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_EQ(run.err,
-                  "vitrelle-render: cannot load the texture picture \"picture\" (png, jpeg, gif, bmp or tiff)\n");
+    if (!c.reason.empty()) {
+        // A picture that cannot be read is a file problem, not a bad option.
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "vitrelle-render: cannot load the texture picture \"picture\": " + c.reason + "\n");
         EXPECT_FALSE(fs::exists(temp / "out.png"));
     } else {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(fs::exists(temp / "out.png"));
     }
     EXPECT_FALSE(fs::exists(temp / "config")) << "a picture's failure touched the store";
-    const bool claimsHuge = std::string(c.label).find("Claims") != std::string::npos;
-    EXPECT_LT(run.peakKiB, claimsHuge ? kHeaderRefusalBoundKiB : kPictureBoundKiB);
-    std::printf("%-28s %8zu bytes  %s  peak RSS %6ld KiB\n", c.label, bytes.size(), c.refused ? "refused" : "used   ",
-                run.peakKiB);
+    // Refused or used, none of these pictures is larger than 16 x 12: nothing they claim is decoded.
+    EXPECT_LT(run.peakKiB, baselineKiB + kSlackKiB);
+    std::printf("%-28s %8zu bytes  %s  peak RSS %6ld KiB (harmless picture %ld KiB)\n", c.label, bytes.size(),
+                c.reason.empty() ? "used   " : "refused", run.peakKiB, baselineKiB);
 }
 
 const CPictureCase kPictureCases[] = {
-    {"PngClaimsAMillionSquared", [] { return PngClaiming(1000000, 1000000); }},
-    {"PngClaimsTooWide", [] { return PngClaiming(40000, 1); }},
-    {"PngClaimsTwoBillionWide", [] { return PngClaiming(0x7fffffff, 1); }},
+    {"PngClaimsAMillionSquared", [] { return PngClaiming(1000000, 1000000); }, TooLarge("1000000 x 1000000")},
+    {"PngClaimsTooWide", [] { return PngClaiming(40000, 1); }, TooLarge("40000 x 1")},
+    {"PngClaimsTwoBillionWide", [] { return PngClaiming(0x7fffffff, 1); }, TooLarge("2147483647 x 1")},
     {"PngAtTheLimitCutShort", [] { return PngClaiming(8192, 8192); }},
     {"PngCutInTheHeader", [] { return Cut(Encoded("png"), 20); }},
     {"PngCutInTheData", [] { return Cut(Encoded("png"), Encoded("png").size() / 2); }},
     {"PngDataScrambled", [] { return Scrambled(Encoded("png")); }},
-    {"JpegClaimsHuge", [] { return JpegClaiming(65000, 65000); }},
+    {"JpegClaimsHuge", [] { return JpegClaiming(65000, 65000); }, TooLarge("65000 x 65000")},
     {"JpegCutInTheHeader", [] { return Cut(Encoded("jpeg"), 40); }},
     {"JpegCutInTheData", [] { return Cut(Encoded("jpeg"), Encoded("jpeg").size() * 2 / 3); }},
     {"JpegDataScrambled", [] { return Scrambled(Encoded("jpeg")); }},
-    {"GifClaimsHuge", [] { return Gif(65535, 65535, 65535, 65535); }},
+    {"GifClaimsHuge", [] { return Gif(65535, 65535, 65535, 65535); }, TooLarge("65535 x 65535")},
+    {"GifFrameBeyondTheScreen", [] { return Gif(1, 1, 40000, 1); }, TooLarge("40000 x 1")},
     {"GifCutInTheHeader", [] { return Cut(Gif(), 9); }},
-    {"GifCutInTheData", [] { return Cut(Gif(), 30); }, false},
-    {"TiffClaimsHuge", [] { return TiffClaiming(1000000, 1000000); }},
+    {"GifCutInTheData", [] { return Cut(Gif(), 30); }},
+    {"TiffClaimsHuge", [] { return TiffClaiming(1000000, 1000000); }, TooLarge("1000000 x 1000000")},
     {"TiffCutInTheHeader", [] { return Cut(Encoded("tiff"), 6); }},
     {"TiffCutInTheData", [] { return Cut(Encoded("tiff"), Encoded("tiff").size() / 2); }},
-    {"BmpClaimsHuge", [] { return BmpClaiming(1000000, 1000000); }},
-    {"BmpClaimsNegativeHuge", [] { return BmpClaiming(1000000, 0x80000001u); }},
-    {"BmpAtTheLimitCutShort", [] { return BmpClaiming(8192, 8192); }, false},
-    {"BmpCutInTheData", [] { return Cut(Encoded("bmp"), Encoded("bmp").size() / 2); }, false},
-    {"BmpDataScrambled", [] { return Scrambled(Encoded("bmp")); }, false},
+    {"BmpClaimsHuge", [] { return BmpClaiming(1000000, 1000000); }, TooLarge("1000000 x 1000000")},
+    {"BmpClaimsNegativeHuge", [] { return BmpClaiming(1000000, 0x80000001u); }, TooLarge("1000000 x 2147483647")},
+    {"BmpAtTheLimitCutShort", [] { return BmpClaiming(8192, 8192); }},
+    {"BmpCutInTheData", [] { return Cut(Encoded("bmp"), Encoded("bmp").size() / 2); }},
+    {"BmpDataScrambled", [] { return Scrambled(Encoded("bmp")); }, ""},  // only its colours change
     {"BmpCutInTheHeader", [] { return Cut(Encoded("bmp"), 20); }},
     {"EmptyFile", [] { return Bytes(); }},
 };
@@ -284,9 +260,9 @@ TEST_F(HostilePictureTest, APathThatIsNotARegularFileIsRefused)
     fs::create_directory(temp / "folder");
     for (const char* name : {"fifo", "folder"}) {
         const CChildRun run = RunMeasured({"--fill", std::string("texture:") + name, "--text", "x"}, temp.Path());
-        EXPECT_EQ(run.status, 2) << name << ": " << run.err;
+        EXPECT_EQ(run.status, 1) << name << ": " << run.err;
         EXPECT_EQ(run.err, "vitrelle-render: cannot load the texture picture \"" + std::string(name) +
-                               "\" (png, jpeg, gif, bmp or tiff)\n");
+                               "\": not a regular file\n");
     }
     EXPECT_FALSE(fs::exists(temp / "vitrelle.png"));
 }
@@ -382,12 +358,23 @@ const CExportCase kExportCases[] = {
 
 class HostileExportTest : public ::testing::TestWithParam<CExportCase> {
 protected:
+    // The program's own peak on this machine: importing a small file cut in its record.
+    static void SetUpTestSuite()
+    {
+        test::CTempFolder folder{"vitrelle-hostile"};
+        const Bytes whole = ExportWith(WideString(1, Units(1, 'p')), Record());
+        Save(folder / "small.vlp", whole.substr(0, whole.size() / 2));
+        baselineKiB = RunMeasured({"--import-profiles", "small.vlp"}, folder.Path()).peakKiB;
+    }
+
+    static inline long baselineKiB = 0;
     test::CTempFolder temp{"vitrelle-hostile"};
 };
 
 // Every refusal costs at most the file (64 MiB at most) a few times over: the bytes, the name
-// as read, its unescaped form for the list. A sanitizer build adds its shadow memory.
-constexpr long kExportBoundKiB = 600 * 1024;
+// as read, its unescaped form for the list (four times in all); a sanitizer keeps freed blocks
+// aside for a while, which doubles that.
+constexpr long kExportFileTimes = 10;
 
 TEST_P(HostileExportTest, IsRefusedWithItsMessageAndNothingIsStored)
 {
@@ -402,8 +389,10 @@ TEST_P(HostileExportTest, IsRefusedWithItsMessageAndNothingIsStored)
     EXPECT_EQ(list.status, 0) << list.err;
     CSettingsStore store(temp / "config" / "Quillmere" / u8"ヴィトレル(x64)");
     EXPECT_TRUE(store.EnumValues(u"Profiles").empty()) << "something was stored";
-    EXPECT_LT(run.peakKiB, kExportBoundKiB);
-    std::printf("%-30s %10ju bytes  peak RSS %6ld KiB\n", c.label, fs::file_size(temp / "hostile.vlp"), run.peakKiB);
+    const auto fileKiB = long(fs::file_size(temp / "hostile.vlp") / 1024);
+    EXPECT_LT(run.peakKiB, baselineKiB + kSlackKiB + kExportFileTimes * fileKiB);
+    std::printf("%-30s %10ju bytes  peak RSS %6ld KiB (small file %ld KiB)\n", c.label,
+                fs::file_size(temp / "hostile.vlp"), run.peakKiB, baselineKiB);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExportFiles, HostileExportTest, ::testing::ValuesIn(kExportCases),

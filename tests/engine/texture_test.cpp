@@ -121,7 +121,7 @@ TEST_F(TextureTest, OpaqueCopyShowsTheColourUnderTransparentPixels)
     p.textFill.CreateBrush({10, 10}, {0, 0}, 1.0f);
     ASSERT_TRUE(p.textFill.opaqueTexture);
     EXPECT_NE(p.textFill.opaqueTexture, p.textFill.texture);
-    EXPECT_EQ(p.textFill.opaqueTexture->bitmap->GetPixel(0, 0), kBlue);
+    EXPECT_EQ(p.textFill.opaqueTexture->Bitmap()->GetPixel(0, 0), kBlue);
     // Once made, the copy stays even when translucency is allowed again.
     p.textFill.alphaAllowed = 1;
     p.textFill.CreateBrush({10, 10}, {0, 0}, 1.0f);

@@ -1,5 +1,6 @@
-// Any bytes as the command line's colour or fill argument. Texture fills load files, so the
-// fuzzer keeps to colours and gradients and to texture names inside its sandbox folder (no "/").
+// Any bytes as the command line's colour or fill argument. Texture fills name files, which are
+// then loaded as vitrelle-render loads them, so the fuzzer keeps to colours and gradients and to
+// texture names inside its sandbox folder (no "/").
 #include "cli_options.h"
 #include "fuzz_sandbox.h"
 
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!error.empty() && !text.starts_with("texture:") &&
             (fill->fillType != before.fillType || !fill->IsSame(before)))
             std::abort();
+        if (error.empty() && fill->fillType == CVLBrushInfo::kTexture)
+            fill->LoadTexture();
     }
     return 0;
 }

@@ -1,10 +1,12 @@
-// Writes the seed corpora of the fuzz targets from valid records, export files, anchors and fill
-// arguments made by the program's own writers: make_fuzz_seeds FOLDER (one subfolder per target).
+// Writes the seed corpora of the fuzz targets from valid records, export files, anchors, fill
+// arguments and pictures made by the program's own writers and the tests' picture writers:
+// make_fuzz_seeds FOLDER (one subfolder per target).
 #include "archive.h"
 #include "export_file.h"
 #include "fuzz_sandbox.h"
 #include "params.h"
 #include "payload_anchor.h"
+#include "support/picture_files.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -178,5 +180,53 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, text] : fills)
         Save(root / "fill_argument", name, Bytes(text.begin(), text.end()));
+
+    // Every layout the picture reader knows, 9 x 7 with transparent and translucent pixels
+    // where the layout has alpha, and six colours (two for a one-bit palette).
+    using test::CTestLayout;
+    const std::pair<std::string, CTestLayout> layouts[] = {
+        {"png24", CTestLayout::Png24},
+        {"png32", CTestLayout::Png32},
+        {"jpeg", CTestLayout::JpegBaseline},
+        {"jpeg-progressive", CTestLayout::JpegProgressive},
+        {"gif", CTestLayout::Gif},
+        {"tiff24", CTestLayout::Tiff24},
+        {"tiff32", CTestLayout::Tiff32},
+        {"bmp24", CTestLayout::Bmp24},
+        {"bmp24-top-down", CTestLayout::Bmp24TopDown},
+        {"bmp24-core", CTestLayout::Bmp24Core},
+        {"bmp32", CTestLayout::Bmp32},
+        {"bmp32-alpha", CTestLayout::Bmp32Alpha},
+        {"bmp32-alpha-masks", CTestLayout::Bmp32AlphaMasks},
+        {"bmp16", CTestLayout::Bmp16},
+        {"bmp16-masks-palette", CTestLayout::Bmp16MasksPalette},
+        {"bmp8", CTestLayout::Bmp8},
+        {"bmp1", CTestLayout::Bmp1},
+        {"bmp8-rle", CTestLayout::Bmp8Rle},
+        {"bmp4-rle", CTestLayout::Bmp4Rle},
+    };
+    for (const auto& [name, layout] : layouts) {
+        const bool alpha = layout == CTestLayout::Png32 || layout == CTestLayout::Tiff32 ||
+                           layout == CTestLayout::Bmp32Alpha || layout == CTestLayout::Bmp32AlphaMasks;
+        const bool holes =
+            layout == CTestLayout::Gif || layout == CTestLayout::Bmp8Rle || layout == CTestLayout::Bmp4Rle;
+        const bool two = layout == CTestLayout::Bmp1;
+        const test::CTestPicture picture{9, 7, [alpha, holes, two](int x, int y) -> ARGB {
+                                             if ((alpha || holes) && (x + y) % 5 == 0)
+                                                 return 0;
+                                             if (alpha && (x + y) % 5 == 1)
+                                                 return 0x80c02040;
+                                             if (two)
+                                                 return (x + y) % 2 ? 0xff000000 : 0xffffffff;
+                                             return MakeARGB(0xff, std::uint8_t(x % 3 * 100), std::uint8_t(y % 2 * 200),
+                                                             0x80);
+                                         }};
+        const std::string bytes = test::TestPictureBytes(picture, layout);
+        if (bytes.empty()) {
+            std::fprintf(stderr, "make_fuzz_seeds: cannot make the %s picture\n", name.c_str());
+            return 1;
+        }
+        Save(root / "picture", name, Bytes(bytes.begin(), bytes.end()));
+    }
     return 0;
 }
