@@ -2,22 +2,8 @@
 
 namespace vitrelle {
 
-CVLParams::CVLParams()
-    : canvasFill(this, false), textFill(this, true), shadowFill(this, true), shadow2Fill(this, true)
+CVLParams::CVLParams() : canvasFill(this, false), textFill(this, true), shadowFill(this, true), shadow2Fill(this, true)
 {
-    fontName = u"メイリオ";
-    fontSize = 32.0f;
-    aspect = 1.0f;
-    lineSpacing = 100.0f;
-    quality = 1;
-    outlineColor = 0xffffffff;
-    outlineWidth = 1.0f;
-    outline2Color = 0xff000000;
-    outline2Width = 1.0f;
-    shadowOffsetX = 1.0f;
-    shadowOffsetY = 1.0f;
-    shadow2OffsetX = -1.0f;
-    shadow2OffsetY = -1.0f;
     canvasFill.alphaAllowed = 1;
     canvasFill.color = 0x00000000;
     textFill.color = 0xff000000;
@@ -34,29 +20,29 @@ void CVLParams::SetStyle(std::int32_t s)
 {
     style = s;
     switch (s) {
-    case kPlain:
-        textAlphaAllowed = textFill.alphaAllowed = 1;
-        break;
-    case kOutline:
-        textAlphaAllowed = textFill.alphaAllowed = 0;
-        outlineAlphaAllowed = 0;
-        break;
-    case kOutline2:
-        textAlphaAllowed = textFill.alphaAllowed = 0;
-        outlineAlphaAllowed = 0;
-        outline2AlphaAllowed = 0;
-        break;
-    case kShadow:
-        textAlphaAllowed = textFill.alphaAllowed = 0;
-        shadowAlphaAllowed = shadowFill.alphaAllowed = 1;
-        break;
-    case kShadow2:
-        textAlphaAllowed = textFill.alphaAllowed = 0;
-        shadowAlphaAllowed = shadowFill.alphaAllowed = 1;
-        shadow2AlphaAllowed = shadow2Fill.alphaAllowed = 1;
-        break;
-    default:
-        break;
+        case kPlain:
+            textAlphaAllowed = textFill.alphaAllowed = 1;
+            break;
+        case kOutline:
+            textAlphaAllowed = textFill.alphaAllowed = 0;
+            outlineAlphaAllowed = 0;
+            break;
+        case kOutline2:
+            textAlphaAllowed = textFill.alphaAllowed = 0;
+            outlineAlphaAllowed = 0;
+            outline2AlphaAllowed = 0;
+            break;
+        case kShadow:
+            textAlphaAllowed = textFill.alphaAllowed = 0;
+            shadowAlphaAllowed = shadowFill.alphaAllowed = 1;
+            break;
+        case kShadow2:
+            textAlphaAllowed = textFill.alphaAllowed = 0;
+            shadowAlphaAllowed = shadowFill.alphaAllowed = 1;
+            shadow2AlphaAllowed = shadow2Fill.alphaAllowed = 1;
+            break;
+        default:
+            break;
     }
 }
 
@@ -108,12 +94,10 @@ bool CVLParams::IsSame(const CVLParams& o) const
         marginBottom != o.marginBottom || quality != o.quality || fontName != o.fontName)
         return false;
     if (!(fontSize == o.fontSize) || reserved != o.reserved || bool(bold) != bool(o.bold) ||
-        bool(italic) != bool(o.italic) || bool(underline) != bool(o.underline) ||
-        bool(strikeout) != bool(o.strikeout))
+        bool(italic) != bool(o.italic) || bool(underline) != bool(o.underline) || bool(strikeout) != bool(o.strikeout))
         return false;
     if (!(aspect == o.aspect) || direction != o.direction || !(lineSpacing == o.lineSpacing) ||
-        alignment != o.alignment || !(rotation == o.rotation) || style != o.style ||
-        !textFill.IsSame(o.textFill))
+        alignment != o.alignment || !(rotation == o.rotation) || style != o.style || !textFill.IsSame(o.textFill))
         return false;
     if (style == kOutline || style == kOutline2) {
         if (outlineColor != o.outlineColor || !(outlineWidth == o.outlineWidth))
@@ -145,8 +129,8 @@ CVLStringFormat CVLParams::MakeStringFormat() const
 
 int CVLParams::FontStyleBits() const
 {
-    return (bold ? kFontStyleBold : 0) | (italic ? kFontStyleItalic : 0) |
-           (underline ? kFontStyleUnderline : 0) | (strikeout ? kFontStyleStrikeout : 0);
+    return (bold ? kFontStyleBold : 0) | (italic ? kFontStyleItalic : 0) | (underline ? kFontStyleUnderline : 0) |
+           (strikeout ? kFontStyleStrikeout : 0);
 }
 
 }  // namespace vitrelle

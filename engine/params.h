@@ -19,6 +19,8 @@ public:
     enum Style : std::int32_t { kPlain = 0, kOutline = 1, kOutline2 = 2, kShadow = 3, kShadow2 = 4 };
     enum Direction : std::int32_t { kHorizontal = 0, kVertical = 1 };
 
+    // The defaults are the initialisers below; the fills start solid (the canvas transparent,
+    // the glyphs black, the shadows white) and the permissions are those of the plain style.
     CVLParams();
     CVLParams(const CVLParams&) = delete;
     CVLParams& operator=(const CVLParams&) = delete;
@@ -30,34 +32,34 @@ public:
     std::int32_t marginBottom = 0;
     CVLBrushInfo canvasFill;
     std::int32_t quality = 1;  // 0 sharp, 1 smooth
-    std::u16string fontName;
-    float fontSize = 0;
+    std::u16string fontName = u"メイリオ";
+    float fontSize = 32.0f;
     std::int32_t reserved = 0;
     bool32 bold = 0;
     bool32 italic = 0;
     bool32 underline = 0;
     bool32 strikeout = 0;
-    float aspect = 0;
+    float aspect = 1.0f;
     std::int32_t direction = kHorizontal;
-    float lineSpacing = 0;
+    float lineSpacing = 100.0f;
     std::int32_t alignment = 0;  // 0 near, 1 centre, 2 far
     float rotation = 0;
     std::int32_t style = kPlain;
     CVLBrushInfo textFill;
     bool32 textAlphaAllowed = 0;
-    ARGB outlineColor = 0;
-    float outlineWidth = 0;
+    ARGB outlineColor = 0xffffffff;
+    float outlineWidth = 1.0f;
     bool32 outlineAlphaAllowed = 0;
-    ARGB outline2Color = 0;
-    float outline2Width = 0;
+    ARGB outline2Color = 0xff000000;
+    float outline2Width = 1.0f;
     bool32 outline2AlphaAllowed = 0;
     CVLBrushInfo shadowFill;
-    float shadowOffsetX = 0;
-    float shadowOffsetY = 0;
+    float shadowOffsetX = 1.0f;
+    float shadowOffsetY = 1.0f;
     bool32 shadowAlphaAllowed = 0;
     CVLBrushInfo shadow2Fill;
-    float shadow2OffsetX = 0;
-    float shadow2OffsetY = 0;
+    float shadow2OffsetX = -1.0f;
+    float shadow2OffsetY = -1.0f;
     bool32 shadow2AlphaAllowed = 0;
 
     // Sets `style` and the transparency permissions that go with it.

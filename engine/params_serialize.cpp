@@ -121,8 +121,8 @@ void ReadRecord(CVLParams& p, CVLArchive& ar)
     ar.ReadF32(p.outlineWidth);
     ar.ReadFlag8(p.outlineAlphaAllowed);
     if (version == 0) {
-        // Version 0 had no second outline: its styles 2 and 3 are today's 3 and 4, and the
-        // outline 2 fields keep whatever the record held.
+        // Version 0 records have no outline 2 fields, which keep whatever the record held; a
+        // stored style of 2 or more is read one lower (3 becomes 2, 4 becomes 3).
         if (p.style >= CVLParams::kOutline2)
             --p.style;
     } else {

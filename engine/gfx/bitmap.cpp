@@ -46,13 +46,11 @@ std::shared_ptr<CVLBitmap> CVLBitmap::Create(int width, int height, Format forma
     bitmap->format_ = format;
     if (!SizeAllowed(width, height))
         return bitmap;
-    cairo_surface_t* s =
-        cairo_image_surface_create(format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    gfx::SurfacePtr s(
+        cairo_image_surface_create(format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
         return bitmap;
-    }
-    bitmap->surface_ = s;
+    bitmap->surface_ = std::move(s);
     bitmap->width_ = width;
     bitmap->height_ = height;
     return bitmap;
@@ -64,9 +62,9 @@ std::shared_ptr<CVLBitmap> CVLBitmap::FromStraightPixels(const std::uint8_t* pix
     auto bitmap = Create(width, height, format);
     if (!bitmap->IsValid() || pixels == nullptr)
         return bitmap;
-    cairo_surface_flush(bitmap->surface_);
-    unsigned char* dst = cairo_image_surface_get_data(bitmap->surface_);
-    const int dstStride = cairo_image_surface_get_stride(bitmap->surface_);
+    cairo_surface_flush(bitmap->surface_.get());
+    unsigned char* dst = cairo_image_surface_get_data(bitmap->surface_.get());
+    const int dstStride = cairo_image_surface_get_stride(bitmap->surface_.get());
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* src = pixels + std::size_t(y) * std::size_t(stride);
         auto* row = reinterpret_cast<std::uint32_t*>(dst + std::size_t(y) * std::size_t(dstStride));
@@ -80,7 +78,7 @@ std::shared_ptr<CVLBitmap> CVLBitmap::FromStraightPixels(const std::uint8_t* pix
             }
         }
     }
-    cairo_surface_mark_dirty(bitmap->surface_);
+    cairo_surface_mark_dirty(bitmap->surface_.get());
     return bitmap;
 }
 
@@ -93,37 +91,29 @@ std::shared_ptr<CVLBitmap> CVLBitmap::Wrap(std::shared_ptr<const void> owner, st
     if (!SizeAllowed(width, height) || pixels == nullptr || !owner ||
         stride != cairo_format_stride_for_width(cairoFormat, width) || stride != width * 4)
         return bitmap;
-    cairo_surface_t* s = cairo_image_surface_create_for_data(pixels, cairoFormat, width, height, stride);
+    gfx::SurfacePtr s(cairo_image_surface_create_for_data(pixels, cairoFormat, width, height, stride));
     // The surface itself keeps the bytes: a pattern may hold it after the bitmap has gone.
     static const cairo_user_data_key_t kOwnerKey{};
-    auto* keep = new std::shared_ptr<const void>(std::move(owner));
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(s, &kOwnerKey, keep, [](void* p) {
+    auto keep = std::make_unique<std::shared_ptr<const void>>(std::move(owner));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s.get(), &kOwnerKey, keep.get(), [](void* p) {
             delete static_cast<std::shared_ptr<const void>*>(p);
-        }) != CAIRO_STATUS_SUCCESS) {
-        delete keep;
-        cairo_surface_destroy(s);
+        }) != CAIRO_STATUS_SUCCESS)
         return bitmap;
-    }
-    bitmap->surface_ = s;
+    keep.release();  // the surface owns it now
+    bitmap->surface_ = std::move(s);
     bitmap->width_ = width;
     bitmap->height_ = height;
     return bitmap;
-}
-
-CVLBitmap::~CVLBitmap()
-{
-    if (surface_ != nullptr)
-        cairo_surface_destroy(surface_);
 }
 
 ARGB CVLBitmap::GetPixel(int x, int y) const
 {
     if (!IsValid() || x < 0 || y < 0 || x >= width_ || y >= height_)
         return 0;
-    cairo_surface_flush(surface_);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
+    cairo_surface_flush(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
     const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x];
     return format_ == Format::Rgb24 ? (v | 0xff000000u) : Unpremultiply(v);
 }
@@ -134,9 +124,9 @@ std::vector<ARGB> CVLBitmap::StraightPixels() const
     if (!IsValid())
         return out;
     out.reserve(std::size_t(width_) * std::size_t(height_));
-    cairo_surface_flush(surface_);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
+    cairo_surface_flush(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
     for (int y = 0; y < height_; ++y) {
         auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
         for (int x = 0; x < width_; ++x)
@@ -149,9 +139,9 @@ bool CVLBitmap::IsFullyOpaque() const
 {
     if (!IsValid() || format_ == Format::Rgb24)
         return true;
-    cairo_surface_flush(surface_);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
+    cairo_surface_flush(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
     for (int y = 0; y < height_; ++y) {
         auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
         for (int x = 0; x < width_; ++x)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gfx/gfx_types.h"
+#include "gfx/handles.h"
 
 #include <cairo.h>
 
@@ -35,7 +36,7 @@ public:
 
     CVLBitmap(const CVLBitmap&) = delete;
     CVLBitmap& operator=(const CVLBitmap&) = delete;
-    ~CVLBitmap();
+    ~CVLBitmap() = default;
 
     bool IsValid() const { return surface_ != nullptr; }
     int Width() const { return width_; }
@@ -50,12 +51,12 @@ public:
     bool IsFullyOpaque() const;
 
     // For the graphics layer: the Cairo surface behind the bitmap, or null when invalid.
-    cairo_surface_t* Surface() const { return surface_; }
+    cairo_surface_t* Surface() const { return surface_.get(); }
 
 private:
     CVLBitmap() = default;
 
-    cairo_surface_t* surface_ = nullptr;
+    gfx::SurfacePtr surface_;
     int width_ = 0;
     int height_ = 0;
     Format format_ = Format::Argb32;

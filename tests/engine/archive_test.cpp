@@ -181,7 +181,7 @@ struct VersionZeroCase {
 
 class ArchiveVersionZeroTest : public ::testing::TestWithParam<VersionZeroCase> {};
 
-// Version 0 knew no second outline: its styles from 2 on are one lower than today's.
+// Version 0 records lack the outline 2 fields, and a stored style of 2 or more reads one lower.
 TEST_P(ArchiveVersionZeroTest, ShiftsStylesAndKeepsOutline2Defaults)
 {
     CVLParams old;
