@@ -1,5 +1,7 @@
 #include "vitrelle_app.h"
 
+#include "app_identity.h"
+
 #include <QApplication>
 #include <QStringList>
 
@@ -61,10 +63,39 @@ bool DisplayReachable()
     return false;
 }
 
+constexpr char kUsage[] =
+    "Usage: vitrelle [FILE]\n"
+    "The desktop program of Vitrelle (ヴィトレル): type lines of text, choose the font, fills, outlines\n"
+    "or shadows and the layout, and save the image as a transparent PNG or copy it.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Settings and profiles are kept in $XDG_CONFIG_HOME/Quillmere/ヴィトレル(x64)/ (~/.config when\n"
+    "unset), shared with vitrelle-render, which makes the same images on the command line.\n";
+
+// --help and --version answer on the terminal, display or not; anything after "--" is a file.
+int AnswerInformationOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("vitrelle %s\n", vitrelle::kVersionText);
+            return 0;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int answered = AnswerInformationOptions(argc, argv); answered >= 0)
+        return answered;
     if (!DisplayReachable()) {
         std::fputs(
             "vitrelle: there is no display to show the window on (DISPLAY or WAYLAND_DISPLAY is unset or\n"
