@@ -15,6 +15,8 @@ using namespace vitrelle;
 namespace {
 
 const std::u16string kThreeLines = u"Hello, 世界\n縁取り Outline 影\nThird line テキスト";
+// The same lines with colour glyphs (emoji), which shadows and outlines draw through a mask.
+const std::u16string kThreeLinesEmoji = u"Hello, 世界 🎉\n縁取り Outline 🌈 影\nThird line 🍎 テキスト";
 
 std::u16string TwentyLines()
 {
@@ -162,6 +164,14 @@ BENCHMARK_CAPTURE(BM_Render, twenty_lines_48pt_outline2, Case{TwentyLines(), 48,
 BENCHMARK_CAPTURE(BM_RenderOneByOne, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_shadow2, Case{kThreeLines, 64, 4, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_emoji_plain, Case{kThreeLinesEmoji, 64, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_emoji_outline2, Case{kThreeLinesEmoji, 64, 2, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderOneByOne, three_lines_64pt_emoji_outline2, Case{kThreeLinesEmoji, 64, 2, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Render, three_lines_64pt_emoji_shadow2, Case{kThreeLinesEmoji, 64, 4, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, three_lines_rotated_30, Case{kThreeLines, 64, 0, 30})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Render, vertical_two_columns_48pt, Case{u"縦書きの例、テキスト。\nLatin と 漢字", 48, 0, 0, 1})

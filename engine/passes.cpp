@@ -83,7 +83,10 @@ void DrawFillPass(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block, int k
             brush = fill.CreateBrush({block.Wu, block.maxH}, {float(j) * block.step + block.maxW, 0}, p.aspect);
         else
             brush = fill.CreateBrush({block.maxW, block.H}, {0, -float(j) * block.step}, p.aspect);
-        g.DrawString(block.lines[j], *block.font, {0, 0, block.maxW, block.maxH}, block.format, brush);
+        // The glyph fill paints colour glyphs (emoji) in their own colours, so a gradient or
+        // texture fill does not recolour them; a shadow shows only their shape in its fill.
+        g.DrawString(block.lines[j], *block.font, {0, 0, block.maxW, block.maxH}, block.format, brush,
+                     kind == 0 ? CVLColourGlyphs::OwnColours : CVLColourGlyphs::Shape);
     }
 }
 

@@ -79,7 +79,7 @@ void DrawPasses(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block)
 }
 
 // Makes the canvas, fills it, sets the world transform and draws the passes; the context counts
-// how the outline copies were drawn.
+// how the outline copies and the lines with colour glyphs were drawn.
 std::shared_ptr<CVLBitmap> Paint(CVLRenderContext& context, CVLParams& p, const CVLRenderGeometry& geo,
                                  const CVLTextBlock& block)
 {
@@ -96,6 +96,7 @@ std::shared_ptr<CVLBitmap> Paint(CVLRenderContext& context, CVLParams& p, const 
     g.ScaleTransform(p.aspect, 1.0f);
     DrawPasses(g, p, block);
     context.copyCounts += g.CopyCounts();
+    context.shapeMasks += g.ShapeMasks();
     return bitmap;
 }
 

@@ -6,6 +6,7 @@
 #include "params.h"
 #include "passes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ public:
     // The outline copies of every rendering through this context, added up by the way they were
     // drawn (see CVLGraphics::DrawStringCopies): tells which path a rendering took.
     CVLCopyCounts copyCounts;
+    // Lines with colour glyphs drawn through their shape (shadows, outlines) in every rendering
+    // through this context (see CVLGraphics::ShapeMasks).
+    std::uint64_t shapeMasks = 0;
 
     // A 100 x 100 surface used for measuring only.
     CVLGraphics& Measuring() { return *measuring_; }

@@ -1,5 +1,6 @@
 #include "gfx/graphics.h"
 
+#include "gfx/colour_glyphs.h"
 #include "text/utf.h"
 
 #include <cmath>
@@ -148,7 +149,7 @@ PangoLayout* CVLGraphics::PrepareString(std::u16string_view& text, const CVLFont
 }
 
 void CVLGraphics::DrawString(std::u16string_view text, const CVLFont& font, CVLRectF rect,
-                             const CVLStringFormat& format, const CVLBrush& brush)
+                             const CVLStringFormat& format, const CVLBrush& brush, CVLColourGlyphs colourGlyphs)
 {
     cairo_pattern_t* pattern = brush.Pattern();
     if (pattern == nullptr) {
@@ -163,7 +164,15 @@ void CVLGraphics::DrawString(std::u16string_view text, const CVLFont& font, CVLR
     cairo_set_source(cr_.get(), pattern);
     cairo_save(cr_.get());
     PlaceLayout(cr_.get(), logical, rect, format);
-    pango_cairo_show_layout(cr_.get(), layout);
+    // Lines without colour glyphs are drawn directly, which the mask would only slow down.
+    if (colourGlyphs == CVLColourGlyphs::Shape && gfx::HasColourGlyphs(layout)) {
+        ++shapeMasks_;
+        PangoRectangle ink;
+        pango_layout_get_extents(layout, &ink, nullptr);
+        gfx::ShowLayoutShape(cr_.get(), layout, ink);
+    } else {
+        pango_cairo_show_layout(cr_.get(), layout);
+    }
     cairo_restore(cr_.get());
     cairo_new_path(cr_.get());
 }

@@ -32,6 +32,10 @@ struct CVLCopyCounts {
     }
 };
 
+// What DrawString does with colour glyphs (emoji): paint them in their own colours, as the glyph
+// fill does, or show only their shape in the brush, as shadows and outlines do.
+enum class CVLColourGlyphs { OwnColours, Shape };
+
 // A drawing context on a bitmap: a world transform built by prepending operations (so the last
 // operation given is applied to a point first), a text rendering hint, and the drawing calls the
 // engine needs. Failures are recorded in LastStatus() and otherwise ignored.
@@ -71,14 +75,16 @@ public:
                            CVLRectF* ink = nullptr);
     // Draws `text` up to its first NUL into `layout`, placed by the format's alignment. A
     // vertical format runs the text top to bottom (CJK upright, Latin sideways) in a column at
-    // the right edge of the rectangle, aligned along its height.
+    // the right edge of the rectangle, aligned along its height. Colour glyphs are drawn as
+    // `colourGlyphs` says; other glyphs always take the brush.
     void DrawString(std::u16string_view text, const CVLFont& font, CVLRectF layout, const CVLStringFormat& format,
-                    const CVLBrush& brush);
+                    const CVLBrush& brush, CVLColourGlyphs colourGlyphs = CVLColourGlyphs::OwnColours);
 
     // Draws `text` once at each offset of `offsets` (in the drawing frame, added to the
     // rectangle's corner) with one solid colour: the same picture as calling DrawString for each
-    // offset in turn. Where the copies land on whole-pixel shifts of each other the line is
-    // rasterised once and the copies are combined in one step; otherwise they are drawn one by one.
+    // offset in turn, colour glyphs by their shape alone. Where the copies land on whole-pixel
+    // shifts of each other the line is rasterised once and the copies are combined in one step;
+    // otherwise they are drawn one by one.
     void DrawStringCopies(std::u16string_view text, const CVLFont& font, CVLRectF layout, const CVLStringFormat& format,
                           ARGB color, const std::vector<CVLPointF>& offsets);
     // Whether DrawStringCopies may combine copies (on by default); off draws each copy, the
@@ -86,6 +92,9 @@ public:
     void SetCombineCopies(bool combine) { combineCopies_ = combine; }
     // Which way the DrawStringCopies calls on this graphics went so far.
     const CVLCopyCounts& CopyCounts() const { return copyCounts_; }
+    // How many times a line with colour glyphs was drawn on this graphics through its shape: each
+    // copy drawn one by one counts, combined copies once. Lines without colour glyphs never are.
+    std::uint64_t ShapeMasks() const { return shapeMasks_; }
 
 private:
     PangoLayout* PrepareString(std::u16string_view& text, const CVLFont& font, const CVLStringFormat& format,
@@ -105,6 +114,7 @@ private:
     CVLStatus status_ = CVLStatus::Ok;
     bool combineCopies_ = true;
     CVLCopyCounts copyCounts_;
+    std::uint64_t shapeMasks_ = 0;
 };
 
 }  // namespace vitrelle

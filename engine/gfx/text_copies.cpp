@@ -10,6 +10,7 @@
 // order finds the rim pixels it touches 64 at a time and takes its step on them. Rows do not
 // meet, so bands of rows are worked on by several threads at once.
 #include "gfx/graphics.h"
+#include "gfx/colour_glyphs.h"
 #include "gfx/parallel.h"
 
 #include <algorithm>
@@ -236,7 +237,8 @@ void CVLGraphics::DrawStringCopies(std::u16string_view text, const CVLFont& font
     ++copyCounts_.oneByOne;
     const CVLBrush brush = CVLBrush::Solid(color);
     for (const CVLPointF& offset : offsets)
-        DrawString(text, font, {rect.x + offset.x, rect.y + offset.y, rect.width, rect.height}, format, brush);
+        DrawString(text, font, {rect.x + offset.x, rect.y + offset.y, rect.width, rect.height}, format, brush,
+                   CVLColourGlyphs::Shape);
 }
 
 bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, const PangoRectangle& logical,
@@ -299,10 +301,21 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
         return true;
     if (std::int64_t(box.Width()) * box.Height() > kMaxCombinedPixels)
         return false;
+    const int bw = box.Width();
+    const int bh = box.Height();
+    // Copy (k, m) puts raster pixel (u, v) on canvas pixel (box.x0 + u + k, box.y0 + v + m). The
+    // planes below cover every copy: plane pixel (X, Y) is canvas pixel (ox + X, oy + Y).
+    const int ox = box.x0 + kMin->first;
+    const int oy = box.y0 + mMin->second;
+    const int pw = bw + (kMax->first - kMin->first);
+    const int ph = bh + (mMax->second - mMin->second);
+    if (std::int64_t(pw) * ph > kMaxCombinedPixels)
+        return false;
 
     // The first copy's coverage, rasterised exactly as it would be drawn on the canvas.
     // Opaque white over nothing leaves each channel's coverage in that channel (subpixel text has
-    // one per colour).
+    // one per colour). Colour glyphs would leave their colours there: a line with them is drawn
+    // through its shape, as DrawString draws each copy, so that every channel holds the alpha.
     gfx::SurfacePtr coverage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.Width(), box.Height()));
     if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS)
         return false;
@@ -315,24 +328,19 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
         cairo_set_matrix(mcr.get(), &matrix);
         cairo_move_to(mcr.get(), 0, 0);
         cairo_set_source_rgba(mcr.get(), 1, 1, 1, 1);
-        pango_cairo_show_layout(mcr.get(), layout);
+        if (gfx::HasColourGlyphs(layout)) {
+            ++shapeMasks_;
+            gfx::ShowLayoutShape(mcr.get(), layout, ink);
+        } else {
+            pango_cairo_show_layout(mcr.get(), layout);
+        }
     }
     cairo_surface_flush(coverage.get());
     const unsigned char* cov = cairo_image_surface_get_data(coverage.get());
     const int covStride = cairo_image_surface_get_stride(coverage.get());
 
-    const int bw = box.Width();
-    const int bh = box.Height();
     const auto* raster = reinterpret_cast<const std::uint32_t*>(cov);
     const std::size_t rasterStride = std::size_t(covStride) / 4;
-    // Copy (k, m) puts raster pixel (u, v) on canvas pixel (box.x0 + u + k, box.y0 + v + m). The
-    // planes below cover every copy: plane pixel (X, Y) is canvas pixel (ox + X, oy + Y).
-    const int ox = box.x0 + kMin->first;
-    const int oy = box.y0 + mMin->second;
-    const int pw = bw + (kMax->first - kMin->first);
-    const int ph = bh + (mMax->second - mMin->second);
-    if (std::int64_t(pw) * ph > kMaxCombinedPixels)
-        return false;
 
     // Plain copies of the least shifts, for the lambdas below.
     const int kLow = kMin->first;

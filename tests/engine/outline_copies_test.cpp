@@ -51,6 +51,7 @@ struct OutlineCase {
     ARGB outline2;
     bool translucent;  // the outline colours' alpha counts
     ARGB canvas;
+    std::u16string text = u"縁取り Ag\n二行目 xyz";
 };
 
 void PrintTo(const OutlineCase& c, std::ostream* os)
@@ -88,13 +89,12 @@ TEST_P(OutlineCopiesTest, CombinedCopiesMatchCopiesDrawnOneByOne)
     p.outlineAlphaAllowed = p.outline2AlphaAllowed = c.translucent ? 1 : 0;
     p.textFill.color = 0xFF2040C0;
     p.canvasFill.color = c.canvas;
-    const std::u16string text = u"縁取り Ag\n二行目 xyz";
 
     CVLRenderContext combined;
     CVLRenderContext reference;
     reference.drawCopiesOneByOne = true;
-    const auto fast = Render(combined, text, p);
-    const auto slow = Render(reference, text, p);
+    const auto fast = Render(combined, c.text, p);
+    const auto slow = Render(reference, c.text, p);
     ASSERT_TRUE(fast && slow);
     // A case meant for the combined path that fell back would compare the reference with itself.
     EXPECT_STREQ(NameOf(PathOf(combined.copyCounts)), NameOf(c.path)) << "how the outline copies were drawn";
@@ -153,6 +153,14 @@ std::vector<OutlineCase> Cases()
                              0});
     cases.push_back({"OutlineWiderThanAWord", CopyPath::Combined, 1, 33.0f, 1.0f, 1.0f, 0.0f, false, 0xFF00A0FF,
                      0xFF000000, false, 0});
+    // Colour glyphs (emoji) outlined by their shape alone, beside ordinary glyphs.
+    const std::u16string emoji = u"Ag🎉🌈\n縁🍎";
+    cases.push_back({"ColourGlyphs", CopyPath::Combined, 2, 2.5f, 1.5f, 1.0f, 0.0f, false, 0xFFFFFFFF, 0xFF000000,
+                     false, 0, emoji});
+    cases.push_back({"ColourGlyphsStretchedVertical", CopyPath::Combined, 2, 1.5f, 2.0f, 2.0f, 90.0f, true, 0xFF40FF40,
+                     0xFF800000, false, 0, emoji});
+    cases.push_back({"ColourGlyphsOpaqueCanvas", CopyPath::Combined, 1, 2.0f, 1.0f, 1.0f, 0.0f, false, 0xFFFFFFFF,
+                     0xFF000000, false, 0xFF336699, emoji});
     return cases;
 }
 
