@@ -1,6 +1,6 @@
 #include "recent_file_list.h"
 
-#include "settings_store.h"
+#include "settings_keys.h"
 
 #include <QFileInfo>
 
@@ -10,11 +10,10 @@ namespace vitrelle {
 
 namespace {
 
-constexpr char16_t kSection[] = u"Recent File List";
-
-std::u16string EntryName(int number)
+// The part of an entry's name after "File".
+std::u16string EntryNumber(int number)
 {
-    return u"File" + QString::number(number).toStdU16String();
+    return QString::number(number).toStdU16String();
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ void CRecentFileList::Load(const CSettingsStore& store)
 {
     entries_.clear();
     for (int number = 1; number <= kSize; ++number) {
-        const QString path = QString::fromStdU16String(store.GetString(kSection, EntryName(number)));
+        const QString path = QString::fromStdU16String(Get(store, kRecentFile, EntryNumber(number)));
         if (!path.isEmpty() && !entries_.contains(path)) {
             entries_.append(path);
         }
@@ -45,10 +44,10 @@ void CRecentFileList::Load(const CSettingsStore& store)
 
 bool CRecentFileList::Save(CSettingsStore& store) const
 {
-    bool ok = store.ClearSection(kSection).Ok();
+    bool ok = store.ClearSection(kRecentFile.Section()).Ok();
     int number = 1;
     for (const QString& path : entries_) {
-        ok = store.WriteString(kSection, EntryName(number++), path.toStdU16String()) && ok;
+        ok = Set(store, kRecentFile, EntryNumber(number++), path.toStdU16String()) && ok;
     }
     return ok;
 }

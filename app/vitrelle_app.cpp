@@ -10,6 +10,7 @@
 #include "main_frame.h"
 #include "qt_prompts.h"
 #include "save_key_filter.h"
+#include "settings_keys.h"
 #include "settings_store.h"
 #include "store_message.h"
 #include "unregister_dialog.h"
@@ -79,7 +80,7 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
         document_->SetPathName(file.absoluteFilePath());
     }
 
-    if (store_->GetInt(u"Settings", u"Installed", 0) != 0) {
+    if (Get(*store_, kInstalled) != 0) {
         frame_->RemoveMenuCommand(kCommandRemoveSettings);
     }
 

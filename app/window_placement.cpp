@@ -1,39 +1,33 @@
 #include "window_placement.h"
 
-#include "settings_store.h"
+#include "settings_keys.h"
 
 namespace vitrelle {
 
-namespace {
-
-constexpr char16_t kSection[] = u"Frame";
-
-}  // namespace
-
 std::optional<CWindowPlacement> CWindowPlacement::Load(const CSettingsStore& store)
 {
-    if (store.GetInt(kSection, u"Initialized", 0) == 0) {
+    if (Get(store, kWindowInitialized) == 0) {
         return std::nullopt;
     }
     CWindowPlacement placement;
-    placement.left = store.GetInt(kSection, u"Left", -1);
-    placement.top = store.GetInt(kSection, u"Top", -1);
-    placement.right = store.GetInt(kSection, u"Right", -1);
-    placement.bottom = store.GetInt(kSection, u"Bottom", -1);
-    placement.iconic = store.GetInt(kSection, u"Iconic", -1);
-    placement.maximized = store.GetInt(kSection, u"Maximized", -1);
+    placement.left = Get(store, kWindowLeft);
+    placement.top = Get(store, kWindowTop);
+    placement.right = Get(store, kWindowRight);
+    placement.bottom = Get(store, kWindowBottom);
+    placement.iconic = Get(store, kWindowIconic);
+    placement.maximized = Get(store, kWindowMaximized);
     return placement;
 }
 
 bool CWindowPlacement::Save(CSettingsStore& store) const
 {
-    bool ok = store.WriteInt(kSection, u"Initialized", 1).Ok();
-    ok = store.WriteInt(kSection, u"Left", left) && ok;
-    ok = store.WriteInt(kSection, u"Top", top) && ok;
-    ok = store.WriteInt(kSection, u"Right", right) && ok;
-    ok = store.WriteInt(kSection, u"Bottom", bottom) && ok;
-    ok = store.WriteInt(kSection, u"Iconic", iconic) && ok;
-    ok = store.WriteInt(kSection, u"Maximized", maximized) && ok;
+    bool ok = Set(store, kWindowInitialized, 1).Ok();
+    ok = Set(store, kWindowLeft, left) && ok;
+    ok = Set(store, kWindowTop, top) && ok;
+    ok = Set(store, kWindowRight, right) && ok;
+    ok = Set(store, kWindowBottom, bottom) && ok;
+    ok = Set(store, kWindowIconic, iconic) && ok;
+    ok = Set(store, kWindowMaximized, maximized) && ok;
     return ok;
 }
 

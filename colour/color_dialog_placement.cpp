@@ -1,6 +1,6 @@
 #include "color_dialog_placement.h"
 
-#include "settings_store.h"
+#include "settings_keys.h"
 
 #include "screen_geometry.h"
 
@@ -50,6 +50,12 @@ int TitleAllowance(const QWidget* dialog)
     return thickness + caption / 2;
 }
 
+// The title's code units as they are, which name its values in the store.
+std::u16string_view TitleUnits(const QString& title)
+{
+    return {reinterpret_cast<const char16_t*>(title.utf16()), static_cast<std::size_t>(title.size())};
+}
+
 QList<QRect> ScreenRects()
 {
     QList<QRect> rects;
@@ -63,7 +69,7 @@ QList<QRect> ScreenRects()
 
 std::u16string CColorDialogPlacement::ValueName(const QString& title, const char16_t* suffix)
 {
-    std::u16string name(reinterpret_cast<const char16_t*>(title.utf16()), static_cast<std::size_t>(title.size()));
+    std::u16string name(TitleUnits(title));
     name += suffix;
     return name;
 }
@@ -74,7 +80,7 @@ void CColorDialogPlacement::Place(const CSettingsStore& store, const QString& ti
     if (mainWindow == nullptr) {
         return;
     }
-    if (store.GetInt(kSection, ValueName(title, u"Init"), 0) == 0) {
+    if (Get(store, kColourDialogInit, TitleUnits(title)) == 0) {
         const QRect client = MainClientArea(mainWindow);
         dialog->move(client.right() + 1 - dialog->frameGeometry().width(), client.top());
         return;
@@ -84,8 +90,8 @@ void CColorDialogPlacement::Place(const CSettingsStore& store, const QString& ti
     }
     const QSize size = dialog->frameGeometry().size();
     const QPoint origin = MainOrigin(mainWindow);
-    const int x = store.GetInt(kSection, ValueName(title, u"X"), 0) + origin.x();
-    const int y = store.GetInt(kSection, ValueName(title, u"Y"), 0) + origin.y();
+    const int x = Get(store, kColourDialogX, TitleUnits(title)) + origin.x();
+    const int y = Get(store, kColourDialogY, TitleUnits(title)) + origin.y();
     if (x + size.width() < kMinimumReach) {
         return;
     }
@@ -100,9 +106,9 @@ bool CColorDialogPlacement::Save(CSettingsStore& store, const QString& title, co
         return false;
     }
     const QPoint relative = dialog->pos() - MainOrigin(mainWindow);
-    return store.WriteInt(kSection, ValueName(title, u"Init"), 1) &&
-           store.WriteInt(kSection, ValueName(title, u"X"), relative.x()) &&
-           store.WriteInt(kSection, ValueName(title, u"Y"), relative.y());
+    const std::u16string_view units = TitleUnits(title);
+    return Set(store, kColourDialogInit, units, 1) && Set(store, kColourDialogX, units, relative.x()) &&
+           Set(store, kColourDialogY, units, relative.y());
 }
 
 QRect CColorDialogPlacement::KeepOnScreen(const QRect& frame, int allowance, const QList<QRect>& screens)

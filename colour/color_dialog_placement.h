@@ -17,8 +17,6 @@ class CSettingsStore;
 // comes back at the same place beside the main window, also after a restart.
 class CColorDialogPlacement {
 public:
-    static constexpr char16_t kSection[] = u"XColorDialog";
-
     // The first time a title is opened its dialog goes to the top-right corner of the main
     // window's client area; afterwards to its saved place, kept reachable on a screen. Nothing moves
     // while the main window is minimised.

@@ -148,7 +148,7 @@ CExportFileStatus ReadExportFile(const std::filesystem::path& path, const CSetti
     if (status != CExportFileStatus::Ok)
         return status;
     for (auto& item : items)
-        item->exists = store.Exists(kProfilesSection, item->name) ? 1 : 0;
+        item->exists = Exists(store, kProfile, item->name) ? 1 : 0;
     return CExportFileStatus::Ok;
 }
 
@@ -160,8 +160,8 @@ CExportOutcome ExportProfilesToFile(const CSettingsStore& store, const std::vect
     std::vector<std::pair<std::u16string, const CVLParams*>> entries;
     for (const std::u16string& name : names) {
         auto params = std::make_unique<CVLParams>();
-        const std::u16string valueName = EscapeName(name);
-        if (!ReadParamsFromRegistry(store, *params, kProfilesSection, valueName)) {
+        std::u16string valueName;
+        if (!ReadParamsFromRegistry(store, *params, KeyOf(kProfile, EscapeName(name), valueName))) {
             outcome.kind = CExportOutcome::Kind::ProfileUnreadable;
             outcome.failedName = name;
             return outcome;

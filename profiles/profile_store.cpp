@@ -10,7 +10,7 @@ namespace vitrelle {
 void EnumProfileNames(const CSettingsStore& store, std::vector<std::u16string>& names)
 {
     names.clear();
-    for (const CSettingsValueInfo& value : store.EnumValues(kProfilesSection)) {
+    for (const CSettingsValueInfo& value : store.EnumValues(kProfile.Section())) {
         if (value.type != CSettingsValueType::Binary)
             continue;
         std::u16string decoded = UnescapeName(value.name);
@@ -31,19 +31,17 @@ CStoreResult OutOfMemory()
 
 }  // namespace
 
-CStoreResult WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, std::u16string_view section,
-                                   std::u16string_view valueName)
+CStoreResult WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, const CBinaryKey& key)
 {
     std::vector<std::uint8_t> bytes;
     if (!WriteParams(params, bytes))
         return OutOfMemory();
-    return store.WriteBinary(section, valueName, bytes);
+    return Set(store, key, bytes);
 }
 
-bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, std::u16string_view section,
-                            std::u16string_view valueName)
+bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, const CBinaryKey& key)
 {
-    const auto bytes = store.GetBinary(section, valueName);
+    const auto bytes = Get(store, key);
     if (!bytes)
         return false;
     return ReadParamsInto(*bytes, target);
@@ -51,48 +49,52 @@ bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, std:
 
 bool ProfileExists(const CSettingsStore& store, std::u16string_view name)
 {
-    return store.Exists(kProfilesSection, EscapeName(name));
+    return Exists(store, kProfile, EscapeName(name));
 }
 
 CStoreResult SaveProfile(CSettingsStore& store, const CVLParams& params, std::u16string_view name)
 {
-    return WriteParamsToRegistry(store, params, kProfilesSection, EscapeName(name));
+    std::u16string valueName;
+    return WriteParamsToRegistry(store, params, KeyOf(kProfile, EscapeName(name), valueName));
 }
 
 bool LoadProfile(const CSettingsStore& store, CVLParams& target, std::u16string_view name)
 {
-    return ReadParamsFromRegistry(store, target, kProfilesSection, EscapeName(name));
+    std::u16string valueName;
+    return ReadParamsFromRegistry(store, target, KeyOf(kProfile, EscapeName(name), valueName));
 }
 
 CStoreResult DeleteProfile(CSettingsStore& store, std::u16string_view name)
 {
-    return store.WriteString(kProfilesSection, EscapeName(name), nullptr);
+    return Delete(store, kProfile, EscapeName(name));
 }
 
 CStoreResult ImportProfileRecords(CSettingsStore& store, std::span<const CProfileRecord> records)
 {
     std::vector<std::vector<std::uint8_t>> bytes(records.size());
+    std::vector<std::u16string> names(records.size());
     std::vector<CSettingsBinaryValue> values;
     values.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (!WriteParams(*records[i].params, bytes[i]))
             return OutOfMemory();
-        values.push_back({records[i].valueName, bytes[i]});
+        names[i] = kProfile.Name(records[i].valueName);
+        values.push_back({names[i], bytes[i]});
     }
-    return store.WriteBinaries(kProfilesSection, values);
+    return store.WriteBinaries(kProfile.Section(), values);
 }
 
 CStoreResult SaveLastExitValues(CSettingsStore& store, const CVLParams& params, std::u16string_view profileName)
 {
-    CStoreResult written = WriteParamsToRegistry(store, params, kSettingsSection, kDefaultProfileSettings);
-    store.WriteString(kSettingsSection, kDefaultProfileName, profileName);
+    CStoreResult written = WriteParamsToRegistry(store, params, kLastExitParams);
+    Set(store, kLastExitProfileName, profileName);
     return written;
 }
 
 bool ReadLastExitValues(const CSettingsStore& store, CVLParams& target, std::u16string& profileName)
 {
-    const bool read = ReadParamsFromRegistry(store, target, kSettingsSection, kDefaultProfileSettings);
-    profileName = store.GetString(kSettingsSection, kDefaultProfileName, u"");
+    const bool read = ReadParamsFromRegistry(store, target, kLastExitParams);
+    profileName = Get(store, kLastExitProfileName);
     return read;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings_keys.h"
 #include "store_result.h"
 
 #include <span>
@@ -12,11 +13,8 @@ namespace vitrelle {
 class CSettingsStore;
 class CVLParams;
 
-// Where profiles and the values at the last exit live in the settings store.
-inline constexpr std::u16string_view kProfilesSection = u"Profiles";
-inline constexpr std::u16string_view kSettingsSection = u"Settings";
-inline constexpr std::u16string_view kDefaultProfileSettings = u"DefaultProfileSettings";
-inline constexpr std::u16string_view kDefaultProfileName = u"DefaultProfileName";
+// The section the profiles are stored in (see kProfile and kLastExitParams for the keys).
+inline constexpr std::u16string_view kProfilesSection = kProfile.Section();
 // The list entry that stands for the values at the last exit; it can never be a profile's name.
 inline constexpr std::u16string_view kLastExitEntry = u"(前回終了時の値)";
 
@@ -24,13 +22,11 @@ inline constexpr std::u16string_view kLastExitEntry = u"(前回終了時の値)"
 // only binary values whose names are in canonical escaped form count; others are left alone.
 void EnumProfileNames(const CSettingsStore& store, std::vector<std::u16string>& names);
 
-// Stores `params` as an archived record under section/valueName; the result says why it was not.
-CStoreResult WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, std::u16string_view section,
-                                   std::u16string_view valueName);
-// Reads the record stored under section/valueName into a fresh record and copies it into `target`
-// only when the whole read succeeded; on false `target` is unchanged.
-bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, std::u16string_view section,
-                            std::u16string_view valueName);
+// Stores `params` as an archived record under `key`; the result says why it was not.
+CStoreResult WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, const CBinaryKey& key);
+// Reads the record stored under `key` into a fresh record and copies it into `target` only when
+// the whole read succeeded; on false `target` is unchanged.
+bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, const CBinaryKey& key);
 
 // Whether a value for the profile `name` exists, whatever its type (a value that is not a record
 // counts, though it will not load).

@@ -22,7 +22,8 @@ protected:
     std::optional<float> StoredFontSize(std::u16string_view valueName) const
     {
         CVLParams params;
-        if (!ReadParamsFromRegistry(store, params, kProfilesSection, valueName)) {
+        std::u16string name;
+        if (!ReadParamsFromRegistry(store, params, KeyOf(kProfile, valueName, name))) {
             return std::nullopt;
         }
         return params.fontSize;

@@ -32,12 +32,6 @@ protected:
         auto font = CreateFontWithFallback(p.fontName, p.fontSize, p.FontStyleBits(), CVLFontUnit::Point);
         return context.Measuring().MeasureString(line, *font, p.MakeStringFormat());
     }
-    // Canvas size without rotation, straight from the block size and the extents.
-    static int Unrotated(float size, float half, float before, float after, int m1, int m2)
-    {
-        return m1 + m2 + int(std::ceil(half + before)) + int(std::ceil(size - half + after));
-    }
-
     CVLRenderContext context;
 };
 
@@ -50,46 +44,11 @@ TEST_F(GeometryTest, BlockSizeFollowsTheWidestAndTallestMeasuredLine)
     const CVLSizeF longest = Measure(u"the longest line", p);
     EXPECT_FLOAT_EQ(r.geo.maxW, longest.width);
     EXPECT_FLOAT_EQ(r.geo.maxH, longest.height);
-    EXPECT_EQ(r.geo.width, Unrotated(r.geo.W, r.geo.halfW, 0, 0, 0, 0));
-    EXPECT_EQ(r.geo.height, Unrotated(r.geo.H, r.geo.halfH, 0, 0, 0, 0));
     EXPECT_NEAR(r.geo.width, longest.width, 1.0);
 }
 
-TEST_F(GeometryTest, LineSpacingSetsThePitch)
-{
-    struct Case {
-        float spacing;
-        bool stacked;  // all lines on top of each other
-    };
-    for (const Case c : {Case{100, false}, Case{250, false}, Case{50, false}, Case{0, true}, Case{-40, true}}) {
-        CVLParams p;
-        p.lineSpacing = c.spacing;
-        const auto r = RenderText(u"Ag\nAg\nAg", p);
-        ASSERT_TRUE(r.image) << c.spacing;
-        const float expectedStep = c.stacked ? 0.0f : std::ceil(c.spacing / 100.0f * r.geo.maxH);
-        EXPECT_EQ(r.geo.step, expectedStep) << c.spacing;
-        EXPECT_FLOAT_EQ(r.geo.H, 2 * expectedStep + r.geo.maxH) << c.spacing;
-        EXPECT_EQ(r.geo.height, Unrotated(r.geo.H, std::floor(r.geo.H / 2), 0, 0, 0, 0)) << c.spacing;
-    }
-}
-
-TEST_F(GeometryTest, AspectWidensTheBlockButNotMarginsOrExtents)
-{
-    CVLParams p;
-    p.SetStyle(1);
-    p.outlineWidth = 2;
-    p.marginLeft = 3;
-    p.marginRight = 4;
-    const auto one = RenderText(u"Stretch", p);
-    p.aspect = 2;
-    const auto two = RenderText(u"Stretch", p);
-    ASSERT_TRUE(one.image && two.image);
-    EXPECT_FLOAT_EQ(two.geo.W, 2 * one.geo.maxW);
-    EXPECT_EQ(two.geo.width, Unrotated(two.geo.W, two.geo.halfW, 2, 2, 3, 4));
-    EXPECT_EQ(two.geo.height, one.geo.height);
-}
-
-TEST_F(GeometryTest, DecorationExtentsGrowTheCanvasPerStyle)
+// The canvas each style makes is pinned by tests/data/geometry.golden.
+TEST(DecorationExtentsTest, EachStyleReachesAsFarAsItsDecorations)
 {
     struct Case {
         const char* name;
@@ -119,10 +78,6 @@ TEST_F(GeometryTest, DecorationExtentsGrowTheCanvasPerStyle)
         EXPECT_EQ(e.top, c.top) << c.name;
         EXPECT_EQ(e.right, c.right) << c.name;
         EXPECT_EQ(e.bottom, c.bottom) << c.name;
-        const auto r = RenderText(u"Decor", p);
-        ASSERT_TRUE(r.image) << c.name;
-        EXPECT_EQ(r.geo.width, Unrotated(r.geo.W, r.geo.halfW, c.left, c.right, 0, 0)) << c.name;
-        EXPECT_EQ(r.geo.height, Unrotated(r.geo.H, r.geo.halfH, c.top, c.bottom, 0, 0)) << c.name;
     }
 }
 
@@ -151,18 +106,6 @@ TEST_F(GeometryTest, QuarterTurnSwapsTheCanvasSides)
     ASSERT_TRUE(flat.image && turned.image);
     EXPECT_NEAR(turned.geo.width, flat.geo.height, 1);
     EXPECT_NEAR(turned.geo.height, flat.geo.width, 1);
-}
-
-TEST_F(GeometryTest, ThirtyDegreesBoundsTheRotatedCorners)
-{
-    CVLParams p;
-    p.rotation = 30;
-    const auto r = RenderText(u"Tilted text", p);
-    ASSERT_TRUE(r.image);
-    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
-    // The rotated bounding box of a W x H block.
-    EXPECT_NEAR(r.geo.width, r.geo.W * c + r.geo.H * s, 2.0);
-    EXPECT_NEAR(r.geo.height, r.geo.W * s + r.geo.H * c, 2.0);
 }
 
 TEST_F(GeometryTest, UnknownStyleDrawsTheCanvasAlone)

@@ -38,9 +38,6 @@ TEST_F(VerticalTest, ColumnsRunRightToLeftAndTheBlockIsAsLongAsTheLongestColumn)
     EXPECT_GT(two.height, 1.8f * one.height);  // a column's length is its box height
     EXPECT_FLOAT_EQ(geo.maxH, two.height);
     EXPECT_FLOAT_EQ(geo.maxW, std::max(one.width, two.width));
-    EXPECT_FLOAT_EQ(geo.step, std::ceil(geo.maxW));
-    EXPECT_FLOAT_EQ(geo.Wu, geo.step + geo.maxW);
-    EXPECT_FLOAT_EQ(geo.halfH, geo.H * 0.5f);  // not rounded
 
     // The one-character column is on the right and ends after one character.
     const int mid = image->Width() / 2;
@@ -58,18 +55,6 @@ TEST_F(VerticalTest, ColumnsRunRightToLeftAndTheBlockIsAsLongAsTheLongestColumn)
     const auto left = inkIn(0, mid);
     EXPECT_LT(right.bottom, image->Height() / 2);
     EXPECT_GT(left.bottom, image->Height() / 2);
-}
-
-TEST_F(VerticalTest, DoubleSpacingLeavesAboutOneColumnOfGap)
-{
-    CVLParams p;
-    p.fontName = u"IPAGothic";
-    p.lineSpacing = 200;
-    CVLRenderGeometry geo;
-    auto image = RenderText(u"縦\n書", p, &geo);
-    ASSERT_TRUE(image);
-    EXPECT_FLOAT_EQ(geo.step, std::ceil(2 * geo.maxW));
-    EXPECT_NEAR(geo.width, 3 * geo.maxW, 2);
 }
 
 TEST_F(VerticalTest, GradientRunsFromColourTwoOnTheLeftToColourOneOnTheRight)

@@ -95,7 +95,7 @@ TEST_F(ExportFileTest, VersionZeroFilesWithEightBitNamesAndOldRecordsAreRead)
     test::ChangeEveryField(old);
     old.style = 3;  // version 0 styles from 2 on read one lower
     const ByteVector file = Concat({FromHex("43 0000 43 05"), ByteVector{'a', '%', '2', '0', 'b'},
-                                    test::Bytes().Record(old, 0).data, FromHex("9F")});
+                                    test::Bytes().VersionZeroRecord(old).data, FromHex("9F")});
     CImportProfileItems items;
     ASSERT_TRUE(ParseExportBytes(file, items));
     ASSERT_EQ(items.size(), 1u);

@@ -96,7 +96,7 @@ TEST_F(ProfileStoreTest, EnumerationListsOnlyCanonicalBinaryValuesAndLeavesTheRe
     store.WriteString(kProfilesSection, u"text", std::u16string_view(u"not binary"));
     store.WriteInt(kProfilesSection, u"number", 1);
     store.WriteBinary(kProfilesSection, u"縦書き", record);
-    store.WriteBinary(kSettingsSection, u"elsewhere", record);
+    store.WriteBinary(u"Settings", u"elsewhere", record);
 
     std::vector<std::u16string> names = {u"stale entry"};
     EnumProfileNames(store, names);
@@ -155,7 +155,7 @@ TEST_F(ProfileStoreTest, LastExitValuesRoundTripAndReadNothingBeforeTheFirstExit
     last.fontSize = 48;
     last.SetStyle(CVLParams::kShadow2);
     ASSERT_TRUE(SaveLastExitValues(store, last, u" typed, not escaped "));
-    EXPECT_EQ(store.GetString(kSettingsSection, kDefaultProfileName), u" typed, not escaped ");
+    EXPECT_EQ(store.GetString(u"Settings", u"DefaultProfileName"), u" typed, not escaped ");
     ASSERT_TRUE(ReadLastExitValues(store, target, name));
     test::ExpectSameFields(target, last);
     EXPECT_EQ(name, u" typed, not escaped ");

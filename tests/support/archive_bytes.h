@@ -31,7 +31,8 @@ inline ByteVector FromHex(std::string_view hex)
     return out;
 }
 
-// The stored layout written out by hand, independently of CVLArchive.
+// Records of version 0, which the writer no longer makes, laid out by hand for the reader's tests
+// (the writer's own bytes are pinned by tests/data/archive.golden).
 class Bytes {
 public:
     Bytes& U8(std::uint8_t v)
@@ -62,16 +63,15 @@ public:
         Colour(f.color).Colour(f.gradientColor1).Colour(f.gradientColor2);
         return Str(f.textureFile).I32(f.alphaAllowed);
     }
-    Bytes& Record(const CVLParams& p, std::uint16_t version)
+    // Version 0 knew no second outline: the record lacks its three fields.
+    Bytes& VersionZeroRecord(const CVLParams& p)
     {
-        U8(0x44).U16(version).I32(p.marginLeft).I32(p.marginTop).I32(p.marginRight).I32(p.marginBottom);
+        U8(0x44).U16(0).I32(p.marginLeft).I32(p.marginTop).I32(p.marginRight).I32(p.marginBottom);
         Fill(p.canvasFill).I32(p.quality).Str(p.fontName).F32(p.fontSize).I32(p.reserved);
         Flag(p.bold).Flag(p.italic).Flag(p.underline).Flag(p.strikeout);
         F32(p.aspect).I32(p.direction).F32(p.lineSpacing).I32(p.alignment).F32(p.rotation).I32(p.style);
         Fill(p.textFill).Flag(p.textAlphaAllowed);
         Colour(p.outlineColor).F32(p.outlineWidth).Flag(p.outlineAlphaAllowed);
-        if (version >= 1)
-            Colour(p.outline2Color).F32(p.outline2Width).Flag(p.outline2AlphaAllowed);
         Fill(p.shadowFill).F32(p.shadowOffsetX).F32(p.shadowOffsetY).Flag(p.shadowAlphaAllowed);
         Fill(p.shadow2Fill).F32(p.shadow2OffsetX).F32(p.shadow2OffsetY).Flag(p.shadow2AlphaAllowed);
         return *this;

@@ -2,6 +2,7 @@
 
 #include "params.h"
 #include "profile_store.h"
+#include "settings_keys.h"
 #include "settings_store.h"
 
 #include <cstdint>
@@ -15,9 +16,8 @@ namespace vitrelle::test {
 // written in round r says r in a way that a torn or mixed value could not.
 inline constexpr int kFaultEntries = 9;
 inline constexpr std::u16string_view kFaultProfile = u"kill-test";
-inline constexpr std::u16string_view kPlacementSection = u"Frame";
-inline constexpr std::u16string_view kPlacementNames[] = {u"Left",   u"Top",    u"Right",
-                                                          u"Bottom", u"Iconic", u"Maximized"};
+inline constexpr CIntKey kPlacementKeys[] = {kWindowLeft,   kWindowTop,    kWindowRight,
+                                             kWindowBottom, kWindowIconic, kWindowMaximized};
 
 // A font name of a few thousand code units, so that one record spans several database pages.
 inline std::u16string RoundFontName(std::int32_t round)
@@ -55,11 +55,11 @@ inline CStoreResult WriteFaultEntry(CSettingsStore& store, int entry, std::int32
         case 0:
             return SaveProfile(store, p, kFaultProfile);
         case 1:
-            return WriteParamsToRegistry(store, p, kSettingsSection, kDefaultProfileSettings);
+            return WriteParamsToRegistry(store, p, kLastExitParams);
         case 2:
-            return store.WriteString(kSettingsSection, kDefaultProfileName, std::u16string_view(RoundName(round)));
+            return Set(store, kLastExitProfileName, RoundName(round));
         default:
-            return store.WriteInt(kPlacementSection, kPlacementNames[entry - 3], round * 16 + entry);
+            return Set(store, kPlacementKeys[entry - 3], round * 16 + entry);
     }
 }
 
@@ -69,11 +69,11 @@ inline std::optional<std::int32_t> ReadFaultEntry(const CSettingsStore& store, i
 {
     if (entry <= 1) {
         const bool profile = entry == 0;
-        if (profile ? !ProfileExists(store, kFaultProfile) : !store.Exists(kSettingsSection, kDefaultProfileSettings))
+        if (profile ? !ProfileExists(store, kFaultProfile) : !Exists(store, kLastExitParams))
             return std::nullopt;
         CVLParams p;
-        const bool read = profile ? LoadProfile(store, p, kFaultProfile)
-                                  : ReadParamsFromRegistry(store, p, kSettingsSection, kDefaultProfileSettings);
+        const bool read =
+            profile ? LoadProfile(store, p, kFaultProfile) : ReadParamsFromRegistry(store, p, kLastExitParams);
         const std::int32_t round = p.marginLeft;
         if (!read || p.marginRight != -round || p.fontSize != float(round % 1000 + 1) ||
             p.fontName != RoundFontName(round))
@@ -81,18 +81,18 @@ inline std::optional<std::int32_t> ReadFaultEntry(const CSettingsStore& store, i
         return round;
     }
     if (entry == 2) {
-        if (!store.Exists(kSettingsSection, kDefaultProfileName))
+        if (!Exists(store, kLastExitProfileName))
             return std::nullopt;
-        const std::u16string name = store.GetString(kSettingsSection, kDefaultProfileName);
+        const std::u16string name = Get(store, kLastExitProfileName);
         std::int32_t round = 0;
         for (std::size_t i = 5; i < name.size(); ++i)
             round = round * 10 + (name[i] - u'0');
         return name == RoundName(round) ? round : -1;
     }
-    const std::u16string_view name = kPlacementNames[entry - 3];
-    if (!store.Exists(kPlacementSection, name))
+    const CIntKey& key = kPlacementKeys[entry - 3];
+    if (!Exists(store, key))
         return std::nullopt;
-    const std::int32_t v = store.GetInt(kPlacementSection, name, -1);
+    const std::int32_t v = Get(store, key);
     return v >= 0 && v % 16 == entry ? v / 16 : -1;
 }
 
