@@ -4,8 +4,6 @@
 // no more than the bytes that were really there.
 #include "bootstrapper_fixture.h"
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 namespace pakrun::test {
@@ -29,16 +27,26 @@ const CPastEndCase kPastEndCases[] = {
     {"PackageRunsPastTheEnd", [](CAnchorFields& f) { f.packageSize += 1u << 30; }, "product.msi"},
 };
 
-// Peak memory of pakrun: far below what the anchors claim (gigabytes). Sanitizer builds carry
-// their shadow memory on top, hence the generous figure; a copy that followed the claimed size
-// would need 4 GiB.
-constexpr long kMaxPeakKiB = 160 * 1024;
+// Peak memory of pakrun on a hostile anchor, above that of a sound bootstrapper run on the same
+// machine and build (sanitizers and allocators differ): far below what the anchors claim. A copy
+// that followed the claimed size would need up to 4 GiB.
+constexpr long kMaxExtraPeakKiB = 64 * 1024;
 
 class PakrunPastTheEnd : public CBootstrapperTest, public ::testing::WithParamInterface<CPastEndCase> {};
 
 TEST_P(PakrunPastTheEnd, IsRefusedWithItsMessageInBoundedMemory)
 {
     const CPastEndCase& c = GetParam();
+    CImage sound;
+    sound.Append(AnchorBytes(AnchorFor(PlacePayload(sound, CPayload()))));
+    sound.Write(folder_.In() / "sound");
+    const CProcessResult baseline = Run(folder_.In() / "sound");
+    ASSERT_EQ(baseline.exitCode, 0) << baseline.err;
+    ASSERT_GT(baseline.peakKiB, 0);
+    fs::remove_all(folder_.Tmp() / "folder");
+    fs::remove_all(folder_.Rec());
+    fs::create_directory(folder_.Rec());
+
     CImage image;
     const CPlaced placed = PlacePayload(image, CPayload());
     CAnchorFields fields = AnchorFor(placed);
@@ -56,10 +64,8 @@ TEST_P(PakrunPastTheEnd, IsRefusedWithItsMessageInBoundedMemory)
     EXPECT_LE(List(folder).size(), 2u);
     ASSERT_TRUE(fs::exists(folder / c.leftBehind));
     EXPECT_LT(fs::file_size(folder / c.leftBehind), fileSize) << "more was copied than the file holds";
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    std::printf("%s: peak RSS of any pakrun so far %ld KiB\n", c.label, usage.ru_maxrss);
-    EXPECT_LT(usage.ru_maxrss, kMaxPeakKiB);
+    std::printf("%s: peak RSS %ld KiB, a sound run %ld KiB\n", c.label, run.peakKiB, baseline.peakKiB);
+    EXPECT_LT(run.peakKiB, baseline.peakKiB + kMaxExtraPeakKiB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pakrun, PakrunPastTheEnd, ::testing::ValuesIn(kPastEndCases),

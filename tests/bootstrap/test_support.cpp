@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,9 +94,11 @@ CProcessResult FinishProcess(pid_t pid, const fs::path& outFolder)
 {
     CProcessResult result;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.peakKiB = usage.ru_maxrss;
     result.out = ReadFile(outFolder / (std::to_string(pid) + ".out"));
     result.err = ReadFile(outFolder / (std::to_string(pid) + ".err"));
     return result;
@@ -108,7 +111,10 @@ void WaitForOrphans()
     }
 }
 
-CProcessResult RunProcess(const CProcessLaunch& launch) { return FinishProcess(StartProcess(launch), launch.outFolder); }
+CProcessResult RunProcess(const CProcessLaunch& launch)
+{
+    return FinishProcess(StartProcess(launch), launch.outFolder);
+}
 
 std::string ReadFile(const fs::path& path)
 {
@@ -175,7 +181,10 @@ std::string Le32(std::uint32_t value)
     return bytes;
 }
 
-std::string Le64(std::uint64_t value) { return Le32(static_cast<std::uint32_t>(value)) + Le32(value >> 32); }
+std::string Le64(std::uint64_t value)
+{
+    return Le32(static_cast<std::uint32_t>(value)) + Le32(value >> 32);
+}
 
 std::string Utf16Le(const std::u16string& text)
 {
@@ -189,9 +198,9 @@ std::string Utf16Le(const std::u16string& text)
 
 std::string AnchorBytes(const CAnchorFields& f)
 {
-    std::string bytes = std::string("\xBC\x66\xAA\x55", 4) + Le32(f.payloadStart) + Le64(f.installerTime)
-                        + Le64(f.packageTime) + Le32(f.installerOffset) + Le32(f.installerSize)
-                        + Le32(f.packageOffset) + Le32(f.packageSize) + std::string("\xAB\x55\xBB\x66", 4);
+    std::string bytes = std::string("\xBC\x66\xAA\x55", 4) + Le32(f.payloadStart) + Le64(f.installerTime) +
+                        Le64(f.packageTime) + Le32(f.installerOffset) + Le32(f.installerSize) + Le32(f.packageOffset) +
+                        Le32(f.packageSize) + std::string("\xAB\x55\xBB\x66", 4);
     const std::u16string* strings[] = {&f.caption, &f.folder, &f.installer, &f.package};
     for (int i = 0; i < 4; ++i) {
         if (f.unterminated >= 0 && i > f.unterminated)
@@ -212,8 +221,8 @@ std::string RecordingInstaller(const std::string& extraLines)
            "printf '%s\\n' \"$0\" > \"$rec/argv0\"\n"
            "stat -c %a . > \"$rec/folder-mode\"\n"
            "mkdir -p \"$rec/seen\"\n"
-           "cp -p -- * \"$rec/seen/\"\n"
-           + extraLines;
+           "cp -p -- * \"$rec/seen/\"\n" +
+           extraLines;
 }
 
 CImage::CImage() : bytes_(ReadFile(kPakrun)) {}
@@ -231,6 +240,9 @@ void CImage::PadTo(std::uint64_t multiple, std::uint64_t remainder)
         bytes_ += '\0';
 }
 
-void CImage::Write(const fs::path& path) const { WriteFile(path, bytes_, fs::perms(0755)); }
+void CImage::Write(const fs::path& path) const
+{
+    WriteFile(path, bytes_, fs::perms(0755));
+}
 
 }  // namespace pakrun::test

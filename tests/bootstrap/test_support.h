@@ -41,6 +41,7 @@ struct CProcessResult {
     int exitCode = -1;  // -1 when the process was killed by a signal
     std::string out;
     std::string err;
+    long peakKiB = 0;  // the process's peak resident memory
 };
 
 struct CProcessLaunch {
