@@ -31,11 +31,11 @@ struct CShownGroup {
 
 const std::vector<CShownGroup>& ShownGroups(int style)
 {
-    static const CShownGroup text{kGroupText, 1042, &CVLParams::textAlphaAllowed};
-    static const CShownGroup outline{kGroupOutline, 1045, &CVLParams::outlineAlphaAllowed};
-    static const CShownGroup outline2{kGroupOutline2, 1057, &CVLParams::outline2AlphaAllowed};
-    static const CShownGroup shadow{kGroupShadow, 1049, &CVLParams::shadowAlphaAllowed};
-    static const CShownGroup shadow2{kGroupShadow2, 1053, &CVLParams::shadow2AlphaAllowed};
+    static const CShownGroup text{kGroupText, CFrameId::kTextAlphaLabel, &CVLParams::textAlphaAllowed};
+    static const CShownGroup outline{kGroupOutline, CFrameId::kOutlineAlphaLabel, &CVLParams::outlineAlphaAllowed};
+    static const CShownGroup outline2{kGroupOutline2, CFrameId::kOutline2AlphaLabel, &CVLParams::outline2AlphaAllowed};
+    static const CShownGroup shadow{kGroupShadow, CFrameId::kShadowAlphaLabel, &CVLParams::shadowAlphaAllowed};
+    static const CShownGroup shadow2{kGroupShadow2, CFrameId::kShadow2AlphaLabel, &CVLParams::shadow2AlphaAllowed};
     static const std::array<std::vector<CShownGroup>, 5> table{{
         {text},
         {text, outline},
@@ -78,7 +78,7 @@ QLineEdit* CVitrelleFrameDialog::Edit(int id) const
 
 std::u16string CVitrelleFrameDialog::Text() const
 {
-    const auto* edit = qobject_cast<QPlainTextEdit*>(Control(1040));
+    const auto* edit = qobject_cast<QPlainTextEdit*>(Control(CFrameId::kText));
     return edit != nullptr ? edit->toPlainText().toStdU16String() : std::u16string();
 }
 
@@ -141,33 +141,33 @@ void CVitrelleFrameDialog::ConnectMarginField(int id, std::int32_t CVLParams::*f
 
 void CVitrelleFrameDialog::ConnectControls()
 {
-    if (auto* text = qobject_cast<QPlainTextEdit*>(Control(1040)))
+    if (auto* text = qobject_cast<QPlainTextEdit*>(Control(CFrameId::kText)))
         connect(text, &QPlainTextEdit::textChanged, this, [this] { RenderCurrent(); });
 
-    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(1148))) {
+    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(CFrameId::kFont))) {
         connect(fonts, &QComboBox::activated, this, [this, fonts](int) {
             params_.fontName = fonts->GetSelectedFamilyName().toStdU16String();
             RenderCurrent();
         });
     }
 
-    ConnectNumberField(1075, &CVLParams::fontSize, 0.0f, 800.0f, true);
-    ConnectNumberField(1019, &CVLParams::shadowOffsetX, -1000.0f, 1000.0f, true);
-    ConnectNumberField(1020, &CVLParams::shadowOffsetY, -1000.0f, 1000.0f, true);
-    ConnectNumberField(1026, &CVLParams::shadow2OffsetX, -1000.0f, 1000.0f, true);
-    ConnectNumberField(1027, &CVLParams::shadow2OffsetY, -1000.0f, 1000.0f, true);
-    ConnectNumberField(1012, &CVLParams::aspect, 0.1f, 10.0f, true);
-    ConnectNumberField(1016, &CVLParams::lineSpacing, 0, 0, false);
-    ConnectNumberField(1011, &CVLParams::rotation, 0, 0, false);
-    ConnectMarginField(1022, &CVLParams::marginLeft);
-    ConnectMarginField(1023, &CVLParams::marginTop);
-    ConnectMarginField(1024, &CVLParams::marginRight);
-    ConnectMarginField(1025, &CVLParams::marginBottom);
+    ConnectNumberField(CFrameId::kFontSize, &CVLParams::fontSize, 0.0f, 800.0f, true);
+    ConnectNumberField(CFrameId::kShadowOffsetX, &CVLParams::shadowOffsetX, -1000.0f, 1000.0f, true);
+    ConnectNumberField(CFrameId::kShadowOffsetY, &CVLParams::shadowOffsetY, -1000.0f, 1000.0f, true);
+    ConnectNumberField(CFrameId::kShadow2OffsetX, &CVLParams::shadow2OffsetX, -1000.0f, 1000.0f, true);
+    ConnectNumberField(CFrameId::kShadow2OffsetY, &CVLParams::shadow2OffsetY, -1000.0f, 1000.0f, true);
+    ConnectNumberField(CFrameId::kAspect, &CVLParams::aspect, 0.1f, 10.0f, true);
+    ConnectNumberField(CFrameId::kLineSpacing, &CVLParams::lineSpacing, 0, 0, false);
+    ConnectNumberField(CFrameId::kRotation, &CVLParams::rotation, 0, 0, false);
+    ConnectMarginField(CFrameId::kMarginLeft, &CVLParams::marginLeft);
+    ConnectMarginField(CFrameId::kMarginTop, &CVLParams::marginTop);
+    ConnectMarginField(CFrameId::kMarginRight, &CVLParams::marginRight);
+    ConnectMarginField(CFrameId::kMarginBottom, &CVLParams::marginBottom);
 
-    const std::array<std::pair<int, bool32 CVLParams::*>, 4> faces{{{1079, &CVLParams::bold},
-                                                                    {1081, &CVLParams::italic},
-                                                                    {1082, &CVLParams::underline},
-                                                                    {1083, &CVLParams::strikeout}}};
+    const std::array<std::pair<int, bool32 CVLParams::*>, 4> faces{{{CFrameId::kBold, &CVLParams::bold},
+                                                                    {CFrameId::kItalic, &CVLParams::italic},
+                                                                    {CFrameId::kUnderline, &CVLParams::underline},
+                                                                    {CFrameId::kStrikeout, &CVLParams::strikeout}}};
     for (const auto& [id, field] : faces) {
         if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
             connect(button, &QAbstractButton::clicked, this, [this, button, field = field](bool) {
@@ -177,10 +177,11 @@ void CVitrelleFrameDialog::ConnectControls()
         }
     }
 
-    for (int id : {1065, 1067, 1068}) {
+    for (int id : {CFrameId::kAlignNear, CFrameId::kAlignCentre, CFrameId::kAlignFar}) {
         if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
             connect(button, &QAbstractButton::clicked, this, [this](bool) {
-                const std::array<std::pair<int, int>, 3> choices{{{1065, 0}, {1067, 1}, {1068, 2}}};
+                const std::array<std::pair<int, int>, 3> choices{
+                    {{CFrameId::kAlignNear, 0}, {CFrameId::kAlignCentre, 1}, {CFrameId::kAlignFar, 2}}};
                 for (const auto& [buttonId, alignment] : choices) {
                     if (auto* b = qobject_cast<QAbstractButton*>(Control(buttonId)); b && b->isChecked()) {
                         params_.alignment = alignment;
@@ -192,10 +193,10 @@ void CVitrelleFrameDialog::ConnectControls()
         }
     }
 
-    if (QComboBox* style = Combo(1013))
+    if (QComboBox* style = Combo(CFrameId::kStyle))
         connect(style, &QComboBox::activated, this, [this](int) { ApplyStyleSelection(); });
-    for (const auto& [id, field] :
-         {std::pair{1094, &CVLParams::outlineWidth}, std::pair{1097, &CVLParams::outline2Width}}) {
+    for (const auto& [id, field] : {std::pair{CFrameId::kOutlineWidth, &CVLParams::outlineWidth},
+                                    std::pair{CFrameId::kOutline2Width, &CVLParams::outline2Width}}) {
         if (QComboBox* widths = Combo(id)) {
             connect(widths, &QComboBox::activated, this, [this, field = field](int index) {
                 params_.*field = OutlineWidthOfIndex(index);
@@ -203,7 +204,7 @@ void CVitrelleFrameDialog::ConnectControls()
             });
         }
     }
-    if (QComboBox* direction = Combo(1088)) {
+    if (QComboBox* direction = Combo(CFrameId::kDirection)) {
         connect(direction, &QComboBox::activated, this, [this](int index) {
             params_.direction = index;
             UpdateAlignmentButtons();
@@ -213,19 +214,19 @@ void CVitrelleFrameDialog::ConnectControls()
             RepaintColorDialogSamples();
         });
     }
-    if (QComboBox* quality = Combo(1095)) {
+    if (QComboBox* quality = Combo(CFrameId::kQuality)) {
         connect(quality, &QComboBox::activated, this, [this](int index) {
             params_.quality = index;
             RenderCurrent();
         });
     }
-    if (QComboBox* zoom = Combo(1000)) {
+    if (QComboBox* zoom = Combo(CFrameId::kZoom)) {
         connect(zoom, &QComboBox::activated, this, [this](int index) {
             if (previewCtrl_ != nullptr)
                 previewCtrl_->SetZoom(index + 1);
         });
     }
-    if (QComboBox* background = Combo(1001)) {
+    if (QComboBox* background = Combo(CFrameId::kBackground)) {
         connect(background, &QComboBox::activated, this, [this](int index) {
             if (previewCtrl_ != nullptr)
                 previewCtrl_->SetBackground(index);
@@ -235,31 +236,35 @@ void CVitrelleFrameDialog::ConnectControls()
             RecolourColorDialogBoards();
         });
     }
-    if (auto* save = qobject_cast<QAbstractButton*>(Control(1077)))
+    if (auto* save = qobject_cast<QAbstractButton*>(Control(CFrameId::kSaveImage)))
         connect(save, &QAbstractButton::clicked, this, [this] { OnSaveImage(); });
 
     if (previewCtrl_ != nullptr) {
         connect(previewCtrl_, &CVLCtrl::edgeDrag, this, &CVitrelleFrameDialog::OnEdgeDrag);
-        connect(previewCtrl_, &CVLCtrl::zoomChangedByWheel, this, [this](int index) { SelectIndex(1000, index); });
+        connect(previewCtrl_, &CVLCtrl::zoomChangedByWheel, this,
+                [this](int index) { SelectIndex(CFrameId::kZoom, index); });
     }
 }
 
 void CVitrelleFrameDialog::UpdateControlsFromParams()
 {
     const CInternalUpdateAnchor anchor(internalUpdate_);
-    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(1148))) {
+    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(CFrameId::kFont))) {
         const QSignalBlocker quiet(fonts);
         fonts->setCurrentIndex(fonts->FindFamilyIndex(QString::fromStdU16String(params_.fontName)));
     }
-    SetFieldText(1075, FormatFixed(params_.fontSize, 1));
-    const std::array<std::pair<int, bool32>, 4> faces{
-        {{1079, params_.bold}, {1081, params_.italic}, {1082, params_.underline}, {1083, params_.strikeout}}};
+    SetFieldText(CFrameId::kFontSize, FormatFixed(params_.fontSize, 1));
+    const std::array<std::pair<int, bool32>, 4> faces{{{CFrameId::kBold, params_.bold},
+                                                       {CFrameId::kItalic, params_.italic},
+                                                       {CFrameId::kUnderline, params_.underline},
+                                                       {CFrameId::kStrikeout, params_.strikeout}}};
     for (const auto& [id, on] : faces)
         if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
             button->setChecked(on != 0);
     // Exactly one alignment button is down for 0, 1 and 2, none for anything else; the buttons
     // are exclusive only while the user clicks them.
-    const std::array<std::pair<int, int>, 3> alignments{{{1065, 0}, {1067, 1}, {1068, 2}}};
+    const std::array<std::pair<int, int>, 3> alignments{
+        {{CFrameId::kAlignNear, 0}, {CFrameId::kAlignCentre, 1}, {CFrameId::kAlignFar, 2}}};
     for (const auto& [id, value] : alignments) {
         if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
             button->setAutoExclusive(false);
@@ -267,30 +272,30 @@ void CVitrelleFrameDialog::UpdateControlsFromParams()
             button->setAutoExclusive(true);
         }
     }
-    SetFieldText(1011, FormatFixed(params_.rotation, 2));
-    SelectIndex(1013, params_.style);
-    SelectIndex(1094, OutlineWidthIndex(params_.outlineWidth));
-    SelectIndex(1097, OutlineWidthIndex(params_.outline2Width));
-    SetFieldText(1019, FormatFixed(params_.shadowOffsetX, 1));
-    SetFieldText(1020, FormatFixed(params_.shadowOffsetY, 1));
-    SetFieldText(1026, FormatFixed(params_.shadow2OffsetX, 1));
-    SetFieldText(1027, FormatFixed(params_.shadow2OffsetY, 1));
+    SetFieldText(CFrameId::kRotation, FormatFixed(params_.rotation, 2));
+    SelectIndex(CFrameId::kStyle, params_.style);
+    SelectIndex(CFrameId::kOutlineWidth, OutlineWidthIndex(params_.outlineWidth));
+    SelectIndex(CFrameId::kOutline2Width, OutlineWidthIndex(params_.outline2Width));
+    SetFieldText(CFrameId::kShadowOffsetX, FormatFixed(params_.shadowOffsetX, 1));
+    SetFieldText(CFrameId::kShadowOffsetY, FormatFixed(params_.shadowOffsetY, 1));
+    SetFieldText(CFrameId::kShadow2OffsetX, FormatFixed(params_.shadow2OffsetX, 1));
+    SetFieldText(CFrameId::kShadow2OffsetY, FormatFixed(params_.shadow2OffsetY, 1));
     ApplyStyleSelection();
-    SelectIndex(1088, params_.direction);
+    SelectIndex(CFrameId::kDirection, params_.direction);
     UpdateAlignmentButtons();
-    SetFieldText(1012, FormatFixed(params_.aspect, 3));
-    SetFieldText(1016, FormatFixed(params_.lineSpacing, 1));
-    SetFieldText(1022, std::to_string(params_.marginLeft));
-    SetFieldText(1023, std::to_string(params_.marginTop));
-    SetFieldText(1024, std::to_string(params_.marginRight));
-    SetFieldText(1025, std::to_string(params_.marginBottom));
-    SelectIndex(1095, params_.quality);
+    SetFieldText(CFrameId::kAspect, FormatFixed(params_.aspect, 3));
+    SetFieldText(CFrameId::kLineSpacing, FormatFixed(params_.lineSpacing, 1));
+    SetFieldText(CFrameId::kMarginLeft, std::to_string(params_.marginLeft));
+    SetFieldText(CFrameId::kMarginTop, std::to_string(params_.marginTop));
+    SetFieldText(CFrameId::kMarginRight, std::to_string(params_.marginRight));
+    SetFieldText(CFrameId::kMarginBottom, std::to_string(params_.marginBottom));
+    SelectIndex(CFrameId::kQuality, params_.quality);
     SyncColorDialogs();
 }
 
 void CVitrelleFrameDialog::ApplyStyleSelection()
 {
-    const QComboBox* styleList = Combo(1013);
+    const QComboBox* styleList = Combo(CFrameId::kStyle);
     const int s = styleList != nullptr ? styleList->currentIndex() : -1;
     params_.SetStyle(s);
     if (s >= 0 && s < static_cast<int>(kStyleNames.size())) {
@@ -325,7 +330,7 @@ void CVitrelleFrameDialog::UpdateAlignmentButtons()
                  : std::array{CAlignmentPicture::Left, CAlignmentPicture::Centre, CAlignmentPicture::Right};
     const std::array<const char*, 3> tips =
         vertical ? std::array{"上揃え", "中央揃え", "下揃え"} : std::array{"左揃え", "中央揃え", "右揃え"};
-    const std::array<int, 3> ids{1065, 1067, 1068};
+    const std::array<int, 3> ids{CFrameId::kAlignNear, CFrameId::kAlignCentre, CFrameId::kAlignFar};
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (auto* button = qobject_cast<QAbstractButton*>(Control(ids[i]))) {
             button->setIcon(AlignmentIcon(pictures[i]));
@@ -347,10 +352,10 @@ void CVitrelleFrameDialog::OnEdgeDrag(bool finished, const CVLEdgeDeltas& d)
                                               moved(params_.marginBottom, d.bottom)};
     {
         const CInternalUpdateAnchor anchor(internalUpdate_);
-        SetFieldText(1022, std::to_string(margins[0]));
-        SetFieldText(1023, std::to_string(margins[1]));
-        SetFieldText(1024, std::to_string(margins[2]));
-        SetFieldText(1025, std::to_string(margins[3]));
+        SetFieldText(CFrameId::kMarginLeft, std::to_string(margins[0]));
+        SetFieldText(CFrameId::kMarginTop, std::to_string(margins[1]));
+        SetFieldText(CFrameId::kMarginRight, std::to_string(margins[2]));
+        SetFieldText(CFrameId::kMarginBottom, std::to_string(margins[3]));
     }
     if (finished) {
         params_.marginLeft = margins[0];

@@ -25,12 +25,16 @@ struct CColourKind {
 };
 
 constexpr std::array<CColourKind, CVitrelleFrameDialog::kColourKinds> kKinds{{
-    {1014, 1043, "文字の色", &CVLParams::textFill, nullptr, nullptr, kGroupText},
-    {1015, 1046, "輪郭の色", nullptr, &CVLParams::outlineColor, &CVLParams::outlineAlphaAllowed, kGroupOutline},
-    {1017, 1058, "輪郭2の色", nullptr, &CVLParams::outline2Color, &CVLParams::outline2AlphaAllowed, kGroupOutline2},
-    {1018, 1050, "影の色", &CVLParams::shadowFill, nullptr, nullptr, kGroupShadow},
-    {1021, 1054, "影2の色", &CVLParams::shadow2Fill, nullptr, nullptr, kGroupShadow2},
-    {1080, 0, "キャンバスの色", &CVLParams::canvasFill, nullptr, nullptr, kGroupCount},
+    {CFrameId::kTextColour, CFrameId::kTextSwatch, "文字の色", &CVLParams::textFill, nullptr, nullptr, kGroupText},
+    {CFrameId::kOutlineColour, CFrameId::kOutlineSwatch, "輪郭の色", nullptr, &CVLParams::outlineColor,
+     &CVLParams::outlineAlphaAllowed, kGroupOutline},
+    {CFrameId::kOutline2Colour, CFrameId::kOutline2Swatch, "輪郭2の色", nullptr, &CVLParams::outline2Color,
+     &CVLParams::outline2AlphaAllowed, kGroupOutline2},
+    {CFrameId::kShadowColour, CFrameId::kShadowSwatch, "影の色", &CVLParams::shadowFill, nullptr, nullptr,
+     kGroupShadow},
+    {CFrameId::kShadow2Colour, CFrameId::kShadow2Swatch, "影2の色", &CVLParams::shadow2Fill, nullptr, nullptr,
+     kGroupShadow2},
+    {CFrameId::kCanvasColour, 0, "キャンバスの色", &CVLParams::canvasFill, nullptr, nullptr, kGroupCount},
 }};
 
 }  // namespace

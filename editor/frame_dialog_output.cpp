@@ -1,6 +1,7 @@
 // Image output of the editing dialog: saving as PNG, the clipboard copy and the close question.
 #include "vitrelle_frame_dialog.h"
 
+#include "commands.h"
 #include "gfx/png_writer.h"
 #include "image_output.h"
 #include "io/output_file.h"
@@ -14,9 +15,6 @@
 namespace vitrelle {
 
 namespace {
-
-constexpr int kCommandSaveAs = 32779;
-constexpr int kCommandCopyImage = 57634;
 
 CFileChoice PngChoice(const QString& initialName)
 {

@@ -27,13 +27,13 @@ QString Q(std::u16string_view text)
 
 std::u16string CVitrelleFrameDialog::ProfileFieldText() const
 {
-    const auto* combo = qobject_cast<const QComboBox*>(Control(1070));
+    const auto* combo = qobject_cast<const QComboBox*>(Control(CFrameId::kProfileName));
     return combo != nullptr ? combo->currentText().toStdU16String() : std::u16string();
 }
 
 void CVitrelleFrameDialog::ConnectProfileControls()
 {
-    auto* combo = qobject_cast<CProfileComboBox*>(Control(1070));
+    auto* combo = qobject_cast<CProfileComboBox*>(Control(CFrameId::kProfileName));
     if (combo == nullptr)
         return;
     // Typed names are the user's: the field never adds them to its list by itself.
@@ -42,9 +42,9 @@ void CVitrelleFrameDialog::ConnectProfileControls()
     connect(combo, &QComboBox::activated, this, &CVitrelleFrameDialog::OnProfileSelected);
     connect(combo, &QComboBox::editTextChanged, this, [this](const QString&) { UpdateProfileButtons(); });
     const std::array<std::pair<int, void (CVitrelleFrameDialog::*)()>, 3> buttons{
-        {{1076, &CVitrelleFrameDialog::OnLoadProfileClicked},
-         {1073, &CVitrelleFrameDialog::OnSaveProfileClicked},
-         {1074, &CVitrelleFrameDialog::OnDeleteProfileClicked}}};
+        {{CFrameId::kLoadProfile, &CVitrelleFrameDialog::OnLoadProfileClicked},
+         {CFrameId::kSaveProfile, &CVitrelleFrameDialog::OnSaveProfileClicked},
+         {CFrameId::kDeleteProfile, &CVitrelleFrameDialog::OnDeleteProfileClicked}}};
     for (const auto& [id, handler] : buttons)
         if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
             connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
@@ -52,7 +52,7 @@ void CVitrelleFrameDialog::ConnectProfileControls()
 
 void CVitrelleFrameDialog::OnProfileDropDown()
 {
-    auto* combo = qobject_cast<QComboBox*>(Control(1070));
+    auto* combo = qobject_cast<QComboBox*>(Control(CFrameId::kProfileName));
     const QString typed = combo->currentText();
     std::vector<std::u16string> names;
     if (context_.store != nullptr)
@@ -75,7 +75,7 @@ void CVitrelleFrameDialog::OnProfileDropDown()
 
 void CVitrelleFrameDialog::OnProfileSelected(int index)
 {
-    auto* combo = qobject_cast<QComboBox*>(Control(1070));
+    auto* combo = qobject_cast<QComboBox*>(Control(CFrameId::kProfileName));
     std::optional<std::u16string> name;
     const std::u16string text = index >= 0 ? combo->itemText(index).toStdU16String() : std::u16string();
     if (!text.empty()) {
@@ -98,7 +98,7 @@ void CVitrelleFrameDialog::SetProfileName(const std::optional<std::u16string>& n
 {
     if (name) {
         const CInternalUpdateAnchor anchor(internalUpdate_);
-        if (auto* combo = qobject_cast<QComboBox*>(Control(1070)))
+        if (auto* combo = qobject_cast<QComboBox*>(Control(CFrameId::kProfileName)))
             combo->setEditText(Q(*name));
     }
     UpdateProfileButtons();
@@ -165,7 +165,7 @@ void CVitrelleFrameDialog::OnDeleteProfileClicked()
                                                              CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
         return;
     DeleteProfile(*store, text);
-    if (auto* combo = qobject_cast<QComboBox*>(Control(1070)))
+    if (auto* combo = qobject_cast<QComboBox*>(Control(CFrameId::kProfileName)))
         combo->setEditText(QString());
     UpdateProfileButtons();
 }
@@ -175,7 +175,8 @@ void CVitrelleFrameDialog::UpdateProfileButtons()
     const std::u16string text = ProfileFieldText();
     const bool nonEmpty = !text.empty();
     const bool exists = nonEmpty && context_.store != nullptr && ProfileExists(*context_.store, text);
-    const std::array<std::pair<int, bool>, 3> states{{{1076, exists}, {1073, nonEmpty}, {1074, exists}}};
+    const std::array<std::pair<int, bool>, 3> states{
+        {{CFrameId::kLoadProfile, exists}, {CFrameId::kSaveProfile, nonEmpty}, {CFrameId::kDeleteProfile, exists}}};
     for (const auto& [id, enabled] : states)
         if (QWidget* button = Control(id))
             button->setEnabled(enabled);

@@ -20,13 +20,14 @@ namespace vitrelle {
 namespace {
 
 constexpr int kSwatchSize = 32;
+static_assert(CFrameId::kPreview == CVLCtrl::kControlId);
 
 }  // namespace
 
 CVitrelleFrameDialog::CVitrelleFrameDialog(const CEditorContext& context, QWidget* parent)
     : QWidget(parent), context_(context)
 {
-    setObjectName(QStringLiteral("310"));
+    setObjectName(QString::number(CFrameId::kDialog));
     units_ = CDialogBuilder::Build(FrameDialogTemplate(), this, [this](const CDialogControl& control, QWidget* parent) {
         return CreateCustomControl(control, parent);
     });
@@ -39,9 +40,9 @@ CVitrelleFrameDialog::~CVitrelleFrameDialog()
 
 QWidget* CVitrelleFrameDialog::CreateCustomControl(const CDialogControl& control, QWidget* parent)
 {
-    if (control.id == 1148)
+    if (control.id == CFrameId::kFont)
         return new CFontComboBox(parent);
-    if (control.id == 1070)
+    if (control.id == CFrameId::kProfileName)
         return new CProfileComboBox(parent);
     if (std::find(kSwatches.begin(), kSwatches.end(), control.id) != kSwatches.end()) {
         auto* swatch = new CColorSampleCtrl(parent);
@@ -63,7 +64,7 @@ void CVitrelleFrameDialog::InitDialog()
     }
     // The placeholder's rectangle is where the preview goes; its gaps to the edges stay fixed.
     const QRect client = rect();
-    if (QWidget* placeholder = Control(kPreviewPlaceholderId)) {
+    if (QWidget* placeholder = Control(CFrameId::kPreviewPlaceholder)) {
         const QRect place = placeholder->geometry();
         previewLeft_ = place.left();
         previewTop_ = place.top();
@@ -76,9 +77,9 @@ void CVitrelleFrameDialog::InitDialog()
     }
     preview_ = CreatePreviewControl();
     // The quality list ends the bottom row at the preview's right edge.
-    FitListToItems(1095);
+    FitListToItems(CFrameId::kQuality);
     CenterSwatches();
-    for (int id : {1094, 1097}) {
+    for (int id : {CFrameId::kOutlineWidth, CFrameId::kOutline2Width}) {
         if (auto* combo = qobject_cast<QComboBox*>(Control(id))) {
             for (const char* width : kOutlineWidths) {
                 combo->addItem(QString::fromUtf8(width));
@@ -86,15 +87,15 @@ void CVitrelleFrameDialog::InitDialog()
         }
     }
     UpdateAlignmentButtons();
-    if (auto* save = qobject_cast<QAbstractButton*>(Control(1077))) {
+    if (auto* save = qobject_cast<QAbstractButton*>(Control(CFrameId::kSaveImage))) {
         save->setIcon(SaveIcon());
     }
     MeasureLayout();
     // The four style buttons show their own face.
-    const std::array<std::pair<int, void (QFont::*)(bool)>, 4> faces{{{1079, &QFont::setBold},
-                                                                      {1081, &QFont::setItalic},
-                                                                      {1082, &QFont::setUnderline},
-                                                                      {1083, &QFont::setStrikeOut}}};
+    const std::array<std::pair<int, void (QFont::*)(bool)>, 4> faces{{{CFrameId::kBold, &QFont::setBold},
+                                                                      {CFrameId::kItalic, &QFont::setItalic},
+                                                                      {CFrameId::kUnderline, &QFont::setUnderline},
+                                                                      {CFrameId::kStrikeout, &QFont::setStrikeOut}}};
     for (const auto& [id, setFace] : faces) {
         if (QWidget* button = Control(id)) {
             QFont face = font();
@@ -102,12 +103,12 @@ void CVitrelleFrameDialog::InitDialog()
             button->setFont(face);
         }
     }
-    if (auto* styles = qobject_cast<QComboBox*>(Control(1013))) {
+    if (auto* styles = qobject_cast<QComboBox*>(Control(CFrameId::kStyle))) {
         for (const char* name : {"プレーン", "輪郭つき", "輪郭2つき", "影つき", "影2つき"}) {
             styles->addItem(QString::fromUtf8(name));
         }
     }
-    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(1148))) {
+    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(CFrameId::kFont))) {
         fonts->Attach();
     }
     BindSwatches();
@@ -116,8 +117,8 @@ void CVitrelleFrameDialog::InitDialog()
     ConnectProfileControls();
     UpdateControlsFromParams();
     UpdateProfileButtons();
-    SelectIndex(1001, 1);
-    SelectIndex(1000, 0);
+    SelectIndex(CFrameId::kBackground, 1);
+    SelectIndex(CFrameId::kZoom, 0);
     if (previewCtrl_ != nullptr) {
         previewCtrl_->SetZoom(1);
         previewCtrl_->SetBackground(1);
@@ -146,15 +147,15 @@ void CVitrelleFrameDialog::FitListToItems(int id)
 void CVitrelleFrameDialog::BindSwatches()
 {
     const auto swatch = [this](int id) { return qobject_cast<CColorSampleCtrl*>(Control(id)); };
-    if (auto* s = swatch(1043))
+    if (auto* s = swatch(CFrameId::kTextSwatch))
         s->SetFill(&params_.textFill);
-    if (auto* s = swatch(1046))
+    if (auto* s = swatch(CFrameId::kOutlineSwatch))
         s->SetColor(&params_.outlineColor, &params_.outlineAlphaAllowed);
-    if (auto* s = swatch(1058))
+    if (auto* s = swatch(CFrameId::kOutline2Swatch))
         s->SetColor(&params_.outline2Color, &params_.outline2AlphaAllowed);
-    if (auto* s = swatch(1050))
+    if (auto* s = swatch(CFrameId::kShadowSwatch))
         s->SetFill(&params_.shadowFill);
-    if (auto* s = swatch(1054))
+    if (auto* s = swatch(CFrameId::kShadow2Swatch))
         s->SetFill(&params_.shadow2Fill);
 }
 
@@ -162,7 +163,7 @@ QWidget* CVitrelleFrameDialog::CreatePreviewControl()
 {
     // It gets its real rectangle at the first resize after the layout is measured.
     previewCtrl_ = new CVLCtrl(context_.previewBackground, this);
-    previewCtrl_->setObjectName(QString::number(kPreviewControlId));
+    previewCtrl_->setObjectName(QString::number(CFrameId::kPreview));
     previewCtrl_->setGeometry(QRect());
     previewCtrl_->show();
     return previewCtrl_;
@@ -255,7 +256,7 @@ void CVitrelleFrameDialog::RedrawChildren()
 
 void CVitrelleFrameDialog::SetImageAvailable(bool available)
 {
-    if (QWidget* saveButton = Control(1077)) {
+    if (QWidget* saveButton = Control(CFrameId::kSaveImage)) {
         saveButton->setEnabled(available);
     }
     if (hasImage_ == available) {

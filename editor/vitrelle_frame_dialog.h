@@ -77,14 +77,14 @@ public:
     bool LoadProfile(const std::u16string& name);
     void UpdateProfileButtons();
 
-    // Image output: the save command (button 1077, menu, Ctrl+S), saving under a chosen name
+    // Image output: the save command (the save button, menu, Ctrl+S), saving under a chosen name
     // and the clipboard copy.
     void OnSaveImage();
     bool SaveImageAs(const std::shared_ptr<CVLBitmap>& image);
     // The preview's image when there is one that can be saved or copied, otherwise null.
     std::shared_ptr<CVLBitmap> CurrentImage() const;
     void CopyImageToClipboard();
-    // Menu commands the view hands on: save (32779) and copy (57634).
+    // Menu commands the view hands on: save (kCommandSaveAs) and copy (kCommandCopyImage).
     void OnCommand(int command);
 
     // Colour dialogs: text, outline, outline 2, shadow, shadow 2 and canvas, in this order.
