@@ -130,6 +130,9 @@ inline constexpr std::array<int, 5> kSwatches{CFrameId::kTextSwatch, CFrameId::k
                                               CFrameId::kOutline2Swatch, CFrameId::kShadowSwatch,
                                               CFrameId::kShadow2Swatch};
 
+// Items of the style list, one for each of CVLParams::Style.
+inline constexpr std::array<const char*, 5> kStyleNames{"プレーン", "輪郭つき", "輪郭2つき", "影つき", "影2つき"};
+
 // Items of the outline width lists.
 inline constexpr std::array<const char*, 9> kOutlineWidths{"0.5",  "0.75", "1.0",  "1.25", "1.5",
                                                            "1.75", "2.0",  "2.25", "2.5"};
