@@ -15,11 +15,11 @@ namespace {
 using K = CDialogControlKind;
 
 constexpr CDialogControl kControls[] = {
-    {-1, K::Icon, "", 14, 14, 20, 20},
-    {-1, K::Label, "ヴィトレル", 48, 12, 114, 8},
-    {1151, K::Label, "Version ", 48, 20, 114, 8},
-    {-1, K::Label, "Copyright (C) Quillmere", 48, 32, 114, 8},
-    {1, K::PushButton, "OK", 184, 12, 50, 14, kStyleDefaultButton | kStyleTabStop},
+    {kNoControlId, K::Icon, "", 14, 14, 20, 20},
+    {kNoControlId, K::Label, "ヴィトレル", 48, 12, 114, 8},
+    {CAboutDlg::kVersionLabel, K::Label, "Version ", 48, 20, 114, 8},
+    {kNoControlId, K::Label, "Copyright (C) Quillmere", 48, 32, 114, 8},
+    {kOkButtonId, K::PushButton, "OK", 184, 12, 50, 14, kStyleDefaultButton | kStyleTabStop},
     {kCommandHomePage, K::PushButton, "ホームページ", 184, 32, 50, 14, kStyleTabStop},
 };
 
@@ -29,14 +29,14 @@ constexpr CDialogTemplate kTemplate{100, "バージョン情報", "MS UI Gothic"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("100"));
+    setObjectName(QString::number(kTemplate.id));
     setWindowTitle(QString::fromUtf8(kTemplate.caption));
     CDialogBuilder::Build(kTemplate, this);
     FixWindowSize(this, size());
-    if (auto* version = FindControl<QLabel>(this, 1151)) {
+    if (auto* version = FindControl<QLabel>(this, kVersionLabel)) {
         version->setText(VersionText());
     }
-    if (auto* ok = FindControl<QPushButton>(this, 1)) {
+    if (auto* ok = FindControl<QPushButton>(this, kOkButtonId)) {
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     }
     if (auto* homePage = FindControl<QPushButton>(this, kCommandHomePage)) {

@@ -9,6 +9,9 @@ class CAboutDlg : public QDialog {
     Q_OBJECT
 
 public:
+    // The label that shows the version text.
+    static constexpr int kVersionLabel = 1151;
+
     explicit CAboutDlg(QWidget* parent = nullptr);
 
     // "Version 1.0.0.1 64bit版": the version text and the build's word size.

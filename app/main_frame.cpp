@@ -59,7 +59,7 @@ const QString& IdleMessage()
 CMainFrame::CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEditorContext& context, QWidget* parent)
     : QMainWindow(parent), store_(store), document_(document)
 {
-    setObjectName(QStringLiteral("128"));
+    setObjectName(QString::number(kMenuId));
     CImageOutput::CleanUpTempPng(QGuiApplication::clipboard());
     CreateMenu();
     CreateStatusBar();
@@ -107,7 +107,7 @@ void CMainFrame::CreateMenu()
 void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("59393"));
+    bar->setObjectName(QString::number(kStatusBarId));
     messagePane_ = new QLabel(IdleMessage(), bar);
     messagePane_->setObjectName(QString::number(kMessagePane));
     bar->addWidget(messagePane_, 1);

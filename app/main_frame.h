@@ -21,6 +21,8 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 
 public:
+    static constexpr int kMenuId = 128;
+    static constexpr int kStatusBarId = 59393;
     static constexpr int kMessagePane = 0;
     static constexpr int kImageSizePane = 101;
 

@@ -13,13 +13,12 @@ namespace {
 
 using K = CDialogControlKind;
 
-constexpr int kRemoveCheckBox = 1147;
-
 constexpr CDialogControl kControls[] = {
-    {kRemoveCheckBox, K::CheckBox, "終了時レジストリから設定を削除", 16, 12, 140, 10, kStyleTabStop},
-    {-1, K::Label, "アンインストール時にチェックしてください。", 16, 32, 176, 8},
-    {1, K::PushButton, "OK", 72, 72, 50, 14, kStyleDefaultButton | kStyleTabStop},
-    {2, K::PushButton, "キャンセル", 132, 72, 50, 14, kStyleTabStop},
+    {CUnregisterDialog::kRemoveOnExitBox, K::CheckBox, "終了時レジストリから設定を削除", 16, 12, 140, 10,
+     kStyleTabStop},
+    {kNoControlId, K::Label, "アンインストール時にチェックしてください。", 16, 32, 176, 8},
+    {kOkButtonId, K::PushButton, "OK", 72, 72, 50, 14, kStyleDefaultButton | kStyleTabStop},
+    {kCancelButtonId, K::PushButton, "キャンセル", 132, 72, 50, 14, kStyleTabStop},
 };
 
 constexpr CDialogTemplate kTemplate{329, kApplicationTitle, "MS Shell Dlg", 8, 213, 96, kControls};
@@ -28,14 +27,14 @@ constexpr CDialogTemplate kTemplate{329, kApplicationTitle, "MS Shell Dlg", 8, 2
 
 CUnregisterDialog::CUnregisterDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("329"));
+    setObjectName(QString::number(kTemplate.id));
     setWindowTitle(QString::fromUtf8(kTemplate.caption));
     CDialogBuilder::Build(kTemplate, this);
     FixWindowSize(this, size());
-    if (auto* ok = FindControl<QPushButton>(this, 1)) {
+    if (auto* ok = FindControl<QPushButton>(this, kOkButtonId)) {
         connect(ok, &QPushButton::clicked, this, &CUnregisterDialog::accept);
     }
-    if (auto* cancel = FindControl<QPushButton>(this, 2)) {
+    if (auto* cancel = FindControl<QPushButton>(this, kCancelButtonId)) {
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     }
 }
@@ -43,14 +42,14 @@ CUnregisterDialog::CUnregisterDialog(QWidget* parent) : QDialog(parent)
 void CUnregisterDialog::SetRemoveOnExit(bool remove)
 {
     removeOnExit_ = remove;
-    if (auto* box = FindControl<QCheckBox>(this, kRemoveCheckBox)) {
+    if (auto* box = FindControl<QCheckBox>(this, kRemoveOnExitBox)) {
         box->setChecked(remove);
     }
 }
 
 void CUnregisterDialog::accept()
 {
-    if (auto* box = FindControl<QCheckBox>(this, kRemoveCheckBox)) {
+    if (auto* box = FindControl<QCheckBox>(this, kRemoveOnExitBox)) {
         removeOnExit_ = box->isChecked();
     }
     QDialog::accept();

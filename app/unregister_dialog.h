@@ -9,9 +9,12 @@ class CUnregisterDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // The check box that asks for the removal.
+    static constexpr int kRemoveOnExitBox = 1147;
+
     explicit CUnregisterDialog(QWidget* parent = nullptr);
 
-    // The dialog's field: shown in check box 1147 when set, taken from it only by OK.
+    // The dialog's field: shown in the check box when set, taken from it only by OK.
     bool RemoveOnExit() const { return removeOnExit_; }
     void SetRemoveOnExit(bool remove);
 

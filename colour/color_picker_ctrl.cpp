@@ -1,4 +1,5 @@
 #include "color_picker_ctrl.h"
+#include "color_dialog_templates.h"
 #include "colour_model.h"
 
 #include <QPainter>
@@ -25,7 +26,7 @@ QImage BuildAreaImage()
 
 CColorPickerCtrl::CColorPickerCtrl(QWidget* parent) : CPickerCtrl(100, 100, parent)
 {
-    setObjectName(QStringLiteral("1105"));
+    setObjectName(QString::number(kIdHueSaturationArea));
     AreaImage();
 }
 

@@ -1,4 +1,5 @@
 #include "lightness_picker_ctrl.h"
+#include "color_dialog_templates.h"
 #include "colour_model.h"
 
 #include <QImage>
@@ -10,7 +11,7 @@ namespace vitrelle {
 
 CLightnessPickerCtrl::CLightnessPickerCtrl(QWidget* parent) : CPickerCtrl(0, 240, parent)
 {
-    setObjectName(QStringLiteral("1107"));
+    setObjectName(QString::number(kIdLightnessStrip));
 }
 
 void CLightnessPickerCtrl::SetLightness(int value)

@@ -6,7 +6,7 @@
 
 namespace vitrelle {
 
-// The drop-down list of installed font families (control 1148). It lists what the engine can
+// The drop-down list of installed font families (CFrameId::kFont). It lists what the engine can
 // render, reads the families again each time it opens, and keeps the choice by name across that.
 class CFontComboBox : public QComboBox {
     Q_OBJECT

@@ -1,11 +1,10 @@
-// The editing dialog's controls bound to the record: each change updates one field and renders.
-#include "vitrelle_frame_dialog.h"
+#include "frame_dialog_binding.h"
 
 #include "alignment_pictures.h"
-#include "color_sample_ctrl.h"
 #include "font_combo_box.h"
-#include "numeric_text.h"
-#include "text/utf.h"
+#include "frame_dialog_colours.h"
+#include "frame_dialog_layout.h"
+#include "vitrelle_frame_dialog.h"
 #include "vl_ctrl.h"
 
 #include <QAbstractButton>
@@ -16,8 +15,9 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <limits>
+#include <vector>
 
 namespace vitrelle {
 namespace {
@@ -31,12 +31,12 @@ struct CShownGroup {
 
 const std::vector<CShownGroup>& ShownGroups(int style)
 {
-    static const CShownGroup text{kGroupText, 1042, &CVLParams::textAlphaAllowed};
-    static const CShownGroup outline{kGroupOutline, 1045, &CVLParams::outlineAlphaAllowed};
-    static const CShownGroup outline2{kGroupOutline2, 1057, &CVLParams::outline2AlphaAllowed};
-    static const CShownGroup shadow{kGroupShadow, 1049, &CVLParams::shadowAlphaAllowed};
-    static const CShownGroup shadow2{kGroupShadow2, 1053, &CVLParams::shadow2AlphaAllowed};
-    static const std::array<std::vector<CShownGroup>, 5> table{{
+    static const CShownGroup text{kGroupText, CFrameId::kTextAlphaLabel, &CVLParams::textAlphaAllowed};
+    static const CShownGroup outline{kGroupOutline, CFrameId::kOutlineAlphaLabel, &CVLParams::outlineAlphaAllowed};
+    static const CShownGroup outline2{kGroupOutline2, CFrameId::kOutline2AlphaLabel, &CVLParams::outline2AlphaAllowed};
+    static const CShownGroup shadow{kGroupShadow, CFrameId::kShadowAlphaLabel, &CVLParams::shadowAlphaAllowed};
+    static const CShownGroup shadow2{kGroupShadow2, CFrameId::kShadow2AlphaLabel, &CVLParams::shadow2AlphaAllowed};
+    static const std::array<std::vector<CShownGroup>, kStyleNames.size()> table{{
         {text},
         {text, outline},
         {text, outline, outline2},
@@ -46,295 +46,265 @@ const std::vector<CShownGroup>& ShownGroups(int style)
     return table[static_cast<std::size_t>(style)];
 }
 
-constexpr std::array<const char*, 5> kStyleNames{"プレーン", "輪郭つき", "輪郭2つき", "影つき", "影2つき"};
-
-// The outline width list's index for a width: 0.5 steps of 0.25 up to 2.5; anything else shows
-// the first item while the record keeps its value.
-int OutlineWidthIndex(float width)
-{
-    const double position = (static_cast<double>(width) - 0.5) * 4.0 + 0.5;
-    if (!std::isfinite(position))
-        return 0;
-    const double index = std::trunc(position);
-    return index < 0 || index > 8 ? 0 : static_cast<int>(index);
-}
-
-float OutlineWidthOfIndex(int index)
-{
-    return index < 0 || index > 8 ? 0.5f : 0.5f + 0.25f * static_cast<float>(index);
-}
-
 }  // namespace
 
-QComboBox* CVitrelleFrameDialog::Combo(int id) const
+void CFrameDialogBinding::Connect()
 {
-    return qobject_cast<QComboBox*>(Control(id));
+    for (const CFieldBinding& row : FrameFieldBindings())
+        ConnectRow(row);
+    ConnectViewControls();
 }
 
-QLineEdit* CVitrelleFrameDialog::Edit(int id) const
+void CFrameDialogBinding::ConnectRow(const CFieldBinding& row)
 {
-    return qobject_cast<QLineEdit*>(Control(id));
+    switch (row.kind) {
+        case CBindingKind::Number:
+        case CBindingKind::Integer:
+            ConnectEdit(row);
+            break;
+        case CBindingKind::Index:
+        case CBindingKind::Width:
+        case CBindingKind::Family:
+            ConnectList(row);
+            break;
+        case CBindingKind::Toggle:
+        case CBindingKind::Choice:
+            ConnectButton(row);
+            break;
+        case CBindingKind::Command:
+            // Connected by the part of the dialog that runs the command.
+            break;
+    }
 }
 
-std::u16string CVitrelleFrameDialog::Text() const
+void CFrameDialogBinding::ConnectEdit(const CFieldBinding& row)
 {
-    const auto* edit = qobject_cast<QPlainTextEdit*>(Control(1040));
-    return edit != nullptr ? edit->toPlainText().toStdU16String() : std::u16string();
+    auto* edit = qobject_cast<QLineEdit*>(dialog_.Control(row.id));
+    if (edit == nullptr)
+        return;
+    QObject::connect(edit, &QLineEdit::textChanged, &dialog_, [this, &row](const QString& text) {
+        if (dialog_.IsWritingControls())
+            return;
+        row.ReadText(text.toStdU16String(), dialog_.Params());
+        AfterEdit(row.after);
+    });
 }
 
-void CVitrelleFrameDialog::RenderCurrent()
+void CFrameDialogBinding::ConnectList(const CFieldBinding& row)
 {
-    std::shared_ptr<CVLBitmap> image;
-    const std::u16string text = Text();
-    if (params_.direction == CVLParams::kHorizontal)
-        image = RenderHorizontal(renderContext_, text, params_);
-    else if (params_.direction == CVLParams::kVertical)
-        image = RenderVertical(renderContext_, text, params_);
-    if (previewCtrl_ != nullptr)
-        previewCtrl_->SetImage(image);
-    SetImageAvailable(CurrentImage() != nullptr);
+    auto* list = qobject_cast<QComboBox*>(dialog_.Control(row.id));
+    if (list == nullptr)
+        return;
+    if (row.kind == CBindingKind::Family) {
+        auto* fonts = qobject_cast<CFontComboBox*>(list);
+        if (fonts == nullptr)
+            return;
+        QObject::connect(fonts, &QComboBox::activated, &dialog_, [this, &row, fonts](int) {
+            row.ReadName(fonts->GetSelectedFamilyName().toStdU16String(), dialog_.Params());
+            AfterEdit(row.after);
+        });
+        return;
+    }
+    QObject::connect(list, &QComboBox::activated, &dialog_, [this, &row](int index) {
+        row.ReadIndex(index, dialog_.Params());
+        AfterEdit(row.after);
+    });
 }
 
-void CVitrelleFrameDialog::SetFieldText(int id, const std::string& text)
+void CFrameDialogBinding::ConnectButton(const CFieldBinding& row)
 {
-    if (QLineEdit* edit = Edit(id))
+    auto* button = qobject_cast<QAbstractButton*>(dialog_.Control(row.id));
+    if (button == nullptr)
+        return;
+    QObject::connect(button, &QAbstractButton::clicked, &dialog_, [this, &row, button](bool) {
+        row.ReadChecked(button->isChecked(), dialog_.Params());
+        AfterEdit(row.after);
+    });
+}
+
+void CFrameDialogBinding::AfterEdit(CAfterEdit after)
+{
+    switch (after) {
+        case CAfterEdit::Render:
+            dialog_.RenderCurrent();
+            break;
+        case CAfterEdit::Restyle:
+            ApplyStyleSelection();
+            break;
+        case CAfterEdit::Redirect:
+            UpdateAlignmentButtons();
+            dialog_.RenderCurrent();
+            dialog_.RedrawChildren();
+            // Gradients run along the writing direction, in the colour windows' samples too.
+            dialog_.Colours().RepaintSamples();
+            break;
+    }
+}
+
+void CFrameDialogBinding::ConnectViewControls()
+{
+    if (auto* text = qobject_cast<QPlainTextEdit*>(dialog_.Control(CFrameId::kText)))
+        QObject::connect(text, &QPlainTextEdit::textChanged, &dialog_, [this] { dialog_.RenderCurrent(); });
+    if (auto* zoom = qobject_cast<QComboBox*>(dialog_.Control(CFrameId::kZoom))) {
+        QObject::connect(zoom, &QComboBox::activated, &dialog_, [this](int index) {
+            if (CVLCtrl* preview = dialog_.PreviewControl())
+                preview->SetZoom(index + 1);
+        });
+    }
+    if (auto* background = qobject_cast<QComboBox*>(dialog_.Control(CFrameId::kBackground))) {
+        QObject::connect(background, &QComboBox::activated, &dialog_, [this](int index) {
+            if (CVLCtrl* preview = dialog_.PreviewControl())
+                preview->SetBackground(index);
+            for (int swatch : kSwatches)
+                if (QWidget* w = dialog_.Control(swatch))
+                    w->update();
+            dialog_.Colours().RecolourBoards();
+        });
+    }
+    if (CVLCtrl* preview = dialog_.PreviewControl()) {
+        QObject::connect(preview, &CVLCtrl::edgeDrag, &dialog_,
+                         [this](bool finished, const CVLEdgeDeltas& deltas) { OnEdgeDrag(finished, deltas); });
+        QObject::connect(preview, &CVLCtrl::zoomChangedByWheel, &dialog_,
+                         [this](int index) { SelectIndex(CFrameId::kZoom, index); });
+    }
+}
+
+void CFrameDialogBinding::ShowRecord()
+{
+    const CInternalUpdateAnchor quiet = dialog_.QuietUpdate();
+    for (const CFieldBinding& row : FrameFieldBindings())
+        ShowRow(row);
+    ApplyStyleSelection();
+    UpdateAlignmentButtons();
+    dialog_.Colours().SyncAll();
+}
+
+void CFrameDialogBinding::ShowRow(const CFieldBinding& row)
+{
+    const CVLParams& params = dialog_.Params();
+    QWidget* control = dialog_.Control(row.id);
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    switch (row.kind) {
+        case CBindingKind::Number:
+        case CBindingKind::Integer:
+            SetFieldText(row.id, row.Text(params));
+            break;
+        case CBindingKind::Index:
+        case CBindingKind::Width:
+            SelectIndex(row.id, row.Index(params));
+            break;
+        case CBindingKind::Family:
+            if (auto* fonts = qobject_cast<CFontComboBox*>(control)) {
+                const QSignalBlocker quiet(fonts);
+                fonts->setCurrentIndex(fonts->FindFamilyIndex(QString::fromStdU16String(row.Name(params))));
+            }
+            break;
+        case CBindingKind::Toggle:
+            if (button != nullptr)
+                button->setChecked(row.IsChecked(params));
+            break;
+        case CBindingKind::Choice:
+            // Exactly one button of a field is down for the values they stand for, none for
+            // anything else; the buttons are exclusive only while the user clicks them.
+            if (button != nullptr) {
+                button->setAutoExclusive(false);
+                button->setChecked(row.IsChecked(params));
+                button->setAutoExclusive(true);
+            }
+            break;
+        case CBindingKind::Command:
+            break;
+    }
+}
+
+void CFrameDialogBinding::SetImageShown(bool shown)
+{
+    facts_.imageShown = shown;
+    UpdateEnabledState();
+}
+
+void CFrameDialogBinding::SetProfileState(bool named, bool stored)
+{
+    facts_.profileNamed = named;
+    facts_.profileStored = stored;
+    UpdateEnabledState();
+}
+
+void CFrameDialogBinding::UpdateEnabledState()
+{
+    for (const CFieldBinding& row : FrameFieldBindings()) {
+        // Controls enabled whenever shown are left to their group's visibility.
+        if (row.enabledWhen == CEnabledWhen::Shown)
+            continue;
+        if (QWidget* control = dialog_.Control(row.id))
+            control->setEnabled(IsEnabledBy(row.enabledWhen, facts_));
+    }
+}
+
+void CFrameDialogBinding::SetFieldText(int id, const std::string& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(dialog_.Control(id)))
         edit->setText(QString::fromStdString(text));
 }
 
-void CVitrelleFrameDialog::SelectIndex(int id, int index)
+void CFrameDialogBinding::SelectIndex(int id, int index)
 {
-    if (QComboBox* combo = Combo(id)) {
+    if (auto* combo = qobject_cast<QComboBox*>(dialog_.Control(id))) {
         // Selecting from code tells nobody, as a list's selection message does not.
         const QSignalBlocker quiet(combo);
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     }
 }
 
-void CVitrelleFrameDialog::ConnectNumberField(int id, float CVLParams::*field, float low, float high, bool clamp)
+void CFrameDialogBinding::ApplyStyleSelection()
 {
-    QLineEdit* edit = Edit(id);
-    if (edit == nullptr)
-        return;
-    connect(edit, &QLineEdit::textChanged, this, [this, field, low, high, clamp](const QString& text) {
-        if (internalUpdate_ > 0)
-            return;
-        // Read in double precision, narrowed, then clamped.
-        float n = static_cast<float>(ReadLenientDouble(text.toStdU16String()));
-        if (clamp)
-            n = n <= low ? low : (n >= high ? high : n);
-        params_.*field = n;
-        RenderCurrent();
-    });
-}
-
-void CVitrelleFrameDialog::ConnectMarginField(int id, std::int32_t CVLParams::*field)
-{
-    if (QLineEdit* edit = Edit(id)) {
-        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-            if (internalUpdate_ > 0)
-                return;
-            params_.*field = ReadLenientInt(text.toStdU16String());
-            RenderCurrent();
-        });
-    }
-}
-
-void CVitrelleFrameDialog::ConnectControls()
-{
-    if (auto* text = qobject_cast<QPlainTextEdit*>(Control(1040)))
-        connect(text, &QPlainTextEdit::textChanged, this, [this] { RenderCurrent(); });
-
-    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(1148))) {
-        connect(fonts, &QComboBox::activated, this, [this, fonts](int) {
-            params_.fontName = fonts->GetSelectedFamilyName().toStdU16String();
-            RenderCurrent();
-        });
-    }
-
-    ConnectNumberField(1075, &CVLParams::fontSize, 0.0f, 800.0f, true);
-    ConnectNumberField(1019, &CVLParams::shadowOffsetX, -1000.0f, 1000.0f, true);
-    ConnectNumberField(1020, &CVLParams::shadowOffsetY, -1000.0f, 1000.0f, true);
-    ConnectNumberField(1026, &CVLParams::shadow2OffsetX, -1000.0f, 1000.0f, true);
-    ConnectNumberField(1027, &CVLParams::shadow2OffsetY, -1000.0f, 1000.0f, true);
-    ConnectNumberField(1012, &CVLParams::aspect, 0.1f, 10.0f, true);
-    ConnectNumberField(1016, &CVLParams::lineSpacing, 0, 0, false);
-    ConnectNumberField(1011, &CVLParams::rotation, 0, 0, false);
-    ConnectMarginField(1022, &CVLParams::marginLeft);
-    ConnectMarginField(1023, &CVLParams::marginTop);
-    ConnectMarginField(1024, &CVLParams::marginRight);
-    ConnectMarginField(1025, &CVLParams::marginBottom);
-
-    const std::array<std::pair<int, bool32 CVLParams::*>, 4> faces{{{1079, &CVLParams::bold},
-                                                                    {1081, &CVLParams::italic},
-                                                                    {1082, &CVLParams::underline},
-                                                                    {1083, &CVLParams::strikeout}}};
-    for (const auto& [id, field] : faces) {
-        if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
-            connect(button, &QAbstractButton::clicked, this, [this, button, field = field](bool) {
-                params_.*field = button->isChecked() ? 1 : 0;
-                RenderCurrent();
-            });
-        }
-    }
-
-    for (int id : {1065, 1067, 1068}) {
-        if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
-            connect(button, &QAbstractButton::clicked, this, [this](bool) {
-                const std::array<std::pair<int, int>, 3> choices{{{1065, 0}, {1067, 1}, {1068, 2}}};
-                for (const auto& [buttonId, alignment] : choices) {
-                    if (auto* b = qobject_cast<QAbstractButton*>(Control(buttonId)); b && b->isChecked()) {
-                        params_.alignment = alignment;
-                        break;
-                    }
-                }
-                RenderCurrent();
-            });
-        }
-    }
-
-    if (QComboBox* style = Combo(1013))
-        connect(style, &QComboBox::activated, this, [this](int) { ApplyStyleSelection(); });
-    for (const auto& [id, field] :
-         {std::pair{1094, &CVLParams::outlineWidth}, std::pair{1097, &CVLParams::outline2Width}}) {
-        if (QComboBox* widths = Combo(id)) {
-            connect(widths, &QComboBox::activated, this, [this, field = field](int index) {
-                params_.*field = OutlineWidthOfIndex(index);
-                RenderCurrent();
-            });
-        }
-    }
-    if (QComboBox* direction = Combo(1088)) {
-        connect(direction, &QComboBox::activated, this, [this](int index) {
-            params_.direction = index;
-            UpdateAlignmentButtons();
-            RenderCurrent();
-            RedrawChildren();
-            // Gradients run along the writing direction, in the colour windows' samples too.
-            RepaintColorDialogSamples();
-        });
-    }
-    if (QComboBox* quality = Combo(1095)) {
-        connect(quality, &QComboBox::activated, this, [this](int index) {
-            params_.quality = index;
-            RenderCurrent();
-        });
-    }
-    if (QComboBox* zoom = Combo(1000)) {
-        connect(zoom, &QComboBox::activated, this, [this](int index) {
-            if (previewCtrl_ != nullptr)
-                previewCtrl_->SetZoom(index + 1);
-        });
-    }
-    if (QComboBox* background = Combo(1001)) {
-        connect(background, &QComboBox::activated, this, [this](int index) {
-            if (previewCtrl_ != nullptr)
-                previewCtrl_->SetBackground(index);
-            for (int swatch : kSwatches)
-                if (QWidget* w = Control(swatch))
-                    w->update();
-            RecolourColorDialogBoards();
-        });
-    }
-    if (auto* save = qobject_cast<QAbstractButton*>(Control(1077)))
-        connect(save, &QAbstractButton::clicked, this, [this] { OnSaveImage(); });
-
-    if (previewCtrl_ != nullptr) {
-        connect(previewCtrl_, &CVLCtrl::edgeDrag, this, &CVitrelleFrameDialog::OnEdgeDrag);
-        connect(previewCtrl_, &CVLCtrl::zoomChangedByWheel, this, [this](int index) { SelectIndex(1000, index); });
-    }
-}
-
-void CVitrelleFrameDialog::UpdateControlsFromParams()
-{
-    const CInternalUpdateAnchor anchor(internalUpdate_);
-    if (auto* fonts = qobject_cast<CFontComboBox*>(Control(1148))) {
-        const QSignalBlocker quiet(fonts);
-        fonts->setCurrentIndex(fonts->FindFamilyIndex(QString::fromStdU16String(params_.fontName)));
-    }
-    SetFieldText(1075, FormatFixed(params_.fontSize, 1));
-    const std::array<std::pair<int, bool32>, 4> faces{
-        {{1079, params_.bold}, {1081, params_.italic}, {1082, params_.underline}, {1083, params_.strikeout}}};
-    for (const auto& [id, on] : faces)
-        if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
-            button->setChecked(on != 0);
-    // Exactly one alignment button is down for 0, 1 and 2, none for anything else; the buttons
-    // are exclusive only while the user clicks them.
-    const std::array<std::pair<int, int>, 3> alignments{{{1065, 0}, {1067, 1}, {1068, 2}}};
-    for (const auto& [id, value] : alignments) {
-        if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
-            button->setAutoExclusive(false);
-            button->setChecked(params_.alignment == value);
-            button->setAutoExclusive(true);
-        }
-    }
-    SetFieldText(1011, FormatFixed(params_.rotation, 2));
-    SelectIndex(1013, params_.style);
-    SelectIndex(1094, OutlineWidthIndex(params_.outlineWidth));
-    SelectIndex(1097, OutlineWidthIndex(params_.outline2Width));
-    SetFieldText(1019, FormatFixed(params_.shadowOffsetX, 1));
-    SetFieldText(1020, FormatFixed(params_.shadowOffsetY, 1));
-    SetFieldText(1026, FormatFixed(params_.shadow2OffsetX, 1));
-    SetFieldText(1027, FormatFixed(params_.shadow2OffsetY, 1));
-    ApplyStyleSelection();
-    SelectIndex(1088, params_.direction);
-    UpdateAlignmentButtons();
-    SetFieldText(1012, FormatFixed(params_.aspect, 3));
-    SetFieldText(1016, FormatFixed(params_.lineSpacing, 1));
-    SetFieldText(1022, std::to_string(params_.marginLeft));
-    SetFieldText(1023, std::to_string(params_.marginTop));
-    SetFieldText(1024, std::to_string(params_.marginRight));
-    SetFieldText(1025, std::to_string(params_.marginBottom));
-    SelectIndex(1095, params_.quality);
-    SyncColorDialogs();
-}
-
-void CVitrelleFrameDialog::ApplyStyleSelection()
-{
-    const QComboBox* styleList = Combo(1013);
+    CVLParams& params = dialog_.Params();
+    const auto* styleList = qobject_cast<QComboBox*>(dialog_.Control(CFrameId::kStyle));
     const int s = styleList != nullptr ? styleList->currentIndex() : -1;
-    params_.SetStyle(s);
+    params.SetStyle(s);
     if (s >= 0 && s < static_cast<int>(kStyleNames.size())) {
+        CFrameDialogLayout& layout = dialog_.Layout();
         const auto& shown = ShownGroups(s);
         for (int group = 0; group < kGroupCount; ++group) {
             const bool isShown =
                 std::any_of(shown.begin(), shown.end(), [group](const CShownGroup& g) { return g.group == group; });
             if (!isShown)
-                ShowGroup(kGroupTables[group], false);
+                layout.ShowGroup(kGroupTables[group], false);
         }
-        int y = groupTop_;
+        int y = layout.GroupTop();
         std::vector<CDecorationGroup> shownGroups;
         for (const CShownGroup& g : shown) {
-            StackGroup(g.group, y);
-            if (auto* label = qobject_cast<QLabel*>(Control(g.label)))
-                label->setText(params_.*g.flag != 0 ? QStringLiteral("(透過○)") : QStringLiteral("(透過×)"));
-            ShowGroup(kGroupTables[g.group], true);
+            layout.StackGroup(g.group, y);
+            if (auto* label = qobject_cast<QLabel*>(dialog_.Control(g.label)))
+                label->setText(params.*g.flag != 0 ? QStringLiteral("(透過○)") : QStringLiteral("(透過×)"));
+            layout.ShowGroup(kGroupTables[g.group], true);
             shownGroups.push_back(g.group);
         }
-        FollowStyleInColorDialogs(shownGroups);
+        dialog_.Colours().FollowStyle(shownGroups);
     }
-    update();
-    RenderCurrent();
-    RedrawChildren();
+    dialog_.update();
+    dialog_.RenderCurrent();
+    dialog_.RedrawChildren();
 }
 
-void CVitrelleFrameDialog::UpdateAlignmentButtons()
+void CFrameDialogBinding::UpdateAlignmentButtons()
 {
-    const bool vertical = params_.direction == CVLParams::kVertical;
+    const bool vertical = dialog_.Params().direction == CVLParams::kVertical;
     const std::array<CAlignmentPicture, 3> pictures =
         vertical ? std::array{CAlignmentPicture::Top, CAlignmentPicture::Middle, CAlignmentPicture::Bottom}
                  : std::array{CAlignmentPicture::Left, CAlignmentPicture::Centre, CAlignmentPicture::Right};
     const std::array<const char*, 3> tips =
         vertical ? std::array{"上揃え", "中央揃え", "下揃え"} : std::array{"左揃え", "中央揃え", "右揃え"};
-    const std::array<int, 3> ids{1065, 1067, 1068};
+    const std::array<int, 3> ids{CFrameId::kAlignNear, CFrameId::kAlignCentre, CFrameId::kAlignFar};
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (auto* button = qobject_cast<QAbstractButton*>(Control(ids[i]))) {
+        if (auto* button = qobject_cast<QAbstractButton*>(dialog_.Control(ids[i]))) {
             button->setIcon(AlignmentIcon(pictures[i]));
             button->setToolTip(QString::fromUtf8(tips[i]));
         }
     }
 }
 
-void CVitrelleFrameDialog::OnEdgeDrag(bool finished, const CVLEdgeDeltas& d)
+void CFrameDialogBinding::OnEdgeDrag(bool finished, const CVLEdgeDeltas& d)
 {
     // A stored margin may sit anywhere in its range: the sums saturate instead of wrapping.
     const auto moved = [](std::int32_t margin, int delta) {
@@ -342,22 +312,27 @@ void CVitrelleFrameDialog::OnEdgeDrag(bool finished, const CVLEdgeDeltas& d)
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
                                                                   std::numeric_limits<std::int32_t>::max()));
     };
-    const std::array<std::int32_t, 4> margins{moved(params_.marginLeft, d.left), moved(params_.marginTop, d.top),
-                                              moved(params_.marginRight, d.right),
-                                              moved(params_.marginBottom, d.bottom)};
+    CVLParams& params = dialog_.Params();
+    struct CDraggedMargin {
+        int id;
+        std::int32_t CVLParams::*field;
+        std::int32_t value;
+    };
+    const std::array<CDraggedMargin, 4> margins{{
+        {CFrameId::kMarginLeft, &CVLParams::marginLeft, moved(params.marginLeft, d.left)},
+        {CFrameId::kMarginTop, &CVLParams::marginTop, moved(params.marginTop, d.top)},
+        {CFrameId::kMarginRight, &CVLParams::marginRight, moved(params.marginRight, d.right)},
+        {CFrameId::kMarginBottom, &CVLParams::marginBottom, moved(params.marginBottom, d.bottom)},
+    }};
     {
-        const CInternalUpdateAnchor anchor(internalUpdate_);
-        SetFieldText(1022, std::to_string(margins[0]));
-        SetFieldText(1023, std::to_string(margins[1]));
-        SetFieldText(1024, std::to_string(margins[2]));
-        SetFieldText(1025, std::to_string(margins[3]));
+        const CInternalUpdateAnchor quiet = dialog_.QuietUpdate();
+        for (const CDraggedMargin& margin : margins)
+            SetFieldText(margin.id, std::to_string(margin.value));
     }
     if (finished) {
-        params_.marginLeft = margins[0];
-        params_.marginTop = margins[1];
-        params_.marginRight = margins[2];
-        params_.marginBottom = margins[3];
-        RenderCurrent();
+        for (const CDraggedMargin& margin : margins)
+            params.*margin.field = margin.value;
+        dialog_.RenderCurrent();
     }
 }
 

@@ -1,22 +1,23 @@
-// The editing dialog's side of the colour dialogs: which button opens which, and how open dialogs
-// follow the record, the style and the preview background.
-#include "vitrelle_frame_dialog.h"
+#include "frame_dialog_colours.h"
 
 #include "color_sample_ctrl.h"
 #include "preview_background.h"
+#include "vitrelle_frame_dialog.h"
 #include "vl_select_color_dialog.h"
 #include "x_select_color_dialog.h"
 
 #include <QAbstractButton>
 
+#include <algorithm>
+
 namespace vitrelle {
 namespace {
 
-// The six colours and fills edited in colour dialogs, in the order open dialogs are brought in
+// The six colours and fills edited in colour windows, in the order open windows are brought in
 // line: the button and swatch that open each, its title, and the field it edits.
 struct CColourKind {
     int button;
-    int swatch;  // 0: none
+    int swatch;  // kNoControlId: none
     const char* title;
     CVLBrushInfo CVLParams::*fill;  // fills: edited in place
     ARGB CVLParams::*color;         // plain colours: reported back
@@ -24,134 +25,152 @@ struct CColourKind {
     CDecorationGroup group;  // the decoration group whose hiding closes it
 };
 
-constexpr std::array<CColourKind, CVitrelleFrameDialog::kColourKinds> kKinds{{
-    {1014, 1043, "文字の色", &CVLParams::textFill, nullptr, nullptr, kGroupText},
-    {1015, 1046, "輪郭の色", nullptr, &CVLParams::outlineColor, &CVLParams::outlineAlphaAllowed, kGroupOutline},
-    {1017, 1058, "輪郭2の色", nullptr, &CVLParams::outline2Color, &CVLParams::outline2AlphaAllowed, kGroupOutline2},
-    {1018, 1050, "影の色", &CVLParams::shadowFill, nullptr, nullptr, kGroupShadow},
-    {1021, 1054, "影2の色", &CVLParams::shadow2Fill, nullptr, nullptr, kGroupShadow2},
-    {1080, 0, "キャンバスの色", &CVLParams::canvasFill, nullptr, nullptr, kGroupCount},
+constexpr std::array<CColourKind, CFrameDialogColours::kKinds> kColourKinds{{
+    {CFrameId::kTextColour, CFrameId::kTextSwatch, "文字の色", &CVLParams::textFill, nullptr, nullptr, kGroupText},
+    {CFrameId::kOutlineColour, CFrameId::kOutlineSwatch, "輪郭の色", nullptr, &CVLParams::outlineColor,
+     &CVLParams::outlineAlphaAllowed, kGroupOutline},
+    {CFrameId::kOutline2Colour, CFrameId::kOutline2Swatch, "輪郭2の色", nullptr, &CVLParams::outline2Color,
+     &CVLParams::outline2AlphaAllowed, kGroupOutline2},
+    {CFrameId::kShadowColour, CFrameId::kShadowSwatch, "影の色", &CVLParams::shadowFill, nullptr, nullptr,
+     kGroupShadow},
+    {CFrameId::kShadow2Colour, CFrameId::kShadow2Swatch, "影2の色", &CVLParams::shadow2Fill, nullptr, nullptr,
+     kGroupShadow2},
+    {CFrameId::kCanvasColour, kNoControlId, "キャンバスの色", &CVLParams::canvasFill, nullptr, nullptr, kGroupCount},
 }};
 
 }  // namespace
 
-void CVitrelleFrameDialog::ConnectColourControls()
+void CFrameDialogColours::BindSwatches()
 {
-    for (std::size_t i = 0; i < kKinds.size(); ++i) {
-        if (auto* button = qobject_cast<QAbstractButton*>(Control(kKinds[i].button)))
-            connect(button, &QAbstractButton::clicked, this, [this, i] { OpenColorDialog(i); });
-        if (kKinds[i].swatch != 0)
-            if (auto* swatch = qobject_cast<CColorSampleCtrl*>(Control(kKinds[i].swatch)))
-                connect(swatch, &CColorSampleCtrl::clicked, this, [this, i] { OpenColorDialog(i); });
+    CVLParams& params = dialog_.Params();
+    for (const CColourKind& k : kColourKinds) {
+        auto* swatch = qobject_cast<CColorSampleCtrl*>(dialog_.Control(k.swatch));
+        if (swatch == nullptr)
+            continue;
+        if (k.fill != nullptr)
+            swatch->SetFill(&(params.*k.fill));
+        else
+            swatch->SetColor(&(params.*k.color), &(params.*k.alphaAllowed));
     }
 }
 
-void CVitrelleFrameDialog::OpenColorDialog(std::size_t kind)
+void CFrameDialogColours::Connect()
 {
-    const CColourKind& k = kKinds[kind];
-    if (CColorDialogBase* open = colourDialogs_[kind]) {
+    for (std::size_t i = 0; i < kColourKinds.size(); ++i) {
+        if (auto* button = qobject_cast<QAbstractButton*>(dialog_.Control(kColourKinds[i].button)))
+            QObject::connect(button, &QAbstractButton::clicked, &dialog_, [this, i] { Open(i); });
+        if (auto* swatch = qobject_cast<CColorSampleCtrl*>(dialog_.Control(kColourKinds[i].swatch)))
+            QObject::connect(swatch, &CColorSampleCtrl::clicked, &dialog_, [this, i] { Open(i); });
+    }
+}
+
+void CFrameDialogColours::Open(std::size_t kind)
+{
+    const CColourKind& k = kColourKinds[kind];
+    if (CColorDialogBase* open = windows_[kind]) {
         open->show();
         open->raise();
         open->activateWindow();
         return;
     }
-    // Parented to the main window, which outlives this dialog; without one they stand alone.
-    QWidget* owner = window() != this ? window() : nullptr;
+    const CEditorContext& context = dialog_.Context();
+    CVLParams& params = dialog_.Params();
+    // Parented to the main window, which outlives the dialog; without one they stand alone.
+    QWidget* owner = dialog_.window() != &dialog_ ? dialog_.window() : nullptr;
     const QString title = QString::fromUtf8(k.title);
-    CColorDialogBase* dialog = nullptr;
+    CColorDialogBase* window = nullptr;
     if (k.fill != nullptr) {
-        auto* fillDialog = new CVLSelectColorDialog(title, &(params_.*k.fill), context_.prompts, owner);
-        connect(fillDialog, &CVLSelectColorDialog::brushChanged, this, [this, k] {
-            if (k.swatch != 0)
-                if (QWidget* swatch = Control(k.swatch))
-                    swatch->update();
-            RenderCurrent();
+        auto* fillDialog = new CVLSelectColorDialog(title, &(params.*k.fill), context.prompts, owner);
+        QObject::connect(fillDialog, &CVLSelectColorDialog::brushChanged, &dialog_, [this, k] {
+            if (QWidget* swatch = dialog_.Control(k.swatch))
+                swatch->update();
+            dialog_.RenderCurrent();
         });
-        dialog = fillDialog;
-        colourDialogs_[kind] = dialog;
-        fillDialog->OpenAndPlace(context_.store, owner);
+        window = fillDialog;
+        windows_[kind] = window;
+        fillDialog->OpenAndPlace(context.store, owner);
     } else {
         auto* colourDialog = new CXSelectColorDialog(title, owner);
-        connect(colourDialog, &CXSelectColorDialog::colorChanged, this, [this, k](ARGB color) {
-            params_.*k.color = color;
-            if (QWidget* swatch = Control(k.swatch))
+        QObject::connect(colourDialog, &CXSelectColorDialog::colorChanged, &dialog_, [this, k](ARGB color) {
+            dialog_.Params().*k.color = color;
+            if (QWidget* swatch = dialog_.Control(k.swatch))
                 swatch->update();
-            RenderCurrent();
+            dialog_.RenderCurrent();
         });
-        colourDialog->SetTransparencyAllowed(params_.*k.alphaAllowed != 0);
-        colourDialog->SetColor(params_.*k.color);
-        dialog = colourDialog;
-        colourDialogs_[kind] = dialog;
+        colourDialog->SetTransparencyAllowed(params.*k.alphaAllowed != 0);
+        colourDialog->SetColor(params.*k.color);
+        window = colourDialog;
+        windows_[kind] = window;
     }
-    connect(dialog, &CColorDialogBase::closed, this, [this, kind] { colourDialogs_[kind] = nullptr; });
-    if (context_.previewBackground != nullptr)
-        dialog->MakeCheckerBrush(context_.previewBackground->BaseColor(), context_.previewBackground->CellColor());
+    QObject::connect(window, &CColorDialogBase::closed, &dialog_, [this, kind] { windows_[kind] = nullptr; });
+    if (context.previewBackground != nullptr)
+        window->MakeCheckerBrush(context.previewBackground->BaseColor(), context.previewBackground->CellColor());
     if (k.fill == nullptr)
-        dialog->OpenAndPlace(context_.store, owner);
+        window->OpenAndPlace(context.store, owner);
     // Some desktops leave a window that merely appears in the background: it asks to be active.
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
-void CVitrelleFrameDialog::SyncColorDialog(std::size_t kind, bool resendColour)
+void CFrameDialogColours::Sync(std::size_t kind, bool resendColour)
 {
-    const CColourKind& k = kKinds[kind];
-    CColorDialogBase* open = colourDialogs_[kind];
+    const CColourKind& k = kColourKinds[kind];
+    CColorDialogBase* open = windows_[kind];
     if (open == nullptr)
         return;
     if (auto* fillDialog = qobject_cast<CVLSelectColorDialog*>(open)) {
         fillDialog->SyncFromBrush();
     } else if (auto* colourDialog = qobject_cast<CXSelectColorDialog*>(open)) {
-        colourDialog->SetTransparencyAllowed(params_.*k.alphaAllowed != 0);
+        colourDialog->SetTransparencyAllowed(dialog_.Params().*k.alphaAllowed != 0);
         if (resendColour)
-            colourDialog->SetColor(params_.*k.color);
+            colourDialog->SetColor(dialog_.Params().*k.color);
     }
 }
 
-void CVitrelleFrameDialog::SyncColorDialogs()
+void CFrameDialogColours::SyncAll()
 {
-    for (std::size_t kind = 0; kind < kKinds.size(); ++kind)
-        SyncColorDialog(kind, true);
+    for (std::size_t kind = 0; kind < kColourKinds.size(); ++kind)
+        Sync(kind, true);
 }
 
-void CVitrelleFrameDialog::FollowStyleInColorDialogs(const std::vector<CDecorationGroup>& shown)
+void CFrameDialogColours::FollowStyle(const std::vector<CDecorationGroup>& shown)
 {
-    // Dialogs of hidden groups close; those of shown groups learn the style's transparency rule.
     // The canvas belongs to no group and is left alone.
-    for (std::size_t kind = 0; kind + 1 < kKinds.size(); ++kind) {
-        const bool isShown = std::find(shown.begin(), shown.end(), kKinds[kind].group) != shown.end();
+    for (std::size_t kind = 0; kind + 1 < kColourKinds.size(); ++kind) {
+        const bool isShown = std::find(shown.begin(), shown.end(), kColourKinds[kind].group) != shown.end();
         if (!isShown) {
-            if (CColorDialogBase* open = colourDialogs_[kind])
+            if (CColorDialogBase* open = windows_[kind])
                 open->close();
         } else {
-            SyncColorDialog(kind, false);
+            Sync(kind, false);
         }
     }
 }
 
-void CVitrelleFrameDialog::RecolourColorDialogBoards()
+void CFrameDialogColours::RecolourBoards()
 {
-    if (context_.previewBackground == nullptr)
+    const CPreviewBackground* background = dialog_.Context().previewBackground;
+    if (background == nullptr)
         return;
-    for (CColorDialogBase* open : colourDialogs_)
+    for (CColorDialogBase* open : windows_)
         if (open != nullptr)
-            open->MakeCheckerBrush(context_.previewBackground->BaseColor(), context_.previewBackground->CellColor());
+            open->MakeCheckerBrush(background->BaseColor(), background->CellColor());
 }
 
-void CVitrelleFrameDialog::RepaintColorDialogSamples()
+void CFrameDialogColours::RepaintSamples()
 {
-    for (CColorDialogBase* open : colourDialogs_)
+    for (CColorDialogBase* open : windows_)
         if (open != nullptr)
             open->RepaintSample();
 }
 
-void CVitrelleFrameDialog::CloseColorDialogs()
+void CFrameDialogColours::CloseAll()
 {
-    for (QPointer<CColorDialogBase>& open : colourDialogs_) {
+    for (QPointer<CColorDialogBase>& open : windows_) {
         if (open != nullptr) {
-            // Closing saves the dialog's place; nothing of this dialog is told any more.
-            disconnect(open, nullptr, this, nullptr);
+            // Closing saves the window's place; nothing of the dialog is told any more.
+            QObject::disconnect(open, nullptr, &dialog_, nullptr);
             open->close();
         }
         open = nullptr;

@@ -1,12 +1,14 @@
-// Image output of the editing dialog: saving as PNG, the clipboard copy and the close question.
-#include "vitrelle_frame_dialog.h"
+#include "frame_dialog_output.h"
 
+#include "commands.h"
 #include "gfx/png_writer.h"
 #include "image_output.h"
 #include "io/output_file.h"
 #include "prompts.h"
+#include "vitrelle_frame_dialog.h"
 #include "vl_ctrl.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,9 +16,6 @@
 namespace vitrelle {
 
 namespace {
-
-constexpr int kCommandSaveAs = 32779;
-constexpr int kCommandCopyImage = 57634;
 
 CFileChoice PngChoice(const QString& initialName)
 {
@@ -37,14 +36,25 @@ public:
 
 }  // namespace
 
-std::shared_ptr<CVLBitmap> CVitrelleFrameDialog::CurrentImage() const
+CFrameDialogOutput::CFrameDialogOutput(CVitrelleFrameDialog& dialog) : dialog_(dialog) {}
+
+CFrameDialogOutput::~CFrameDialogOutput() = default;
+
+void CFrameDialogOutput::Connect()
+{
+    if (auto* save = qobject_cast<QAbstractButton*>(dialog_.Control(CFrameId::kSaveImage)))
+        QObject::connect(save, &QAbstractButton::clicked, &dialog_, [this] { OnSaveImage(); });
+}
+
+std::shared_ptr<CVLBitmap> CFrameDialogOutput::CurrentImage() const
 {
     // A canvas too large to make leaves a failed bitmap in the preview: that is no image either.
-    std::shared_ptr<CVLBitmap> image = previewCtrl_ != nullptr ? previewCtrl_->Image() : nullptr;
+    const CVLCtrl* preview = dialog_.PreviewControl();
+    std::shared_ptr<CVLBitmap> image = preview != nullptr ? preview->Image() : nullptr;
     return image && image->IsValid() ? image : nullptr;
 }
 
-void CVitrelleFrameDialog::OnCommand(int command)
+void CFrameDialogOutput::OnCommand(int command)
 {
     if (command == kCommandSaveAs)
         OnSaveImage();
@@ -52,22 +62,23 @@ void CVitrelleFrameDialog::OnCommand(int command)
         CopyImageToClipboard();
 }
 
-void CVitrelleFrameDialog::OnSaveImage()
+void CFrameDialogOutput::OnSaveImage()
 {
     const std::shared_ptr<CVLBitmap> image = CurrentImage();
     if (!image) {
-        if (context_.prompts != nullptr)
-            context_.prompts->ShowMessage(this, QStringLiteral("セーブする画像がありません。"));
+        if (CPrompts* prompts = dialog_.Context().prompts)
+            prompts->ShowMessage(&dialog_, QStringLiteral("セーブする画像がありません。"));
         return;
     }
     SaveImageAs(image);
 }
 
-bool CVitrelleFrameDialog::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
+bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
 {
-    if (context_.prompts == nullptr)
+    CPrompts* prompts = dialog_.Context().prompts;
+    if (prompts == nullptr)
         return false;
-    const std::optional<QString> path = context_.prompts->ChooseSaveFile(this, PngChoice(lastSavePath_));
+    const std::optional<QString> path = prompts->ChooseSaveFile(&dialog_, PngChoice(lastSavePath_));
     if (!path)
         return false;
     lastSavePath_ = *path;
@@ -75,26 +86,27 @@ bool CVitrelleFrameDialog::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
     // a failed write leaves an older file of that name as it was.
     const auto png = EncodePng(*image, CVLPngColor::Rgba32, CVLPngOptions::Small());
     if (!png || !WriteOutputFile(path->toStdString(), *png).empty()) {
-        context_.prompts->ShowMessage(this, QStringLiteral("保存できませんでした。"));
+        prompts->ShowMessage(&dialog_, QStringLiteral("保存できませんでした。"));
         return false;
     }
-    emit imageSaved(*path);
+    emit dialog_.imageSaved(*path);
     savedParams_ = std::make_unique<CVLParams>();
-    savedParams_->CopyFrom(params_);
-    savedText_ = Text();
+    savedParams_->CopyFrom(dialog_.Params());
+    savedText_ = dialog_.Text();
     return true;
 }
 
-bool CVitrelleFrameDialog::ConfirmClose()
+bool CFrameDialogOutput::ConfirmClose()
 {
     const std::shared_ptr<CVLBitmap> image = CurrentImage();
     if (!image)
         return true;
-    if (Text() == savedText_ && savedParams_ && savedParams_->IsSame(params_))
+    if (dialog_.Text() == savedText_ && savedParams_ && savedParams_->IsSame(dialog_.Params()))
         return true;
-    if (context_.prompts == nullptr)
+    CPrompts* prompts = dialog_.Context().prompts;
+    if (prompts == nullptr)
         return true;
-    switch (context_.prompts->Ask(this, QStringLiteral("ファイルに保存しますか？"), CPrompts::CQuestion::YesNoCancel)) {
+    switch (prompts->Ask(&dialog_, QStringLiteral("ファイルに保存しますか？"), CPrompts::CQuestion::YesNoCancel)) {
         case CPrompts::CAnswer::No:
             return true;
         case CPrompts::CAnswer::Yes:
@@ -104,7 +116,7 @@ bool CVitrelleFrameDialog::ConfirmClose()
     }
 }
 
-void CVitrelleFrameDialog::CopyImageToClipboard()
+void CFrameDialogOutput::CopyImageToClipboard()
 {
     const std::shared_ptr<CVLBitmap> image = CurrentImage();
     if (!image)

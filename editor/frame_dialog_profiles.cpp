@@ -1,12 +1,13 @@
-// The profile controls of the editing dialog: the name field with its list, load, save, delete.
-#include "vitrelle_frame_dialog.h"
+#include "frame_dialog_profiles.h"
 
+#include "frame_dialog_binding.h"
 #include "profile_combo_box.h"
 #include "profile_names.h"
 #include "profile_store.h"
 #include "prompts.h"
 #include "settings_store.h"
 #include "store_message.h"
+#include "vitrelle_frame_dialog.h"
 
 #include <QAbstractButton>
 #include <QCollator>
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace vitrelle {
 namespace {
@@ -25,38 +28,39 @@ QString Q(std::u16string_view text)
 
 }  // namespace
 
-std::u16string CVitrelleFrameDialog::ProfileFieldText() const
+std::u16string CFrameDialogProfiles::FieldText() const
 {
-    const auto* combo = qobject_cast<const QComboBox*>(Control(1070));
+    const auto* combo = qobject_cast<const QComboBox*>(dialog_.Control(CFrameId::kProfileName));
     return combo != nullptr ? combo->currentText().toStdU16String() : std::u16string();
 }
 
-void CVitrelleFrameDialog::ConnectProfileControls()
+void CFrameDialogProfiles::Connect()
 {
-    auto* combo = qobject_cast<CProfileComboBox*>(Control(1070));
+    auto* combo = qobject_cast<CProfileComboBox*>(dialog_.Control(CFrameId::kProfileName));
     if (combo == nullptr)
         return;
     // Typed names are the user's: the field never adds them to its list by itself.
     combo->setInsertPolicy(QComboBox::NoInsert);
-    connect(combo, &CProfileComboBox::aboutToShowPopup, this, &CVitrelleFrameDialog::OnProfileDropDown);
-    connect(combo, &QComboBox::activated, this, &CVitrelleFrameDialog::OnProfileSelected);
-    connect(combo, &QComboBox::editTextChanged, this, [this](const QString&) { UpdateProfileButtons(); });
-    const std::array<std::pair<int, void (CVitrelleFrameDialog::*)()>, 3> buttons{
-        {{1076, &CVitrelleFrameDialog::OnLoadProfileClicked},
-         {1073, &CVitrelleFrameDialog::OnSaveProfileClicked},
-         {1074, &CVitrelleFrameDialog::OnDeleteProfileClicked}}};
+    QObject::connect(combo, &CProfileComboBox::aboutToShowPopup, &dialog_, [this] { OnDropDown(); });
+    QObject::connect(combo, &QComboBox::activated, &dialog_, [this](int index) { OnSelected(index); });
+    QObject::connect(combo, &QComboBox::editTextChanged, &dialog_, [this](const QString&) { UpdateButtons(); });
+    const std::array<std::pair<int, void (CFrameDialogProfiles::*)()>, 3> buttons{
+        {{CFrameId::kLoadProfile, &CFrameDialogProfiles::OnLoadClicked},
+         {CFrameId::kSaveProfile, &CFrameDialogProfiles::OnSaveClicked},
+         {CFrameId::kDeleteProfile, &CFrameDialogProfiles::OnDeleteClicked}}};
     for (const auto& [id, handler] : buttons)
-        if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
-            connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+        if (auto* button = qobject_cast<QAbstractButton*>(dialog_.Control(id)))
+            QObject::connect(button, &QAbstractButton::clicked, &dialog_,
+                             [this, handler = handler] { (this->*handler)(); });
 }
 
-void CVitrelleFrameDialog::OnProfileDropDown()
+void CFrameDialogProfiles::OnDropDown()
 {
-    auto* combo = qobject_cast<QComboBox*>(Control(1070));
+    auto* combo = qobject_cast<QComboBox*>(dialog_.Control(CFrameId::kProfileName));
     const QString typed = combo->currentText();
     std::vector<std::u16string> names;
-    if (context_.store != nullptr)
-        EnumProfileNames(*context_.store, names);
+    if (CSettingsStore* store = dialog_.Context().store)
+        EnumProfileNames(*store, names);
     QStringList items{Q(kLastExitEntry)};
     for (const auto& name : names)
         items.append(Q(name));
@@ -65,7 +69,7 @@ void CVitrelleFrameDialog::OnProfileDropDown()
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(items.begin(), items.end(), collator);
     {
-        const CInternalUpdateAnchor anchor(internalUpdate_);
+        const CInternalUpdateAnchor quiet = dialog_.QuietUpdate();
         combo->clear();
         combo->addItems(items);
         combo->setCurrentIndex(-1);
@@ -73,118 +77,118 @@ void CVitrelleFrameDialog::OnProfileDropDown()
     }
 }
 
-void CVitrelleFrameDialog::OnProfileSelected(int index)
+void CFrameDialogProfiles::OnSelected(int index)
 {
-    auto* combo = qobject_cast<QComboBox*>(Control(1070));
+    auto* combo = qobject_cast<QComboBox*>(dialog_.Control(CFrameId::kProfileName));
     std::optional<std::u16string> name;
     const std::u16string text = index >= 0 ? combo->itemText(index).toStdU16String() : std::u16string();
     if (!text.empty()) {
         if (text != kLastExitEntry) {
-            LoadProfile(text);
+            Load(text);
         } else {
             std::u16string lastName;
-            if (context_.store != nullptr)
-                ReadLastExitValues(*context_.store, params_, lastName);
-            UpdateControlsFromParams();
+            if (CSettingsStore* store = dialog_.Context().store)
+                ReadLastExitValues(*store, dialog_.Params(), lastName);
+            dialog_.UpdateControlsFromParams();
             name = lastName;
         }
     }
     // After the list has finished with the selection, so that the field ends up with the stored
     // last-exit name and not the entry's text.
-    QTimer::singleShot(0, this, [this, name] { SetProfileName(name); });
+    QTimer::singleShot(0, &dialog_, [this, name] { SetName(name); });
 }
 
-void CVitrelleFrameDialog::SetProfileName(const std::optional<std::u16string>& name)
+void CFrameDialogProfiles::SetName(const std::optional<std::u16string>& name)
 {
     if (name) {
-        const CInternalUpdateAnchor anchor(internalUpdate_);
-        if (auto* combo = qobject_cast<QComboBox*>(Control(1070)))
+        const CInternalUpdateAnchor quiet = dialog_.QuietUpdate();
+        if (auto* combo = qobject_cast<QComboBox*>(dialog_.Control(CFrameId::kProfileName)))
             combo->setEditText(Q(*name));
     }
-    UpdateProfileButtons();
+    UpdateButtons();
 }
 
-bool CVitrelleFrameDialog::LoadProfile(const std::u16string& name)
+bool CFrameDialogProfiles::Load(const std::u16string& name)
 {
-    if (context_.store != nullptr && vitrelle::LoadProfile(*context_.store, params_, name)) {
-        UpdateControlsFromParams();
-        RenderCurrent();
+    CSettingsStore* store = dialog_.Context().store;
+    if (store != nullptr && LoadProfile(*store, dialog_.Params(), name)) {
+        dialog_.UpdateControlsFromParams();
+        dialog_.RenderCurrent();
         return true;
     }
-    if (context_.prompts != nullptr)
-        context_.prompts->ShowMessage(this, QStringLiteral("ロードできませんでした。"));
+    if (CPrompts* prompts = dialog_.Context().prompts)
+        prompts->ShowMessage(&dialog_, QStringLiteral("ロードできませんでした。"));
     return false;
 }
 
-void CVitrelleFrameDialog::OnLoadProfileClicked()
+void CFrameDialogProfiles::OnLoadClicked()
 {
-    const std::u16string text = ProfileFieldText();
+    const std::u16string text = FieldText();
     if (!text.empty())
-        LoadProfile(text);
+        Load(text);
 }
 
-void CVitrelleFrameDialog::OnSaveProfileClicked()
+void CFrameDialogProfiles::OnSaveClicked()
 {
-    const std::u16string text = ProfileFieldText();
-    CPrompts* prompts = context_.prompts;
+    const std::u16string text = FieldText();
+    CPrompts* prompts = dialog_.Context().prompts;
     switch (CheckProfileName(text)) {
         case CProfileNameCheck::Empty:
             if (prompts != nullptr)
-                prompts->ShowMessage(this, QStringLiteral("設定名欄に入力してください。"));
+                prompts->ShowMessage(&dialog_, QStringLiteral("設定名欄に入力してください。"));
             return;
         case CProfileNameCheck::Reserved:
             if (prompts != nullptr)
-                prompts->ShowMessage(this, QStringLiteral("(で始まる名前は使えません。"));
+                prompts->ShowMessage(&dialog_, QStringLiteral("(で始まる名前は使えません。"));
             return;
         case CProfileNameCheck::Ok:
             break;
     }
-    CSettingsStore* store = context_.store;
+    CSettingsStore* store = dialog_.Context().store;
     if (store != nullptr && ProfileExists(*store, text)) {
-        if (prompts == nullptr || prompts->Ask(this, Q(text) + QStringLiteral("を上書きしますか？"),
+        if (prompts == nullptr || prompts->Ask(&dialog_, Q(text) + QStringLiteral("を上書きしますか？"),
                                                CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
             return;
     }
     CStoreResult saved;
     if (store != nullptr)
-        saved = SaveProfile(*store, params_, text);
+        saved = SaveProfile(*store, dialog_.Params(), text);
     else
         saved.failure = CStoreFailure::Failed;  // no store, and so no reason to add
     if (!saved && prompts != nullptr)
-        prompts->ShowMessage(this, WithStoreReason(QStringLiteral("セーブに失敗しました。"), saved));
-    UpdateProfileButtons();
+        prompts->ShowMessage(&dialog_, WithStoreReason(QStringLiteral("セーブに失敗しました。"), saved));
+    UpdateButtons();
 }
 
-void CVitrelleFrameDialog::OnDeleteProfileClicked()
+void CFrameDialogProfiles::OnDeleteClicked()
 {
-    const std::u16string text = ProfileFieldText();
-    CSettingsStore* store = context_.store;
+    const std::u16string text = FieldText();
+    CSettingsStore* store = dialog_.Context().store;
     if (text.empty() || store == nullptr || !ProfileExists(*store, text))
         return;
-    if (context_.prompts == nullptr || context_.prompts->Ask(this, Q(text) + QStringLiteral("を削除しますか？"),
-                                                             CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
+    CPrompts* prompts = dialog_.Context().prompts;
+    if (prompts == nullptr || prompts->Ask(&dialog_, Q(text) + QStringLiteral("を削除しますか？"),
+                                           CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
         return;
     DeleteProfile(*store, text);
-    if (auto* combo = qobject_cast<QComboBox*>(Control(1070)))
+    if (auto* combo = qobject_cast<QComboBox*>(dialog_.Control(CFrameId::kProfileName)))
         combo->setEditText(QString());
-    UpdateProfileButtons();
+    UpdateButtons();
 }
 
-void CVitrelleFrameDialog::UpdateProfileButtons()
+void CFrameDialogProfiles::UpdateButtons()
 {
-    const std::u16string text = ProfileFieldText();
-    const bool nonEmpty = !text.empty();
-    const bool exists = nonEmpty && context_.store != nullptr && ProfileExists(*context_.store, text);
-    const std::array<std::pair<int, bool>, 3> states{{{1076, exists}, {1073, nonEmpty}, {1074, exists}}};
-    for (const auto& [id, enabled] : states)
-        if (QWidget* button = Control(id))
-            button->setEnabled(enabled);
+    const std::u16string text = FieldText();
+    CSettingsStore* store = dialog_.Context().store;
+    const bool named = !text.empty();
+    const bool stored = named && store != nullptr && ProfileExists(*store, text);
+    dialog_.Binding().SetProfileState(named, stored);
 }
 
-void CVitrelleFrameDialog::SaveLastExitValues()
+void CFrameDialogProfiles::SaveLastExitValues()
 {
-    if (context_.store != nullptr)
-        vitrelle::SaveLastExitValues(*context_.store, params_, ProfileFieldText());
+    if (CSettingsStore* store = dialog_.Context().store)
+        vitrelle::SaveLastExitValues(*store, dialog_.Params(), FieldText());
 }
 
 }  // namespace vitrelle

@@ -10,16 +10,104 @@ namespace vitrelle {
 // Dialog 310, the main editing dialog: a child dialog without caption or border.
 const CDialogTemplate& FrameDialogTemplate();
 
-inline constexpr int kPreviewPlaceholderId = 1003;
-inline constexpr int kPreviewControlId = 9000;
+// The control IDs of dialog 310. Each control's objectName is its number, which tests and the
+// colour windows' saved places rely on, so a number never changes.
+struct CFrameId {
+    static constexpr int kDialog = 310;
+    // Top of the left column: saving, the text and the profile controls.
+    static constexpr int kSaveImage = 1077;
+    static constexpr int kText = 1040;
+    static constexpr int kProfileName = 1070;
+    static constexpr int kLoadProfile = 1076;
+    static constexpr int kSaveProfile = 1073;
+    static constexpr int kDeleteProfile = 1074;
+    // Above the preview: its zoom and background.
+    static constexpr int kZoom = 1000;
+    static constexpr int kBackground = 1001;
+    // Font, size, face buttons, alignment and style.
+    static constexpr int kFont = 1148;
+    static constexpr int kFontSize = 1075;
+    static constexpr int kBold = 1079;
+    static constexpr int kItalic = 1081;
+    static constexpr int kUnderline = 1082;
+    static constexpr int kStrikeout = 1083;
+    static constexpr int kAlignNear = 1065;
+    static constexpr int kAlignCentre = 1067;
+    static constexpr int kAlignFar = 1068;
+    static constexpr int kStyle = 1013;
+    // The decoration groups: label, transparency label, swatch, colour button, then widths or offsets.
+    static constexpr int kTextColourLabel = 1041;
+    static constexpr int kTextAlphaLabel = 1042;
+    static constexpr int kTextSwatch = 1043;
+    static constexpr int kTextColour = 1014;
+    static constexpr int kOutlineColourLabel = 1044;
+    static constexpr int kOutlineAlphaLabel = 1045;
+    static constexpr int kOutlineSwatch = 1046;
+    static constexpr int kOutlineColour = 1015;
+    static constexpr int kOutlineWidthLabel = 1047;
+    static constexpr int kOutlineWidth = 1094;
+    static constexpr int kOutline2ColourLabel = 1056;
+    static constexpr int kOutline2AlphaLabel = 1057;
+    static constexpr int kOutline2Swatch = 1058;
+    static constexpr int kOutline2Colour = 1017;
+    static constexpr int kOutline2WidthLabel = 1059;
+    static constexpr int kOutline2Width = 1097;
+    static constexpr int kShadowColourLabel = 1048;
+    static constexpr int kShadowAlphaLabel = 1049;
+    static constexpr int kShadowSwatch = 1050;
+    static constexpr int kShadowColour = 1018;
+    static constexpr int kShadowOffsetLabel = 1051;
+    static constexpr int kShadowOffsetX = 1019;
+    static constexpr int kShadowOffsetY = 1020;
+    static constexpr int kShadow2ColourLabel = 1052;
+    static constexpr int kShadow2AlphaLabel = 1053;
+    static constexpr int kShadow2Swatch = 1054;
+    static constexpr int kShadow2Colour = 1021;
+    static constexpr int kShadow2OffsetLabel = 1055;
+    static constexpr int kShadow2OffsetX = 1026;
+    static constexpr int kShadow2OffsetY = 1027;
+    // The preview: the template's placeholder and the control that takes its place.
+    static constexpr int kPreviewPlaceholder = 1003;
+    static constexpr int kPreview = 9000;
+    // The writing settings under the preview.
+    static constexpr int kDirectionLabel = 1089;
+    static constexpr int kDirection = 1088;
+    static constexpr int kAspectLabel = 1084;
+    static constexpr int kAspect = 1012;
+    static constexpr int kLineSpacingLabel = 1085;
+    static constexpr int kLineSpacing = 1016;
+    static constexpr int kRotationLabel = 1086;
+    static constexpr int kRotation = 1011;
+    static constexpr int kMarginLabel = 1093;
+    static constexpr int kMarginLeftLabel = 1087;
+    static constexpr int kMarginLeft = 1022;
+    static constexpr int kMarginTopLabel = 1090;
+    static constexpr int kMarginTop = 1023;
+    static constexpr int kMarginRightLabel = 1091;
+    static constexpr int kMarginRight = 1024;
+    static constexpr int kMarginBottomLabel = 1092;
+    static constexpr int kMarginBottom = 1025;
+    static constexpr int kCanvasColour = 1080;
+    static constexpr int kQualityLabel = 1096;
+    static constexpr int kQuality = 1095;
+};
 
 // The decoration groups, each in member order: label, transparency label, swatch, "...", then
 // the width or offset controls.
-inline constexpr std::array<int, 4> kTextGroup{1041, 1042, 1043, 1014};
-inline constexpr std::array<int, 6> kOutlineGroup{1044, 1045, 1046, 1015, 1047, 1094};
-inline constexpr std::array<int, 6> kOutline2Group{1056, 1057, 1058, 1017, 1059, 1097};
-inline constexpr std::array<int, 7> kShadowGroup{1048, 1049, 1050, 1018, 1051, 1019, 1020};
-inline constexpr std::array<int, 7> kShadow2Group{1052, 1053, 1054, 1021, 1055, 1026, 1027};
+inline constexpr std::array<int, 4> kTextGroup{CFrameId::kTextColourLabel, CFrameId::kTextAlphaLabel,
+                                               CFrameId::kTextSwatch, CFrameId::kTextColour};
+inline constexpr std::array<int, 6> kOutlineGroup{CFrameId::kOutlineColourLabel, CFrameId::kOutlineAlphaLabel,
+                                                  CFrameId::kOutlineSwatch,      CFrameId::kOutlineColour,
+                                                  CFrameId::kOutlineWidthLabel,  CFrameId::kOutlineWidth};
+inline constexpr std::array<int, 6> kOutline2Group{CFrameId::kOutline2ColourLabel, CFrameId::kOutline2AlphaLabel,
+                                                   CFrameId::kOutline2Swatch,      CFrameId::kOutline2Colour,
+                                                   CFrameId::kOutline2WidthLabel,  CFrameId::kOutline2Width};
+inline constexpr std::array<int, 7> kShadowGroup{
+    CFrameId::kShadowColourLabel, CFrameId::kShadowAlphaLabel, CFrameId::kShadowSwatch, CFrameId::kShadowColour,
+    CFrameId::kShadowOffsetLabel, CFrameId::kShadowOffsetX,    CFrameId::kShadowOffsetY};
+inline constexpr std::array<int, 7> kShadow2Group{
+    CFrameId::kShadow2ColourLabel, CFrameId::kShadow2AlphaLabel, CFrameId::kShadow2Swatch, CFrameId::kShadow2Colour,
+    CFrameId::kShadow2OffsetLabel, CFrameId::kShadow2OffsetX,    CFrameId::kShadow2OffsetY};
 
 // The groups in the order their rectangle lists are kept.
 enum CDecorationGroup { kGroupText, kGroupOutline, kGroupOutline2, kGroupShadow, kGroupShadow2, kGroupCount };
@@ -29,13 +117,23 @@ inline constexpr std::array<std::span<const int>, kGroupCount> kGroupTables{
 };
 
 // The writing settings under the preview, kept at a fixed distance from the bottom edge.
-inline constexpr std::array<int, 20> kBottomRow{1089, 1088, 1084, 1012, 1085, 1016, 1086, 1011, 1093, 1087,
-                                                1022, 1090, 1023, 1091, 1024, 1092, 1025, 1080, 1096, 1095};
+inline constexpr std::array<int, 20> kBottomRow{
+    CFrameId::kDirectionLabel,   CFrameId::kDirection,        CFrameId::kAspectLabel,   CFrameId::kAspect,
+    CFrameId::kLineSpacingLabel, CFrameId::kLineSpacing,      CFrameId::kRotationLabel, CFrameId::kRotation,
+    CFrameId::kMarginLabel,      CFrameId::kMarginLeftLabel,  CFrameId::kMarginLeft,    CFrameId::kMarginTopLabel,
+    CFrameId::kMarginTop,        CFrameId::kMarginRightLabel, CFrameId::kMarginRight,   CFrameId::kMarginBottomLabel,
+    CFrameId::kMarginBottom,     CFrameId::kCanvasColour,     CFrameId::kQualityLabel,  CFrameId::kQuality,
+};
 
 // The colour swatches, squared once when the dialog initialises.
-inline constexpr std::array<int, 5> kSwatches{1043, 1046, 1058, 1050, 1054};
+inline constexpr std::array<int, 5> kSwatches{CFrameId::kTextSwatch, CFrameId::kOutlineSwatch,
+                                              CFrameId::kOutline2Swatch, CFrameId::kShadowSwatch,
+                                              CFrameId::kShadow2Swatch};
 
-// Items of the outline width lists 1094 and 1097.
+// Items of the style list, one for each of CVLParams::Style.
+inline constexpr std::array<const char*, 5> kStyleNames{"プレーン", "輪郭つき", "輪郭2つき", "影つき", "影2つき"};
+
+// Items of the outline width lists.
 inline constexpr std::array<const char*, 9> kOutlineWidths{"0.5",  "0.75", "1.0",  "1.25", "1.5",
                                                            "1.75", "2.0",  "2.25", "2.5"};
 

@@ -78,10 +78,10 @@ CProfileCheckListDialog::CProfileCheckListDialog(const CDialogTemplate& dialogTe
     if (auto* uncheckAll = FindControl<QPushButton>(this, kUncheckAll)) {
         connect(uncheckAll, &QPushButton::clicked, this, [this] { SetAllChecked(false); });
     }
-    if (auto* ok = FindControl<QPushButton>(this, 1)) {
+    if (auto* ok = FindControl<QPushButton>(this, kOkButtonId)) {
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     }
-    if (auto* cancel = FindControl<QPushButton>(this, 2)) {
+    if (auto* cancel = FindControl<QPushButton>(this, kCancelButtonId)) {
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     }
 }

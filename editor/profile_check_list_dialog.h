@@ -37,8 +37,8 @@ public:
             {kNoControlId, K::Label, explanation, 152, 16, 168, explanationHeight},
             {kCheckAll, K::PushButton, "すべてチェック", 152, 56, 50, 14, kStyleTabStop},
             {kUncheckAll, K::PushButton, "すべて外す", 152, 76, 50, 14, kStyleTabStop},
-            {1, K::PushButton, okText, 16, 156, 120, 14, kStyleDefaultButton | kStyleTabStop},
-            {2, K::PushButton, "キャンセル", 148, 156, 50, 14, kStyleTabStop},
+            {kOkButtonId, K::PushButton, okText, 16, 156, 120, 14, kStyleDefaultButton | kStyleTabStop},
+            {kCancelButtonId, K::PushButton, "キャンセル", 148, 156, 50, 14, kStyleTabStop},
         }};
     }
 

@@ -5,7 +5,7 @@
 
 namespace vitrelle {
 
-// The profile-name field (control 1070): an editable list that tells its owner each time the
+// The profile-name field (CFrameId::kProfileName): an editable list that tells its owner each time the
 // list is about to open, so that the names can be read again from the store. Only a choice from
 // the list selects an entry; typed text stays as typed.
 class CProfileComboBox : public QComboBox {

@@ -13,9 +13,9 @@ CFileChoice ExportFileSaveChoice();
 // The file dialog of the import: it starts filtered on export files, with their pattern as the name.
 CFileChoice ExportFileOpenChoice();
 
-// Menu command 32774: runs the export dialog modally over `parent`. Returns the dialog's result.
+// Menu command kCommandExportSettings: runs the export dialog modally over `parent`. Returns the dialog's result.
 int ExportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent);
-// Menu command 32776: asks for an export file, reads it and runs the import dialog modally when
+// Menu command kCommandImportSettings: asks for an export file, reads it and runs the import dialog modally when
 // the file could be read. Returns the dialog's result (rejected when it was never shown).
 int ImportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent);
 

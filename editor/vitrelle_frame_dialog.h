@@ -3,48 +3,34 @@
 #include "color_dialog_base.h"
 #include "dialog_units.h"
 #include "editor_context.h"
+#include "frame_dialog_binding.h"
+#include "frame_dialog_colours.h"
+#include "frame_dialog_layout.h"
+#include "frame_dialog_output.h"
+#include "frame_dialog_profiles.h"
 #include "frame_dialog_template.h"
+#include "internal_update_anchor.h"
 #include "params.h"
 #include "render.h"
 #include "save_state_receiver.h"
 
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-class QComboBox;
-class QLineEdit;
-
 namespace vitrelle {
 
 class CVLCtrl;
-class CFontComboBox;
-struct CVLEdgeDeltas;
 
-// Raises a counter for as long as it lives, so that the change notifications the dialog causes
-// while it writes its own controls are told apart from the user's edits.
-class CInternalUpdateAnchor {
-public:
-    explicit CInternalUpdateAnchor(int& counter) : counter_(counter) { ++counter_; }
-    virtual ~CInternalUpdateAnchor() { --counter_; }
-    CInternalUpdateAnchor(const CInternalUpdateAnchor&) = delete;
-    CInternalUpdateAnchor& operator=(const CInternalUpdateAnchor&) = delete;
-
-private:
-    int& counter_;
-};
-
-// The main editing dialog: the controls of template 310 on one child widget of the view, with the
-// preview in place of its placeholder and the measured layout that keeps preview and bottom row
-// following the window while the left column stays put.
+// The main editing dialog: the controls of its template on one child widget of the view, with
+// the preview in place of the placeholder. It owns the record and renders it; its jobs are done
+// by parts, each in a class of its own: the layout, the binding of controls to the record, the
+// colour windows, the image output and the profiles.
 class CVitrelleFrameDialog : public QWidget, public CSaveStateReceiver {
     Q_OBJECT
 
@@ -67,57 +53,60 @@ public:
     // Renders the text with the record in its writing direction and shows the result.
     void RenderCurrent();
     // Writes every bound control from the record (silently) and renders once.
-    void UpdateControlsFromParams();
+    void UpdateControlsFromParams() { binding_.ShowRecord(); }
     // Applies the style list's choice: groups shown, stacked and labelled, then renders.
-    void ApplyStyleSelection();
+    void ApplyStyleSelection() { binding_.ApplyStyleSelection(); }
     // Pictures and tooltips of the three alignment buttons for the writing direction.
-    void UpdateAlignmentButtons();
+    void UpdateAlignmentButtons() { binding_.UpdateAlignmentButtons(); }
 
-    // Profiles: loading by name, the buttons' enabling, the last-exit values.
-    bool LoadProfile(const std::u16string& name);
-    void UpdateProfileButtons();
+    // Profiles: loading by name, the buttons' enabling.
+    bool LoadProfile(const std::u16string& name) { return profiles_.Load(name); }
+    void UpdateProfileButtons() { profiles_.UpdateButtons(); }
 
-    // Image output: the save command (button 1077, menu, Ctrl+S), saving under a chosen name
+    // Image output: the save command (the save button, menu, Ctrl+S), saving under a chosen name
     // and the clipboard copy.
-    void OnSaveImage();
-    bool SaveImageAs(const std::shared_ptr<CVLBitmap>& image);
+    void OnSaveImage() { output_.OnSaveImage(); }
+    bool SaveImageAs(const std::shared_ptr<CVLBitmap>& image) { return output_.SaveImageAs(image); }
     // The preview's image when there is one that can be saved or copied, otherwise null.
-    std::shared_ptr<CVLBitmap> CurrentImage() const;
-    void CopyImageToClipboard();
-    // Menu commands the view hands on: save (32779) and copy (57634).
-    void OnCommand(int command);
+    std::shared_ptr<CVLBitmap> CurrentImage() const { return output_.CurrentImage(); }
+    void CopyImageToClipboard() { output_.CopyImageToClipboard(); }
+    // Menu commands the view hands on: save (kCommandSaveAs) and copy (kCommandCopyImage).
+    void OnCommand(int command) { output_.OnCommand(command); }
 
-    // Colour dialogs: text, outline, outline 2, shadow, shadow 2 and canvas, in this order.
-    static constexpr std::size_t kColourKinds = 6;
-    void OpenColorDialog(std::size_t kind);
-    CColorDialogBase* ColorDialog(std::size_t kind) const { return colourDialogs_[kind]; }
-    // Brings every open colour dialog in line with the record.
-    void SyncColorDialogs();
-    // Closes every open colour dialog (their places are saved).
-    void CloseColorDialogs();
+    // Colour windows: text, outline, outline 2, shadow, shadow 2 and canvas, in this order.
+    static constexpr std::size_t kColourKinds = CFrameDialogColours::kKinds;
+    void OpenColorDialog(std::size_t kind) { colours_.Open(kind); }
+    CColorDialogBase* ColorDialog(std::size_t kind) const { return colours_.Window(kind); }
+    // Brings every open colour window in line with the record.
+    void SyncColorDialogs() { colours_.SyncAll(); }
+    // Closes every open colour window (their places are saved).
+    void CloseColorDialogs() { colours_.CloseAll(); }
 
     QWidget* Control(int id) const;
-    QWidget* Preview() const { return preview_; }
+    QWidget* Preview() const;
     const CDialogUnits& Units() const { return units_; }
     const CEditorContext& Context() const { return context_; }
 
-    bool IsLayoutReady() const { return layoutReady_; }
-    int PreviewLeft() const { return previewLeft_; }
-    int PreviewTop() const { return previewTop_; }
-    int PreviewRightGap() const { return previewRightGap_; }
-    int PreviewBottomGap() const { return previewBottomGap_; }
-    int GroupGap() const { return groupGap_; }
-    int GroupTop() const { return groupTop_; }
-    const std::vector<QRect>& GroupRects(CDecorationGroup group) const { return groupRects_[group]; }
-    const std::vector<int>& BottomRowGaps() const { return bottomRowGaps_; }
-
-    // Records each member's rectangle, tops and bottoms relative to the topmost member.
-    void CaptureGroupRects(std::span<const int> group, std::vector<QRect>& rects) const;
-    // Places the group with its topmost member at y, then advances y past it by groupGap.
-    void StackGroup(std::span<const int> group, const std::vector<QRect>& rects, int& y);
-    void StackGroup(CDecorationGroup group, int& y);
-    // Enables and shows, or disables and hides, every member.
-    void ShowGroup(std::span<const int> group, bool show);
+    // The measured layout (frame_dialog_layout.h).
+    bool IsLayoutReady() const { return layout_.IsReady(); }
+    int PreviewLeft() const { return layout_.PreviewLeft(); }
+    int PreviewTop() const { return layout_.PreviewTop(); }
+    int PreviewRightGap() const { return layout_.PreviewRightGap(); }
+    int PreviewBottomGap() const { return layout_.PreviewBottomGap(); }
+    int GroupGap() const { return layout_.GroupGap(); }
+    int GroupTop() const { return layout_.GroupTop(); }
+    const std::vector<QRect>& GroupRects(CDecorationGroup group) const { return layout_.GroupRects(group); }
+    const std::vector<int>& BottomRowGaps() const { return layout_.BottomRowGaps(); }
+    void CaptureGroupRects(std::span<const int> group, std::vector<QRect>& rects) const
+    {
+        layout_.CaptureGroupRects(group, rects);
+    }
+    void StackGroup(std::span<const int> group, const std::vector<QRect>& rects, int& y)
+    {
+        layout_.StackGroup(group, rects, y);
+    }
+    void StackGroup(CDecorationGroup group, int& y) { layout_.StackGroup(group, y); }
+    void ShowGroup(std::span<const int> group, bool show) { layout_.ShowGroup(group, show); }
     // Repaints every descendant at once, so that moved, shown and hidden controls are drawn now.
     void RedrawChildren();
 
@@ -126,11 +115,20 @@ public:
     void SetImageAvailable(bool available);
 
     // Whether the main window may close now (asked through the document's close check).
-    bool ConfirmClose();
+    bool ConfirmClose() { return output_.ConfirmClose(); }
     // Called once when the main window goes away, after the window placement was written.
-    void SaveLastExitValues();
+    void SaveLastExitValues() { profiles_.SaveLastExitValues(); }
     // The end of the desktop session: the last-used settings are saved without asking anything.
     void SaveState() override;
+
+    // The parts, for each other.
+    CFrameDialogLayout& Layout() { return layout_; }
+    CFrameDialogBinding& Binding() { return binding_; }
+    CFrameDialogColours& Colours() { return colours_; }
+    // While the returned anchor lives, the dialog is writing its own controls: their change
+    // notifications are not the user's edits.
+    CInternalUpdateAnchor QuietUpdate() { return CInternalUpdateAnchor(internalUpdate_); }
+    bool IsWritingControls() const { return internalUpdate_ > 0; }
 
 signals:
     void imageAvailabilityChanged(bool available);
@@ -141,65 +139,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* CreatePreviewControl();
     QWidget* CreateCustomControl(const CDialogControl& control, QWidget* parent);
-    void CenterSwatches();
-    void FitListToItems(int id);
-    void MeasureLayout();
-    void BindSwatches();
-
-    // Binding (frame_dialog_binding.cpp).
-    void ConnectControls();
-    void ConnectNumberField(int id, float CVLParams::*field, float low, float high, bool clamp);
-    void ConnectMarginField(int id, std::int32_t CVLParams::*field);
-    void SetFieldText(int id, const std::string& text);
-    void SelectIndex(int id, int index);
-    void OnEdgeDrag(bool finished, const CVLEdgeDeltas& deltas);
-    QComboBox* Combo(int id) const;
-    QLineEdit* Edit(int id) const;
-
-    // Colour dialogs (frame_dialog_colours.cpp).
-    void ConnectColourControls();
-    void SyncColorDialog(std::size_t kind, bool resendColour);
-    void FollowStyleInColorDialogs(const std::vector<CDecorationGroup>& shown);
-    void RecolourColorDialogBoards();
-    void RepaintColorDialogSamples();
-
-    // Profiles (frame_dialog_profiles.cpp).
-    void ConnectProfileControls();
-    void OnProfileDropDown();
-    void OnProfileSelected(int index);
-    void SetProfileName(const std::optional<std::u16string>& name);
-    void OnLoadProfileClicked();
-    void OnSaveProfileClicked();
-    void OnDeleteProfileClicked();
-    std::u16string ProfileFieldText() const;
+    void CreatePreviewControl();
+    // Fills the lists the template leaves empty and gives buttons their faces and pictures.
+    void DressControls();
 
     CEditorContext context_;
     CDialogUnits units_;
-    QWidget* preview_ = nullptr;
     CVLCtrl* previewCtrl_ = nullptr;
     bool hasImage_ = false;
-
-    // Output state: the last path chosen for saving, and what was saved last.
-    QString lastSavePath_;
-    std::unique_ptr<CVLParams> savedParams_;
-    std::u16string savedText_;
-
-    std::array<QPointer<CColorDialogBase>, kColourKinds> colourDialogs_;
     int internalUpdate_ = 0;
     CVLRenderContext renderContext_;
     CVLParams params_;
 
-    bool layoutReady_ = false;
-    int previewLeft_ = 0;
-    int previewTop_ = 0;
-    int previewRightGap_ = 0;
-    int previewBottomGap_ = 0;
-    std::array<std::vector<QRect>, kGroupCount> groupRects_;
-    std::vector<int> bottomRowGaps_;
-    int groupGap_ = 0;
-    int groupTop_ = 0;
+    CFrameDialogLayout layout_{*this};
+    CFrameDialogBinding binding_{*this};
+    CFrameDialogColours colours_{*this};
+    CFrameDialogOutput output_{*this};
+    CFrameDialogProfiles profiles_{*this};
 };
 
 }  // namespace vitrelle

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace vitrelle {
 
@@ -27,8 +28,6 @@ constexpr int kBorder = 8;
 // Checkerboard cells are this many image pixels square; the brush tile holds two by two.
 constexpr int kCell = 16;
 constexpr int kTile = 2 * kCell;
-// A pointer this close to an edge line (both bounds included) grabs that edge.
-constexpr int kGrip = 3;
 constexpr int kLineStep = 8;
 constexpr int kWheelStep = 24;  // image pixels per wheel notch
 constexpr int kWheelNotch = 120;
@@ -44,11 +43,6 @@ constexpr std::array<Qt::CursorShape, 9> kEdgeCursors{
 QPoint ClientPoint(QPointF p)
 {
     return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
-}
-
-bool Near(int coordinate, int line)
-{
-    return coordinate >= line - kGrip && coordinate <= line + kGrip;
 }
 
 QRegion OutlineRegion(const QRect& r)
@@ -91,6 +85,10 @@ CVLCtrl::CVLCtrl(CPreviewBackground* background, QWidget* parent) : QAbstractScr
 
     if (background_)
         connect(background_, &CPreviewBackground::changed, this, &CVLCtrl::RedrawAll);
+    connect(&zoom_, &CPreviewZoom::changed, this, [this] {
+        RecalcScrollRange();
+        RedrawAll();
+    });
     RecalcScrollRange();
 }
 
@@ -99,9 +97,9 @@ CVLCtrl::~CVLCtrl() = default;
 QRect CVLCtrl::ImageArea() const
 {
     QRect area = FrameOutline();
+    const int z = zoom_.Value();
     if (HasImage())
-        area |= QRect(zoom_ * (kBorder - scrollX_), zoom_ * (kBorder - scrollY_), zoom_ * ImageWidth(),
-                      zoom_ * ImageHeight());
+        area |= QRect(z * (kBorder - scrollX_), z * (kBorder - scrollY_), z * ImageWidth(), z * ImageHeight());
     return area;
 }
 
@@ -132,9 +130,7 @@ void CVLCtrl::SetImage(std::shared_ptr<CVLBitmap> image)
 
 void CVLCtrl::SetZoom(int zoom)
 {
-    zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
-    RecalcScrollRange();
-    RedrawAll();
+    zoom_.SetValue(zoom);
 }
 
 void CVLCtrl::SetBackground(int mode)
@@ -148,8 +144,8 @@ void CVLCtrl::SetBackground(int mode)
 void CVLCtrl::RecalcScrollRange()
 {
     const QSize client = viewport()->size();
-    const int visibleWidth = client.width() / zoom_;
-    const int visibleHeight = client.height() / zoom_;
+    const int visibleWidth = client.width() / zoom_.Value();
+    const int visibleHeight = client.height() / zoom_.Value();
     int contentWidth = 0;
     int contentHeight = 0;
     maxX_ = 0;
@@ -190,32 +186,27 @@ CVLHitResult CVLCtrl::HitTest(QPoint client) const
     const int w = ImageWidth();
     const int h = ImageHeight();
     hit.inside = true;
-    hit.px = scrollX_ - kBorder + client.x() / zoom_;
-    hit.py = scrollY_ - kBorder + client.y() / zoom_;
+    hit.px = scrollX_ - kBorder + client.x() / zoom_.Value();
+    hit.py = scrollY_ - kBorder + client.y() / zoom_.Value();
     if (hit.px < 0 || hit.px >= w || hit.py < 0 || hit.py >= h)
         hit.inside = false;
     hit.px = std::clamp(hit.px, 0, w - 1);
     hit.py = std::clamp(hit.py, 0, h - 1);
     hit.color = image_->GetPixel(hit.px, hit.py);
-
-    const bool nearLeft = Near(client.x(), zoom_ * (kBorder - scrollX_));
-    const bool nearRight = Near(client.x(), zoom_ * (w - scrollX_ + kBorder));
-    const bool nearTop = Near(client.y(), zoom_ * (kBorder - scrollY_));
-    const bool nearBottom = Near(client.y(), zoom_ * (h - scrollY_ + kBorder));
-    if (nearRight)
-        hit.code = nearBottom ? kEdgeBottomRight : nearTop ? kEdgeTopRight : kEdgeRight;
-    else if (nearLeft)
-        hit.code = nearBottom ? kEdgeBottomLeft : nearTop ? kEdgeTopLeft : kEdgeLeft;
-    else if (nearBottom)
-        hit.code = kEdgeBottom;
-    else if (nearTop)
-        hit.code = kEdgeTop;
+    hit.code = CEdgeDrag::EdgeAt(client, EdgeLines());
     return hit;
+}
+
+QRect CVLCtrl::EdgeLines() const
+{
+    const int z = zoom_.Value();
+    return QRect(QPoint(z * (kBorder - scrollX_), z * (kBorder - scrollY_)),
+                 QPoint(z * (ImageWidth() - scrollX_ + kBorder), z * (ImageHeight() - scrollY_ + kBorder)));
 }
 
 void CVLCtrl::CancelMode()
 {
-    if (dragCode_ != kEdgeNone)
+    if (drag_.IsActive())
         EndDrag(QPoint(), false);
 }
 
@@ -240,7 +231,7 @@ bool CVLCtrl::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
         case QEvent::Leave:
-            if (dragCode_ == kEdgeNone && hover_) {
+            if (!drag_.IsActive() && hover_) {
                 const QRect before = FrameOutline();
                 hover_ = false;
                 RefreshFrame(before);
@@ -263,7 +254,7 @@ bool CVLCtrl::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // Installed on the application only while dragging: Escape ends the drag wherever the focus is.
-    if (dragCode_ != kEdgeNone && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+    if (drag_.IsActive() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         // Accepting the override keeps Escape from firing a shortcut; the key press then ends the drag.
         event->accept();
@@ -329,7 +320,7 @@ void CVLCtrl::Compose(QPainter& painter, const QRect& view, QPoint origin)
 
 void CVLCtrl::paintEvent(QPaintEvent* event)
 {
-    const int z = zoom_;
+    const int z = zoom_.Value();
     QPainter painter(viewport());
     for (const QRect& dirty : event->region()) {
         // The view pixels (image pixels from the client's top-left) that cover the dirty rectangle.
@@ -381,20 +372,22 @@ void CVLCtrl::DrawFrame(QPainter& painter)
 
 QRect CVLCtrl::FrameOutline() const
 {
-    if (!HasImage() || (!hover_ && dragCode_ == kEdgeNone))
+    if (!HasImage() || (!hover_ && !drag_.IsActive()))
         return {};
     int left = 0;
     int top = 0;
     int right = ImageWidth();
     int bottom = ImageHeight();
-    if (dragCode_ != kEdgeNone) {
-        left = -deltas_.left;
-        top = -deltas_.top;
-        right += deltas_.right;
-        bottom += deltas_.bottom;
+    if (drag_.IsActive()) {
+        const CVLEdgeDeltas& deltas = drag_.Deltas();
+        left = -deltas.left;
+        top = -deltas.top;
+        right += deltas.right;
+        bottom += deltas.bottom;
     }
-    const auto toX = [this](int e) { return zoom_ * (e - scrollX_ + kBorder); };
-    const auto toY = [this](int e) { return zoom_ * (e - scrollY_ + kBorder); };
+    const int z = zoom_.Value();
+    const auto toX = [this, z](int e) { return z * (e - scrollX_ + kBorder); };
+    const auto toY = [this, z](int e) { return z * (e - scrollY_ + kBorder); };
     // One pixel outside the image on every side: right and bottom are the first pixels past it.
     return QRect(QPoint(toX(left) - 1, toY(top) - 1), QPoint(toX(right), toY(bottom)));
 }
@@ -410,7 +403,7 @@ void CVLCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint client = ClientPoint(event->position());
     const QRect before = FrameOutline();
-    if (dragCode_ == kEdgeNone) {
+    if (!drag_.IsActive()) {
         const CVLHitResult hit = HitTest(client);
         if (hit.inside) {
             SetStatusText(kReadoutPane, QStringLiteral("(%1,%2) A=%3 RGB=(%4,%5,%6)")
@@ -425,10 +418,10 @@ void CVLCtrl::mouseMoveEvent(QMouseEvent* event)
         }
         viewport()->setCursor(kEdgeCursors[std::size_t(hit.code)]);
     } else {
-        const CVLEdgeDeltas previous = deltas_;
+        const CVLEdgeDeltas previous = drag_.Deltas();
         TrackEdgeDrag(client);
-        if (deltas_ != previous)
-            emit edgeDrag(false, deltas_);
+        if (drag_.Deltas() != previous)
+            emit edgeDrag(false, drag_.Deltas());
     }
     hover_ = true;
     RefreshFrame(before);
@@ -436,16 +429,14 @@ void CVLCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CVLCtrl::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || dragCode_ != kEdgeNone)
+    if (event->button() != Qt::LeftButton || drag_.IsActive())
         return;
     const QPoint client = ClientPoint(event->position());
     const CVLHitResult hit = HitTest(client);
     if (hit.code == kEdgeNone)
         return;
     const QRect before = FrameOutline();
-    deltas_ = {};
-    dragCode_ = hit.code;
-    dragStart_ = client;
+    drag_.Begin(hit.code, client);
     // The press grabs the pointer until release; Escape is caught wherever the focus is.
     qApp->installEventFilter(this);
     RefreshFrame(before);
@@ -453,7 +444,7 @@ void CVLCtrl::mousePressEvent(QMouseEvent* event)
 
 void CVLCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && dragCode_ != kEdgeNone)
+    if (event->button() == Qt::LeftButton && drag_.IsActive())
         EndDrag(ClientPoint(event->position()), true);
 }
 
@@ -467,35 +458,18 @@ void CVLCtrl::EndDrag(QPoint client, bool track)
     const QRect before = FrameOutline();
     if (track)
         TrackEdgeDrag(client);
-    dragCode_ = kEdgeNone;
+    drag_.End();
     qApp->removeEventFilter(this);
-    emit edgeDrag(true, deltas_);
+    emit edgeDrag(true, drag_.Deltas());
     RefreshFrame(before);
 }
 
 void CVLCtrl::TrackEdgeDrag(QPoint client)
 {
-    const int z = zoom_;
-    const int dx = client.x() - dragStart_.x();
-    const int dy = client.y() - dragStart_.y();
-    const int w = ImageWidth();
-    const int h = ImageHeight();
-    const int code = dragCode_;
-    // Rounded to the nearest image pixel; C++ division truncates toward zero as intended.
-    if (code == kEdgeLeft || code == kEdgeTopLeft || code == kEdgeBottomLeft)
-        deltas_.left = (z - 2 * dx) / (2 * z);
-    if (code == kEdgeTopLeft || code == kEdgeTop || code == kEdgeTopRight)
-        deltas_.top = (z - 2 * dy) / (2 * z);
-    if (code == kEdgeTopRight || code == kEdgeRight || code == kEdgeBottomRight)
-        deltas_.right = (z + 2 * dx) / (2 * z);
-    if (code == kEdgeBottomRight || code == kEdgeBottom || code == kEdgeBottomLeft)
-        deltas_.bottom = (z + 2 * dy) / (2 * z);
-    // Each edge stops one pixel short of the opposite one.
-    deltas_.left = std::max(deltas_.left, std::min(0, 1 - w));
-    deltas_.right = std::max(deltas_.right, std::min(0, 1 - w));
-    deltas_.top = std::max(deltas_.top, std::min(0, 1 - h));
-    deltas_.bottom = std::max(deltas_.bottom, std::min(0, 1 - h));
-    SetStatusText(kSizePane, SizeText(w + deltas_.left + deltas_.right, h + deltas_.top + deltas_.bottom));
+    const QSize image(ImageWidth(), ImageHeight());
+    drag_.Track(client, zoom_.Value(), image);
+    const QSize dragged = drag_.DraggedSize(image);
+    SetStatusText(kSizePane, SizeText(dragged.width(), dragged.height()));
 }
 
 void CVLCtrl::wheelEvent(QWheelEvent* event)
@@ -514,18 +488,14 @@ void CVLCtrl::wheelEvent(QWheelEvent* event)
 
 void CVLCtrl::ZoomByWheel(int delta, QPoint client)
 {
-    const int index = zoom_ - 1;
-    const int newIndex = delta > 0 ? index + 1 : index - 1;
-    if (delta == 0 || newIndex < kMinZoom - 1 || newIndex > kMaxZoom - 1)
+    const std::optional<int> newZoom = zoom_.Stepped(delta);
+    if (!newZoom)
         return;
-    const int oldZoom = zoom_;
-    const int newZoom = newIndex + 1;
     // The image pixel under the pointer stays under it.
-    const int x = client.x() / oldZoom - client.x() / newZoom + scrollX_;
-    const int y = client.y() / oldZoom - client.y() / newZoom + scrollY_;
-    zoom_ = newZoom;
-    emit zoomChangedByWheel(newIndex);
-    RecalcScrollRange();
+    const int x = CPreviewZoom::AnchoredScroll(client.x(), scrollX_, zoom_.Value(), *newZoom);
+    const int y = CPreviewZoom::AnchoredScroll(client.y(), scrollY_, zoom_.Value(), *newZoom);
+    zoom_.SetValue(*newZoom);
+    emit zoomChangedByWheel(*newZoom - 1);
     scrollX_ = std::clamp(x, 0, maxX_);
     scrollY_ = std::clamp(y, 0, maxY_);
     {
@@ -552,7 +522,7 @@ void CVLCtrl::ScrollTo(Qt::Orientation orientation, int position)
     int& current = horizontal ? scrollX_ : scrollY_;
     if (position == current)
         return;
-    const int shift = (current - position) * zoom_;
+    const int shift = (current - position) * zoom_.Value();
     current = position;
     // Move what stays visible; only the uncovered strip is painted again.
     viewport()->scroll(horizontal ? shift : 0, horizontal ? 0 : shift);

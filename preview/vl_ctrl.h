@@ -1,7 +1,9 @@
 #pragma once
 
+#include "edge_drag.h"
 #include "gfx/bitmap.h"
 #include "gfx/gfx_types.h"
+#include "preview_zoom.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>
@@ -16,28 +18,6 @@
 namespace vitrelle {
 
 class CPreviewBackground;
-
-// Which edge or corner of the shown image a point is near, in the order the drag code uses.
-enum CVLEdgeCode : int {
-    kEdgeNone = 0,
-    kEdgeLeft = 1,
-    kEdgeTopLeft = 2,
-    kEdgeTop = 3,
-    kEdgeTopRight = 4,
-    kEdgeRight = 5,
-    kEdgeBottomRight = 6,
-    kEdgeBottom = 7,
-    kEdgeBottomLeft = 8,
-};
-
-// How far each edge has been dragged, in image pixels; positive means outward (that margin grows).
-struct CVLEdgeDeltas {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool operator==(const CVLEdgeDeltas&) const = default;
-};
 
 // What lies under a client point: the image pixel (clamped into the image), its straight ARGB
 // colour, whether the point was really over the image, and the edge code.
@@ -57,8 +37,8 @@ public:
     static constexpr int kControlId = 9000;
     static constexpr int kReadoutPane = 0;  // status-bar pane of the pixel readout
     static constexpr int kSizePane = 101;   // status-bar pane of the image size
-    static constexpr int kMinZoom = 1;
-    static constexpr int kMaxZoom = 8;
+    static constexpr int kMinZoom = CPreviewZoom::kMin;
+    static constexpr int kMaxZoom = CPreviewZoom::kMax;
 
     // `background` is the application's shared pair of checkerboard colours; the control writes
     // it in SetBackground but does not own it.
@@ -72,7 +52,7 @@ public:
 
     // Screen pixels per image pixel, 1 to 8 (clamped). Keeps the scroll position (in image pixels).
     void SetZoom(int zoom);
-    int Zoom() const { return zoom_; }
+    int Zoom() const { return zoom_.Value(); }
 
     // Stores the background mode (0 to 5, any other value is 5) and its colours in the shared pair.
     void SetBackground(int mode);
@@ -92,8 +72,8 @@ public:
     CVLHitResult HitTest(QPoint client) const;
 
     // kEdgeNone when no drag is in progress.
-    int DragCode() const { return dragCode_; }
-    const CVLEdgeDeltas& EdgeDeltas() const { return deltas_; }
+    int DragCode() const { return drag_.Code(); }
+    const CVLEdgeDeltas& EdgeDeltas() const { return drag_.Deltas(); }
     bool IsHovering() const { return hover_; }
 
 public slots:
@@ -128,6 +108,8 @@ private:
     int ImageWidth() const { return imageView_.width(); }
     int ImageHeight() const { return imageView_.height(); }
 
+    // The image's edge lines in client pixels: left, top, right and bottom.
+    QRect EdgeLines() const;
     void TrackEdgeDrag(QPoint client);
     void EndDrag(QPoint client, bool track);
     void ZoomByWheel(int delta, QPoint client);
@@ -158,13 +140,11 @@ private:
     int scrollY_ = 0;
     int maxX_ = 0;
     int maxY_ = 0;
-    int zoom_ = 1;
+    CPreviewZoom zoom_;
     int mode_ = 0;
     std::shared_ptr<CVLBitmap> image_;
     QImage imageView_;  // the image's own pixels, not a copy
-    int dragCode_ = kEdgeNone;
-    QPoint dragStart_;
-    CVLEdgeDeltas deltas_;
+    CEdgeDrag drag_;
     bool hover_ = false;
     bool syncingBars_ = false;  // the control itself is setting the scroll bars
 };

@@ -35,6 +35,9 @@ enum CDialogStyle : std::uint32_t {
 };
 
 inline constexpr int kNoControlId = -1;
+// The IDs every dialog gives its OK and Cancel buttons.
+inline constexpr int kOkButtonId = 1;
+inline constexpr int kCancelButtonId = 2;
 
 // One control of a dialog template: positions and sizes in dialog units, text in UTF-8.
 struct CDialogControl {

@@ -74,7 +74,7 @@ TEST_P(SaveKey, CtrlSReachesTheSaveCommandOnlyWhileItIsEnabled)
     CMainFrame* frame = Start().MainFrame();
     CVitrelleView* view = frame->View();
     view->Dialog()->SetImageAvailable(GetParam().hasImage);
-    auto* text = qobject_cast<QPlainTextEdit*>(view->Dialog()->Control(1040));
+    auto* text = qobject_cast<QPlainTextEdit*>(view->Dialog()->Control(CFrameId::kText));
     ASSERT_NE(text, nullptr);
     text->setFocus();
     QSignalSpy commands(view, &CVitrelleView::dialogCommand);
@@ -108,7 +108,7 @@ TEST_F(Frame, SaveAndCopyFollowTheImageWhileOtherCommandsStayEnabled)
     CVitrelleFrameDialog* dialog = frame->View()->Dialog();
     EXPECT_FALSE(frame->Action(kCommandSaveAs)->isEnabled());
     EXPECT_FALSE(frame->Action(kCommandCopyImage)->isEnabled());
-    EXPECT_FALSE(dialog->Control(1077)->isEnabled());
+    EXPECT_FALSE(dialog->Control(CFrameId::kSaveImage)->isEnabled());
     EXPECT_FALSE(frame->ExecuteCommand(kCommandCopyImage));
     EXPECT_TRUE(frame->Action(kCommandExportSettings)->isEnabled());
     EXPECT_TRUE(frame->Action(kCommandImportSettings)->isEnabled());
@@ -116,7 +116,7 @@ TEST_F(Frame, SaveAndCopyFollowTheImageWhileOtherCommandsStayEnabled)
     dialog->SetImageAvailable(true);
     EXPECT_TRUE(frame->Action(kCommandSaveAs)->isEnabled());
     EXPECT_TRUE(frame->Action(kCommandCopyImage)->isEnabled());
-    EXPECT_TRUE(dialog->Control(1077)->isEnabled());
+    EXPECT_TRUE(dialog->Control(CFrameId::kSaveImage)->isEnabled());
     QSignalSpy commands(frame->View(), &CVitrelleView::dialogCommand);
     EXPECT_TRUE(frame->ExecuteCommand(kCommandCopyImage));
     EXPECT_TRUE(frame->ExecuteCommand(kCommandSaveAs));
@@ -128,15 +128,15 @@ TEST_F(Frame, ACanvasTooLargeToMakeDisablesSaveAndCopy)
 {
     CMainFrame* frame = Start().MainFrame();
     CVitrelleFrameDialog* dialog = frame->View()->Dialog();
-    qobject_cast<QPlainTextEdit*>(dialog->Control(1040))->setPlainText(QStringLiteral("Big"));
+    qobject_cast<QPlainTextEdit*>(dialog->Control(CFrameId::kText))->setPlainText(QStringLiteral("Big"));
     ASSERT_TRUE(frame->Action(kCommandSaveAs)->isEnabled());
-    auto* margin = qobject_cast<QLineEdit*>(dialog->Control(1022));
+    auto* margin = qobject_cast<QLineEdit*>(dialog->Control(CFrameId::kMarginLeft));
     ASSERT_NE(margin, nullptr);
     margin->setFocus();
     margin->selectAll();
     QTest::keyClicks(margin, QStringLiteral("40000"));
 
-    EXPECT_FALSE(dialog->Control(1077)->isEnabled());
+    EXPECT_FALSE(dialog->Control(CFrameId::kSaveImage)->isEnabled());
     EXPECT_FALSE(frame->Action(kCommandSaveAs)->isEnabled());
     EXPECT_FALSE(frame->Action(kCommandCopyImage)->isEnabled());
     QSignalSpy commands(frame->View(), &CVitrelleView::dialogCommand);
@@ -147,7 +147,7 @@ TEST_F(Frame, ACanvasTooLargeToMakeDisablesSaveAndCopy)
 
     margin->selectAll();
     QTest::keyClicks(margin, QStringLiteral("4"));
-    EXPECT_TRUE(dialog->Control(1077)->isEnabled());
+    EXPECT_TRUE(dialog->Control(CFrameId::kSaveImage)->isEnabled());
     EXPECT_TRUE(frame->Action(kCommandSaveAs)->isEnabled());
 }
 

@@ -2,6 +2,7 @@
 #include "app/app_test_fixture.h"
 #include "commands.h"
 #include "dialog_builder.h"
+#include "frame_dialog_template.h"
 #include "main_frame.h"
 #include "unregister_dialog.h"
 
@@ -25,10 +26,10 @@ TEST_F(Dialogs, AboutBoxShowsTheVersionAndItsHomePageButtonLeavesItOpen)
     DriveModal([&] { frame->ExecuteCommand(kCommandAbout); },
                [&](QWidget* about) {
                    ASSERT_NE(qobject_cast<CAboutDlg*>(about), nullptr);
-                   versionText = FindControl<QLabel>(about, 1151)->text();
+                   versionText = FindControl<QLabel>(about, CAboutDlg::kVersionLabel)->text();
                    FindControl<QPushButton>(about, kCommandHomePage)->click();
                    stillOpen = about->isVisible();
-                   FindControl<QPushButton>(about, 1)->click();
+                   FindControl<QPushButton>(about, kOkButtonId)->click();
                });
     EXPECT_EQ(versionText, QStringLiteral("Version 1.0.0.1 64bit版"));
     EXPECT_TRUE(stillOpen);
@@ -47,7 +48,7 @@ struct RemovalCase {
     const char* name;
     bool before;
     bool clickBox;
-    int button;  // 1 OK, 2 Cancel
+    int button;  // kOkButtonId or kCancelButtonId
     bool after;
 };
 
@@ -60,8 +61,8 @@ TEST_P(SettingsRemoval, OkStoresTheBoxAndCancelKeepsTheChoice)
     if (c.before) {
         DriveModal([&] { frame->ExecuteCommand(kCommandRemoveSettings); },
                    [](QWidget* dialog) {
-                       FindControl<QCheckBox>(dialog, 1147)->click();
-                       FindControl<QPushButton>(dialog, 1)->click();
+                       FindControl<QCheckBox>(dialog, CUnregisterDialog::kRemoveOnExitBox)->click();
+                       FindControl<QPushButton>(dialog, kOkButtonId)->click();
                    });
         ASSERT_TRUE(app->RemoveSettingsOnExit());
     }
@@ -69,9 +70,9 @@ TEST_P(SettingsRemoval, OkStoresTheBoxAndCancelKeepsTheChoice)
     DriveModal([&] { frame->ExecuteCommand(kCommandRemoveSettings); },
                [&](QWidget* dialog) {
                    ASSERT_NE(qobject_cast<CUnregisterDialog*>(dialog), nullptr);
-                   shownTicked = FindControl<QCheckBox>(dialog, 1147)->isChecked();
+                   shownTicked = FindControl<QCheckBox>(dialog, CUnregisterDialog::kRemoveOnExitBox)->isChecked();
                    if (c.clickBox) {
-                       FindControl<QCheckBox>(dialog, 1147)->click();
+                       FindControl<QCheckBox>(dialog, CUnregisterDialog::kRemoveOnExitBox)->click();
                    }
                    FindControl<QPushButton>(dialog, c.button)->click();
                });
@@ -80,11 +81,11 @@ TEST_P(SettingsRemoval, OkStoresTheBoxAndCancelKeepsTheChoice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsRemoval,
-                         ::testing::Values(RemovalCase{"TickOk", false, true, 1, true},
-                                           RemovalCase{"TickCancel", false, true, 2, false},
-                                           RemovalCase{"UntickCancelKeepsTicked", true, true, 2, true},
-                                           RemovalCase{"UntickOk", true, true, 1, false},
-                                           RemovalCase{"OkUnchanged", true, false, 1, true}),
+                         ::testing::Values(RemovalCase{"TickOk", false, true, kOkButtonId, true},
+                                           RemovalCase{"TickCancel", false, true, kCancelButtonId, false},
+                                           RemovalCase{"UntickCancelKeepsTicked", true, true, kCancelButtonId, true},
+                                           RemovalCase{"UntickOk", true, true, kOkButtonId, false},
+                                           RemovalCase{"OkUnchanged", true, false, kOkButtonId, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Pictures of the windows for a person to look at; they must at least have the windows' sizes.
@@ -93,10 +94,10 @@ TEST_F(Dialogs, ScreenshotsOfTheMainWindowAndTheDialogs)
     const QString folder = QStringLiteral(VITRELLE_TEST_OUTPUT_DIR);
     CMainFrame* frame = Start().MainFrame();
     // A real image in the preview, so that the picture shows the editor at work.
-    if (auto* text = FindControl<QPlainTextEdit>(frame, 1040)) {
+    if (auto* text = FindControl<QPlainTextEdit>(frame, CFrameId::kText)) {
         text->setPlainText(QStringLiteral("ヴィトレル\nText image"));
     }
-    if (auto* style = FindControl<QComboBox>(frame, 1013)) {
+    if (auto* style = FindControl<QComboBox>(frame, CFrameId::kStyle)) {
         style->setCurrentIndex(2);
         emit style->activated(2);
     }

@@ -5,6 +5,7 @@
 #include "params.h"
 #include "profile_store.h"
 #include "settings_store.h"
+#include "unregister_dialog.h"
 #include "vitrelle_doc.h"
 
 #include <QCheckBox>
@@ -24,8 +25,8 @@ protected:
     {
         DriveModal([&] { app->MainFrame()->ExecuteCommand(kCommandRemoveSettings); },
                    [](QWidget* dialog) {
-                       FindControl<QCheckBox>(dialog, 1147)->click();
-                       FindControl<QPushButton>(dialog, 1)->click();
+                       FindControl<QCheckBox>(dialog, CUnregisterDialog::kRemoveOnExitBox)->click();
+                       FindControl<QPushButton>(dialog, kOkButtonId)->click();
                    });
         ASSERT_TRUE(app->RemoveSettingsOnExit());
     }

@@ -43,7 +43,7 @@ public:
     void Click(int id) { QTest::mouseClick(FindControl<QAbstractButton>(Frame(), id), Qt::LeftButton); }
     void ChooseStyle(int index)
     {
-        auto* styles = FindControl<QComboBox>(Frame(), 1013);
+        auto* styles = FindControl<QComboBox>(Frame(), CFrameId::kStyle);
         styles->setCurrentIndex(index);
         emit styles->activated(index);
     }
@@ -82,14 +82,15 @@ void ColourWindow(Windows& t, int button, std::size_t kind, const CWindowCheck& 
 
 const ShownWindow kWindows[] = {
     {"MainWindow", "無題 - ヴィトレル", false, [](Windows& t, const CWindowCheck& check) { check(t.Frame()); }},
-    {"TextColour", "文字の色", true, [](Windows& t, const CWindowCheck& check) { ColourWindow(t, 1014, 0, check); }},
+    {"TextColour", "文字の色", true,
+     [](Windows& t, const CWindowCheck& check) { ColourWindow(t, CFrameId::kTextColour, 0, check); }},
     {"OutlineColour", "輪郭の色", true,
      [](Windows& t, const CWindowCheck& check) {
          t.ChooseStyle(1);
-         ColourWindow(t, 1015, 1, check);
+         ColourWindow(t, CFrameId::kOutlineColour, 1, check);
      }},
     {"CanvasColour", "キャンバスの色", true,
-     [](Windows& t, const CWindowCheck& check) { ColourWindow(t, 1080, 5, check); }},
+     [](Windows& t, const CWindowCheck& check) { ColourWindow(t, CFrameId::kCanvasColour, 5, check); }},
     {"Export", "設定のエクスポート", true,
      [](Windows& t, const CWindowCheck& check) { t.RunMenuDialog(kCommandExportSettings, check); }},
     {"Import", "設定のインポート", true,
@@ -168,13 +169,13 @@ TEST_P(ColourWindowActivation, TheButtonActivatesTheColourWindowAndItsKeysReachI
 {
     const CFocusStealingPrevention desktop(Frame());
     if (GetParam().alreadyOpen) {
-        Click(1014);
+        Click(CFrameId::kTextColour);
         ASSERT_NE(Dialog()->ColorDialog(0), nullptr);
     }
     Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
 
-    Click(1014);
+    Click(CFrameId::kTextColour);
     CColorDialogBase* colour = Dialog()->ColorDialog(0);
     ASSERT_NE(colour, nullptr);
     QCoreApplication::processEvents();

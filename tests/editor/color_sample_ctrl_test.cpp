@@ -80,14 +80,14 @@ TEST_F(FrameDialogTest, ScreenshotsOfEveryStyleAndOfVerticalWriting)
     const QString folder = QStringLiteral(VITRELLE_TEST_OUTPUT_DIR);
     QDir().mkpath(folder);
     TypeText(QStringLiteral("縁取り文字\nOutline 123"));
-    Type(1075, QStringLiteral("40"));
+    Type(CFrameId::kFontSize, QStringLiteral("40"));
     for (int style = 0; style < 5; ++style) {
-        Choose(1013, style);
+        Choose(CFrameId::kStyle, style);
         const QImage shot = dialog->grab().toImage();
         EXPECT_EQ(shot.size(), dialog->size());
         EXPECT_TRUE(shot.save(folder + QStringLiteral("/dialog-style-%1.png").arg(style)));
     }
-    Choose(1088, 1);
+    Choose(CFrameId::kDirection, 1);
     EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/dialog-vertical.png")));
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 class ExportDialog : public ProfileDialogTest {
 protected:
-    void ClickOk(CExportProfileDialog& dialog) { FindControl<QPushButton>(&dialog, 1)->click(); }
+    void ClickOk(CExportProfileDialog& dialog) { FindControl<QPushButton>(&dialog, kOkButtonId)->click(); }
 
     std::vector<std::filesystem::path> FilesBesideTheStore() const
     {

@@ -50,45 +50,45 @@ TEST_F(BindingTest, NumberFieldsClampWhatTheyStoreButKeepWhatWasTyped)
         float expected;
     };
     const std::vector<Case> cases = {
-        {1075, "1200", &CVLParams::fontSize, 800.0f},
-        {1075, "-5", &CVLParams::fontSize, 0.0f},
-        {1075, "12.5", &CVLParams::fontSize, 12.5f},
-        {1019, "abc", &CVLParams::shadowOffsetX, 0.0f},
-        {1019, "2000", &CVLParams::shadowOffsetX, 1000.0f},
-        {1027, "-2000", &CVLParams::shadow2OffsetY, -1000.0f},
-        {1012, "0", &CVLParams::aspect, 0.1f},
-        {1012, "50", &CVLParams::aspect, 10.0f},
-        {1016, "-250", &CVLParams::lineSpacing, -250.0f},
-        {1011, "725.5", &CVLParams::rotation, 725.5f},
+        {CFrameId::kFontSize, "1200", &CVLParams::fontSize, 800.0f},
+        {CFrameId::kFontSize, "-5", &CVLParams::fontSize, 0.0f},
+        {CFrameId::kFontSize, "12.5", &CVLParams::fontSize, 12.5f},
+        {CFrameId::kShadowOffsetX, "abc", &CVLParams::shadowOffsetX, 0.0f},
+        {CFrameId::kShadowOffsetX, "2000", &CVLParams::shadowOffsetX, 1000.0f},
+        {CFrameId::kShadow2OffsetY, "-2000", &CVLParams::shadow2OffsetY, -1000.0f},
+        {CFrameId::kAspect, "0", &CVLParams::aspect, 0.1f},
+        {CFrameId::kAspect, "50", &CVLParams::aspect, 10.0f},
+        {CFrameId::kLineSpacing, "-250", &CVLParams::lineSpacing, -250.0f},
+        {CFrameId::kRotation, "725.5", &CVLParams::rotation, 725.5f},
     };
     for (const Case& c : cases) {
         Type(c.id, QString::fromLatin1(c.typed));
         EXPECT_EQ(Params().*c.field, c.expected) << c.id << " " << c.typed;
         EXPECT_EQ(Edit(c.id)->text(), QString::fromLatin1(c.typed));
     }
-    Type(1022, QStringLiteral("12abc"));
+    Type(CFrameId::kMarginLeft, QStringLiteral("12abc"));
     EXPECT_EQ(Params().marginLeft, 12);
 }
 
 TEST_F(BindingTest, EveryEditRendersAtOnce)
 {
     EXPECT_FALSE(Image()) << "an empty text makes no image";
-    EXPECT_FALSE(Button(1077)->isEnabled());
+    EXPECT_FALSE(Button(CFrameId::kSaveImage)->isEnabled());
     TypeText(QStringLiteral("Hello"));
     ASSERT_TRUE(Image());
-    EXPECT_TRUE(Button(1077)->isEnabled());
+    EXPECT_TRUE(Button(CFrameId::kSaveImage)->isEnabled());
     const int width = Image()->Width();
 
-    Type(1022, QStringLiteral("30"));
+    Type(CFrameId::kMarginLeft, QStringLiteral("30"));
     EXPECT_EQ(Image()->Width(), width + 30);
-    Type(1075, QStringLiteral("64"));
+    Type(CFrameId::kFontSize, QStringLiteral("64"));
     EXPECT_GT(Image()->Width(), width + 30);
-    Choose(1088, 1);
+    Choose(CFrameId::kDirection, 1);
     EXPECT_GT(Image()->Height(), Image()->Width()) << "vertical writing stands the word up";
 
     TypeText(QString());
     EXPECT_FALSE(Image());
-    EXPECT_FALSE(Button(1077)->isEnabled());
+    EXPECT_FALSE(Button(CFrameId::kSaveImage)->isEnabled());
 }
 
 TEST_F(BindingTest, LoadedRecordsAreShownAsTheFieldsWriteThem)
@@ -106,39 +106,39 @@ TEST_F(BindingTest, LoadedRecordsAreShownAsTheFieldsWriteThem)
     ASSERT_TRUE(SaveProfile(store, record, u"p"));
     ASSERT_TRUE(dialog->LoadProfile(u"p"));
 
-    EXPECT_EQ(Combo(1094)->currentText(), "0.5");
+    EXPECT_EQ(Combo(CFrameId::kOutlineWidth)->currentText(), "0.5");
     EXPECT_EQ(Params().outlineWidth, 3.0f) << "the record keeps its width until the user picks one";
-    EXPECT_EQ(Combo(1097)->currentText(), "1.75");
-    EXPECT_EQ(Combo(1148)->currentIndex(), -1);
+    EXPECT_EQ(Combo(CFrameId::kOutline2Width)->currentText(), "1.75");
+    EXPECT_EQ(Combo(CFrameId::kFont)->currentIndex(), -1);
     EXPECT_EQ(Params().fontName, u"No Such Family");
-    EXPECT_EQ(Edit(1012)->text(), "1.235");
+    EXPECT_EQ(Edit(CFrameId::kAspect)->text(), "1.235");
     EXPECT_EQ(Params().aspect, 1.23456f);
-    EXPECT_EQ(Edit(1011)->text(), "12.35");
-    EXPECT_EQ(Edit(1023)->text(), "-7");
-    EXPECT_EQ(Edit(1075)->text(), "32.0");
-    EXPECT_TRUE(Button(1079)->isChecked());
-    EXPECT_TRUE(Button(1068)->isChecked());
-    EXPECT_FALSE(Button(1065)->isChecked());
-    EXPECT_EQ(Combo(1088)->currentIndex(), 1);
-    EXPECT_EQ(Button(1065)->toolTip(), "上揃え");
-    EXPECT_EQ(Button(1067)->toolTip(), "中央揃え");
-    EXPECT_EQ(Button(1068)->toolTip(), "下揃え");
+    EXPECT_EQ(Edit(CFrameId::kRotation)->text(), "12.35");
+    EXPECT_EQ(Edit(CFrameId::kMarginTop)->text(), "-7");
+    EXPECT_EQ(Edit(CFrameId::kFontSize)->text(), "32.0");
+    EXPECT_TRUE(Button(CFrameId::kBold)->isChecked());
+    EXPECT_TRUE(Button(CFrameId::kAlignFar)->isChecked());
+    EXPECT_FALSE(Button(CFrameId::kAlignNear)->isChecked());
+    EXPECT_EQ(Combo(CFrameId::kDirection)->currentIndex(), 1);
+    EXPECT_EQ(Button(CFrameId::kAlignNear)->toolTip(), "上揃え");
+    EXPECT_EQ(Button(CFrameId::kAlignCentre)->toolTip(), "中央揃え");
+    EXPECT_EQ(Button(CFrameId::kAlignFar)->toolTip(), "下揃え");
     EXPECT_TRUE(prompts.messages.isEmpty());
 
-    Choose(1094, 4);
+    Choose(CFrameId::kOutlineWidth, 4);
     EXPECT_EQ(Params().outlineWidth, 1.5f);
-    Choose(1088, 0);
-    EXPECT_EQ(Button(1065)->toolTip(), "左揃え");
+    Choose(CFrameId::kDirection, 0);
+    EXPECT_EQ(Button(CFrameId::kAlignNear)->toolTip(), "左揃え");
 }
 
 TEST_F(BindingTest, TheFontListHoldsWhatRendersAndSelectsByExactName)
 {
-    auto* fonts = qobject_cast<CFontComboBox*>(Combo(1148));
+    auto* fonts = qobject_cast<CFontComboBox*>(Combo(CFrameId::kFont));
     ASSERT_NE(fonts, nullptr);
     const int ipa = fonts->FindFamilyIndex(QStringLiteral("IPAGothic"));
     ASSERT_GE(ipa, 0) << "the test fonts are listed";
     EXPECT_EQ(fonts->FindFamilyIndex(QStringLiteral("ipagothic")), -1) << "names are compared with their case";
-    Choose(1148, ipa);
+    Choose(CFrameId::kFont, ipa);
     EXPECT_EQ(Params().fontName, u"IPAGothic");
     fonts->Refresh();
     EXPECT_EQ(fonts->GetSelectedFamilyName(), "IPAGothic") << "opening the list keeps the choice";
@@ -146,11 +146,11 @@ TEST_F(BindingTest, TheFontListHoldsWhatRendersAndSelectsByExactName)
 
 TEST_F(BindingTest, StylesStackTheirGroupsAndLabelTheirTransparency)
 {
-    Choose(1013, 1);
-    EXPECT_FALSE(dialog->Control(1094)->isHidden()) << "outline styles show the width list";
-    EXPECT_TRUE(dialog->Control(1094)->isEnabled());
+    Choose(CFrameId::kStyle, 1);
+    EXPECT_FALSE(dialog->Control(CFrameId::kOutlineWidth)->isHidden()) << "outline styles show the width list";
+    EXPECT_TRUE(dialog->Control(CFrameId::kOutlineWidth)->isEnabled());
 
-    Choose(1013, 3);
+    Choose(CFrameId::kStyle, 3);
     EXPECT_EQ(Params().style, 3);
     for (int id : kOutlineGroup) {
         EXPECT_FALSE(dialog->Control(id)->isEnabled()) << id;
@@ -164,12 +164,12 @@ TEST_F(BindingTest, StylesStackTheirGroupsAndLabelTheirTransparency)
     for (int id : kShadowGroup)
         shadowTop = std::min(shadowTop, dialog->Control(id)->geometry().top());
     EXPECT_EQ(shadowTop, textBottom + dialog->GroupGap());
-    EXPECT_EQ(Label(1049)->text(), Params().shadowAlphaAllowed ? "(透過○)" : "(透過×)");
-    EXPECT_EQ(Label(1049)->text(), "(透過○)");
-    EXPECT_EQ(Label(1042)->text(), "(透過×)");
+    EXPECT_EQ(Label(CFrameId::kShadowAlphaLabel)->text(), Params().shadowAlphaAllowed ? "(透過○)" : "(透過×)");
+    EXPECT_EQ(Label(CFrameId::kShadowAlphaLabel)->text(), "(透過○)");
+    EXPECT_EQ(Label(CFrameId::kTextAlphaLabel)->text(), "(透過×)");
 
-    Choose(1013, 0);
-    EXPECT_EQ(Label(1042)->text(), "(透過○)");
+    Choose(CFrameId::kStyle, 0);
+    EXPECT_EQ(Label(CFrameId::kTextAlphaLabel)->text(), "(透過○)");
     for (int id : kShadowGroup)
         EXPECT_TRUE(dialog->Control(id)->isHidden()) << id;
 }
@@ -182,8 +182,8 @@ TEST_F(BindingTest, AnEdgeDragShowsProspectiveMarginsAndChangesTheRecordOnceAtTh
     deltas.left = 5;
     deltas.bottom = -2;
     emit dialog->PreviewControl()->edgeDrag(false, deltas);
-    EXPECT_EQ(Edit(1022)->text(), "5");
-    EXPECT_EQ(Edit(1025)->text(), "-2");
+    EXPECT_EQ(Edit(CFrameId::kMarginLeft)->text(), "5");
+    EXPECT_EQ(Edit(CFrameId::kMarginBottom)->text(), "-2");
     EXPECT_EQ(Params().marginLeft, 0) << "the record waits for the end of the drag";
     EXPECT_EQ(Image()->Width(), width);
 
@@ -191,7 +191,7 @@ TEST_F(BindingTest, AnEdgeDragShowsProspectiveMarginsAndChangesTheRecordOnceAtTh
     emit dialog->PreviewControl()->edgeDrag(true, deltas);
     EXPECT_EQ(Params().marginLeft, 8);
     EXPECT_EQ(Params().marginBottom, -2);
-    EXPECT_EQ(Edit(1022)->text(), "8");
+    EXPECT_EQ(Edit(CFrameId::kMarginLeft)->text(), "8");
     EXPECT_EQ(Image()->Width(), width + 8);
 
     // A stored margin at the end of its range saturates instead of wrapping round.
@@ -200,18 +200,18 @@ TEST_F(BindingTest, AnEdgeDragShowsProspectiveMarginsAndChangesTheRecordOnceAtTh
     deltas.right = 5;
     emit dialog->PreviewControl()->edgeDrag(true, deltas);
     EXPECT_EQ(Params().marginRight, 2147483647);
-    EXPECT_EQ(Edit(1024)->text(), "2147483647");
+    EXPECT_EQ(Edit(CFrameId::kMarginRight)->text(), "2147483647");
 }
 
 TEST_F(BindingTest, ZoomAndBackgroundListsDriveThePreview)
 {
-    Choose(1000, 2);
+    Choose(CFrameId::kZoom, 2);
     EXPECT_EQ(dialog->PreviewControl()->Zoom(), 3);
-    Choose(1001, 3);
+    Choose(CFrameId::kBackground, 3);
     EXPECT_EQ(background.BaseColor(), 0xFFB7625Eu);
     EXPECT_EQ(background.CellColor(), 0xFFB25D59u);
     emit dialog->PreviewControl()->zoomChangedByWheel(5);
-    EXPECT_EQ(Combo(1000)->currentIndex(), 5);
+    EXPECT_EQ(Combo(CFrameId::kZoom)->currentIndex(), 5);
 }
 
 }  // namespace

@@ -34,27 +34,27 @@ protected:
 
 TEST_F(ColourHostingTest, OneDialogPerKindAndSwatchesOpenTheirButtonsDialog)
 {
-    Button(1014)->click();
+    Button(CFrameId::kTextColour)->click();
     CColorDialogBase* first = dialog->ColorDialog(kText);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "文字の色");
-    Button(1014)->click();
+    Button(CFrameId::kTextColour)->click();
     EXPECT_EQ(dialog->ColorDialog(kText), first) << "a second click raises the same dialog";
 
-    Choose(1013, 3);
-    emit qobject_cast<CColorSampleCtrl*>(dialog->Control(1050))->clicked();
+    Choose(CFrameId::kStyle, 3);
+    emit qobject_cast<CColorSampleCtrl*>(dialog->Control(CFrameId::kShadowSwatch))->clicked();
     CColorDialogBase* shadow = dialog->ColorDialog(kShadow);
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->windowTitle(), "影の色");
-    Button(1018)->click();
+    Button(CFrameId::kShadowColour)->click();
     EXPECT_EQ(dialog->ColorDialog(kShadow), shadow);
 }
 
 TEST_F(ColourHostingTest, EveryStepOfAFillDialogRendersAndTheSwatchFollows)
 {
     TypeText(QStringLiteral("影"));
-    Choose(1013, 3);
-    Button(1018)->click();
+    Choose(CFrameId::kStyle, 3);
+    Button(CFrameId::kShadowColour)->click();
     auto* opacity = FindControl<QSlider>(dialog->ColorDialog(kShadow), kIdOpacityTrackbar);
     ASSERT_NE(opacity, nullptr);
     ASSERT_FALSE(opacity->isHidden()) << "a shadow may be translucent";
@@ -62,26 +62,26 @@ TEST_F(ColourHostingTest, EveryStepOfAFillDialogRendersAndTheSwatchFollows)
     opacity->setValue(0x40);
     EXPECT_EQ(Params().shadowFill.color >> 24, 0x40u);
     EXPECT_NE(Image(), before) << "rendered again at once";
-    const QImage swatch = qobject_cast<CColorSampleCtrl*>(dialog->Control(1050))->Render();
+    const QImage swatch = qobject_cast<CColorSampleCtrl*>(dialog->Control(CFrameId::kShadowSwatch))->Render();
     EXPECT_NE(swatch.pixel(2, 2), swatch.pixel(20, 2)) << "the translucent shadow shows the board";
 }
 
 TEST_F(ColourHostingTest, HidingAGroupClosesItsDialogAndReopeningShowsTheCurrentColour)
 {
-    Choose(1013, 1);
-    Button(1015)->click();
+    Choose(CFrameId::kStyle, 1);
+    Button(CFrameId::kOutlineColour)->click();
     auto* outline = qobject_cast<CXSelectColorDialog*>(dialog->ColorDialog(kOutline));
     ASSERT_NE(outline, nullptr);
     outline->SetColor(0xFF12AB34);
     emit outline->colorChanged(0xFF12AB34);
     EXPECT_EQ(Params().outlineColor, 0xFF12AB34u);
 
-    Choose(1013, 0);
+    Choose(CFrameId::kStyle, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->ColorDialog(kOutline), nullptr) << "プレーン closes the outline dialog";
 
-    Choose(1013, 1);
-    Button(1015)->click();
+    Choose(CFrameId::kStyle, 1);
+    Button(CFrameId::kOutlineColour)->click();
     auto* again = qobject_cast<CXSelectColorDialog*>(dialog->ColorDialog(kOutline));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Color(), 0xFF12AB34u);
@@ -89,7 +89,7 @@ TEST_F(ColourHostingTest, HidingAGroupClosesItsDialogAndReopeningShowsTheCurrent
 
 TEST_F(ColourHostingTest, LoadingAProfileShowsItsFillsInOpenDialogs)
 {
-    Button(1080)->click();
+    Button(CFrameId::kCanvasColour)->click();
     ASSERT_NE(dialog->ColorDialog(kCanvas), nullptr);
     CVLParams stored;
     stored.canvasFill.color = 0xFF336699;
@@ -100,10 +100,10 @@ TEST_F(ColourHostingTest, LoadingAProfileShowsItsFillsInOpenDialogs)
 
 TEST_F(ColourHostingTest, ANewPreviewBackgroundRecoloursEveryOpenBoard)
 {
-    Button(1080)->click();  // the canvas may be translucent: its sample shows the board
+    Button(CFrameId::kCanvasColour)->click();  // the canvas may be translucent: its sample shows the board
     auto* canvas = qobject_cast<CVLSelectColorDialog*>(dialog->ColorDialog(kCanvas));
     ASSERT_NE(canvas, nullptr);
-    Choose(1001, 2);  // 暗
+    Choose(CFrameId::kBackground, 2);  // 暗
     const QImage sample = canvas->Sample()->grab().toImage();
     ASSERT_FALSE(sample.isNull());
     const QRgb corner = sample.pixel(2, 2);
@@ -129,7 +129,7 @@ TEST_F(ColourHostingTest, ANewWritingDirectionRepaintsTheSampleOfAnOpenFillDialo
     Params().textFill.gradientColor1 = kFirst;
     Params().textFill.gradientColor2 = kSecond;
     dialog->show();
-    QTest::mouseClick(Button(1014), Qt::LeftButton);
+    QTest::mouseClick(Button(CFrameId::kTextColour), Qt::LeftButton);
     auto* fill = qobject_cast<CVLSelectColorDialog*>(dialog->ColorDialog(kText));
     ASSERT_NE(fill, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fill));
@@ -148,7 +148,7 @@ TEST_F(ColourHostingTest, ANewWritingDirectionRepaintsTheSampleOfAnOpenFillDialo
     EXPECT_TRUE(NearerTo(horizontal.pixel(w / 2, 2), kFirst, kSecond)) << "horizontal writing: colour 1 on top";
     EXPECT_TRUE(NearerTo(horizontal.pixel(w / 2, h - 3), kSecond, kFirst));
 
-    QTest::keyClick(Combo(1088), Qt::Key_Down);  // 縦書き
+    QTest::keyClick(Combo(CFrameId::kDirection), Qt::Key_Down);  // 縦書き
     ASSERT_EQ(Params().direction, CVLParams::kVertical);
     const QImage vertical = sampleOnScreen();
     ASSERT_EQ(vertical.size(), horizontal.size());

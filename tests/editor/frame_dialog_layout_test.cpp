@@ -98,10 +98,10 @@ TEST_F(FrameDialogLayout, MeasuresThePlaceholderAndPutsThePreviewInItsPlace)
     const int grown = templateSize.width() - fromTemplate.width();
     EXPECT_GE(grown, 0);
     EXPECT_EQ(templateSize.height(), fromTemplate.height());
-    EXPECT_EQ(dialog.Control(kPreviewPlaceholderId), nullptr);
+    EXPECT_EQ(dialog.Control(CFrameId::kPreviewPlaceholder), nullptr);
     ASSERT_NE(dialog.Preview(), nullptr);
     EXPECT_EQ(dialog.Preview()->objectName(), QStringLiteral("9000"));
-    EXPECT_EQ(dialog.Control(kPreviewControlId), dialog.Preview());
+    EXPECT_EQ(dialog.Control(CFrameId::kPreview), dialog.Preview());
     EXPECT_EQ(dialog.PreviewLeft(), placeholder.x());
     EXPECT_EQ(dialog.PreviewTop(), placeholder.y());
     EXPECT_EQ(dialog.PreviewRightGap(), fromTemplate.width() - placeholder.x() - placeholder.width());
@@ -112,7 +112,7 @@ TEST_F(FrameDialogLayout, MeasuresThePlaceholderAndPutsThePreviewInItsPlace)
     for (int id : kSwatches) {
         EXPECT_EQ(dialog.Control(id)->size(), QSize(32, 32)) << id;
     }
-    auto* widths = qobject_cast<QComboBox*>(dialog.Control(1094));
+    auto* widths = qobject_cast<QComboBox*>(dialog.Control(CFrameId::kOutlineWidth));
     ASSERT_NE(widths, nullptr);
     ASSERT_EQ(widths->count(), 9);
     EXPECT_EQ(widths->itemText(8), QStringLiteral("2.5"));
@@ -121,7 +121,7 @@ TEST_F(FrameDialogLayout, MeasuresThePlaceholderAndPutsThePreviewInItsPlace)
 TEST_F(FrameDialogLayout, TheQualityListShowsItsItemsFromItsTemplatePlace)
 {
     const CDialogUnits& units = dialog.Units();
-    auto* quality = qobject_cast<QComboBox*>(dialog.Control(1095));
+    auto* quality = qobject_cast<QComboBox*>(dialog.Control(CFrameId::kQuality));
     ASSERT_NE(quality, nullptr);
     const QRect place = units.ControlRect(476, 388, 24, 30);
     EXPECT_EQ(quality->pos(), place.topLeft());
@@ -140,7 +140,9 @@ TEST_F(FrameDialogLayout, TheQualityListShowsItsItemsFromItsTemplatePlace)
     EXPECT_EQ(templateSize.width() - (quality->x() + quality->width()), margin);
     const QRect preview = dialog.Preview()->geometry();
     EXPECT_EQ(preview.x() + preview.width(), quality->x() + quality->width());
-    EXPECT_LE(quality->x(), dialog.Control(1096)->x() + dialog.Control(1096)->width()) << "under its label";
+    EXPECT_LE(quality->x(),
+              dialog.Control(CFrameId::kQualityLabel)->x() + dialog.Control(CFrameId::kQualityLabel)->width())
+        << "under its label";
 }
 
 TEST_F(FrameDialogLayout, EnlargingMovesPreviewAndBottomRowOnly)
@@ -167,7 +169,7 @@ TEST_F(FrameDialogLayout, TooSmallAWindowGivesThePreviewNoSize)
     EXPECT_EQ(dialog.Preview()->width(), 0);
     EXPECT_EQ(dialog.Preview()->height(), 0);
     // The bottom row moves up over the left column; nothing stops it.
-    EXPECT_EQ(dialog.Control(1089)->y(), dialog.height() - dialog.BottomRowGaps().front());
+    EXPECT_EQ(dialog.Control(CFrameId::kDirectionLabel)->y(), dialog.height() - dialog.BottomRowGaps().front());
 }
 
 TEST(FrameDialogBeforeInit, ResizingMovesNothing)
@@ -180,7 +182,7 @@ TEST(FrameDialogBeforeInit, ResizingMovesNothing)
     EXPECT_FALSE(dialog.IsLayoutReady());
     EXPECT_EQ(GeometryOfAll(dialog), before);
     EXPECT_EQ(dialog.Preview(), nullptr);
-    EXPECT_NE(dialog.Control(kPreviewPlaceholderId), nullptr);
+    EXPECT_NE(dialog.Control(CFrameId::kPreviewPlaceholder), nullptr);
 }
 
 TEST_F(FrameDialogLayout, PlainStyleStacksTheTextGroupWithItsTopmostMemberAtGroupTop)
@@ -196,8 +198,8 @@ TEST_F(FrameDialogLayout, PlainStyleStacksTheTextGroupWithItsTopmostMemberAtGrou
     EXPECT_EQ(y, BottomOf(dialog, kTextGroup) + dialog.GroupGap());
     // Sideways nothing moves, and the label stays within a pixel of its template place (the
     // squared swatch may reach a pixel above it, and it is the topmost member then).
-    EXPECT_EQ(dialog.Control(1041)->x(), dialog.Units().ToPixelsX(4));
-    EXPECT_NEAR(dialog.Control(1041)->y(), dialog.Units().ToPixelsY(192), 1);
+    EXPECT_EQ(dialog.Control(CFrameId::kTextColourLabel)->x(), dialog.Units().ToPixelsX(4));
+    EXPECT_NEAR(dialog.Control(CFrameId::kTextColourLabel)->y(), dialog.Units().ToPixelsY(192), 1);
 }
 
 TEST_F(FrameDialogLayout, ShadowStylesStackShadowGroupsBelowTheTextGroup)

@@ -1,5 +1,6 @@
 #include "frame_dialog_test_fixture.h"
 
+#include "commands.h"
 #include "image_output.h"
 #include "support/png_read.h"
 
@@ -22,11 +23,11 @@ using OutputTest = FrameDialogTest;
 TEST_F(OutputTest, SavingWritesA32BitPngAndRemembersWhatWasSaved)
 {
     TypeText(QStringLiteral("Save me"));
-    Type(1075, QStringLiteral("40"));
+    Type(CFrameId::kFontSize, QStringLiteral("40"));
     const QString path = QString::fromStdString((temp / "saved.png").string());
     prompts.fileNames = {path};
     QSignalSpy saved(dialog.get(), &CVitrelleFrameDialog::imageSaved);
-    dialog->OnCommand(32779);
+    dialog->OnCommand(kCommandSaveAs);
 
     ASSERT_EQ(prompts.fileChoices.size(), 1u);
     EXPECT_EQ(prompts.fileChoices[0].defaultExtension, "png");
@@ -117,20 +118,20 @@ class NoImage : public OutputTest, public ::testing::WithParamInterface<NoImageC
 TEST_P(NoImage, SaveIsDisabledAndSaysSoWhenRunAnyway)
 {
     TypeText(QString::fromUtf8(GetParam().text));
-    QLineEdit* margin = Edit(1022);
+    QLineEdit* margin = Edit(CFrameId::kMarginLeft);
     margin->selectAll();
     QTest::keyClicks(margin, QString::fromLatin1(GetParam().leftMargin));
     ASSERT_EQ(Params().marginLeft, std::stoi(GetParam().leftMargin));
 
     EXPECT_FALSE(dialog->HasImage());
-    EXPECT_FALSE(Button(1077)->isEnabled());
+    EXPECT_FALSE(Button(CFrameId::kSaveImage)->isEnabled());
     dialog->OnSaveImage();
     EXPECT_EQ(prompts.messages, QStringList{"セーブする画像がありません。"});
     EXPECT_TRUE(prompts.fileChoices.empty()) << "no save dialog";
     EXPECT_TRUE(dialog->ConfirmClose()) << "nothing to lose";
     EXPECT_TRUE(prompts.questions.isEmpty());
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    dialog->OnCommand(57634);
+    dialog->OnCommand(kCommandCopyImage);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept") << "nothing to copy";
 }
 
@@ -158,7 +159,7 @@ TEST_F(OutputTest, TheCopyOffersPngBytesAnImageAndTheTemporaryFile)
         TypeText(QStringLiteral("Copy"));
         Params().canvasFill.color = c.opaqueCanvas ? 0xFFFFFFFF : 0x00000000;
         dialog->RenderCurrent();
-        dialog->OnCommand(57634);
+        dialog->OnCommand(kCommandCopyImage);
         const QMimeData* mime = clipboard->mimeData();
         ASSERT_NE(mime, nullptr);
         ASSERT_TRUE(mime->hasFormat("image/png"));

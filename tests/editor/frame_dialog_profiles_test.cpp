@@ -16,21 +16,22 @@ namespace {
 
 class ProfileControlsTest : public FrameDialogTest {
 protected:
-    void SetName(const QString& name) { Combo(1070)->setEditText(name); }
-    QString Name() const { return Combo(1070)->currentText(); }
+    void SetName(const QString& name) { Combo(CFrameId::kProfileName)->setEditText(name); }
+    QString Name() const { return Combo(CFrameId::kProfileName)->currentText(); }
     void Click(int id) { Button(id)->click(); }
     std::array<bool, 3> Buttons() const
     {
-        return {Button(1076)->isEnabled(), Button(1073)->isEnabled(), Button(1074)->isEnabled()};
+        return {Button(CFrameId::kLoadProfile)->isEnabled(), Button(CFrameId::kSaveProfile)->isEnabled(),
+                Button(CFrameId::kDeleteProfile)->isEnabled()};
     }
     // Opens the list, chooses the entry with this text and lets the posted name update run.
     void ChooseFromList(const QString& text)
     {
-        emit qobject_cast<CProfileComboBox*>(Combo(1070))->aboutToShowPopup();
-        const int index = Combo(1070)->findText(text);
+        emit qobject_cast<CProfileComboBox*>(Combo(CFrameId::kProfileName))->aboutToShowPopup();
+        const int index = Combo(CFrameId::kProfileName)->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
-        Combo(1070)->setCurrentIndex(index);
-        emit Combo(1070)->activated(index);
+        Combo(CFrameId::kProfileName)->setCurrentIndex(index);
+        emit Combo(CFrameId::kProfileName)->activated(index);
         QCoreApplication::processEvents();
     }
 };
@@ -41,23 +42,23 @@ TEST_F(ProfileControlsTest, SaveLoadAndDeleteWithTheirQuestionsAndButtons)
     SetName(QStringLiteral("a b/c"));
     EXPECT_EQ(Buttons(), (std::array{false, true, false}));
 
-    Type(1075, QStringLiteral("48"));
-    Click(1073);
+    Type(CFrameId::kFontSize, QStringLiteral("48"));
+    Click(CFrameId::kSaveProfile);
     EXPECT_TRUE(store.GetBinary(kProfilesSection, u"a%20b%2Fc")) << "stored under the escaped name";
     EXPECT_EQ(Buttons(), (std::array{true, true, true})) << "load and delete are enabled at once";
     EXPECT_TRUE(prompts.questions.isEmpty());
 
     // Saving over it asks; anything but Yes writes nothing.
-    Type(1075, QStringLiteral("20"));
+    Type(CFrameId::kFontSize, QStringLiteral("20"));
     prompts.answers = {CPrompts::CAnswer::No};
-    Click(1073);
+    Click(CFrameId::kSaveProfile);
     EXPECT_EQ(prompts.questions.last(), "a b/cを上書きしますか？");
-    Click(1076);
+    Click(CFrameId::kLoadProfile);
     EXPECT_EQ(Params().fontSize, 48.0f) << "the No kept the stored 48";
-    EXPECT_EQ(Edit(1075)->text(), "48.0");
+    EXPECT_EQ(Edit(CFrameId::kFontSize)->text(), "48.0");
 
     prompts.answers = {CPrompts::CAnswer::Yes};
-    Click(1074);
+    Click(CFrameId::kDeleteProfile);
     EXPECT_EQ(prompts.questions.last(), "a b/cを削除しますか？");
     EXPECT_FALSE(ProfileExists(store, u"a b/c"));
     EXPECT_EQ(Name(), "");
@@ -73,12 +74,12 @@ TEST_F(ProfileControlsTest, RefusedNamesAndFailedLoadsSayWhy)
     };
     store.WriteString(kProfilesSection, u"text", std::u16string_view(u"not a record"));
     const std::vector<Case> cases = {
-        {QString(), 1073, "設定名欄に入力してください。"},
-        {QStringLiteral("(前回終了時の値)"), 1073, "(で始まる名前は使えません。"},
-        {QStringLiteral("(前回終了時の値)"), 1076, "ロードできませんでした。"},
-        {QStringLiteral("text"), 1076, "ロードできませんでした。"},
+        {QString(), CFrameId::kSaveProfile, "設定名欄に入力してください。"},
+        {QStringLiteral("(前回終了時の値)"), CFrameId::kSaveProfile, "(で始まる名前は使えません。"},
+        {QStringLiteral("(前回終了時の値)"), CFrameId::kLoadProfile, "ロードできませんでした。"},
+        {QStringLiteral("text"), CFrameId::kLoadProfile, "ロードできませんでした。"},
         // The store says why it refused the save.
-        {QString(16384, QLatin1Char('n')), 1073,
+        {QString(16384, QLatin1Char('n')), CFrameId::kSaveProfile,
          "セーブに失敗しました。\nthe name is too long for the settings store (16384 code units; at most 16383)"},
     };
     for (const Case& c : cases) {
@@ -98,21 +99,21 @@ TEST_F(ProfileControlsTest, TheListIsReadAtEveryOpeningAndKeepsTheTypedText)
     SaveProfile(store, CVLParams(), u"beta");
     SaveProfile(store, CVLParams(), u"Alpha");
     SetName(QStringLiteral("typed"));
-    emit qobject_cast<CProfileComboBox*>(Combo(1070))->aboutToShowPopup();
+    emit qobject_cast<CProfileComboBox*>(Combo(CFrameId::kProfileName))->aboutToShowPopup();
     QStringList items;
-    for (int i = 0; i < Combo(1070)->count(); ++i)
-        items << Combo(1070)->itemText(i);
+    for (int i = 0; i < Combo(CFrameId::kProfileName)->count(); ++i)
+        items << Combo(CFrameId::kProfileName)->itemText(i);
     EXPECT_EQ(items, (QStringList{"(前回終了時の値)", "Alpha", "beta"}));
     EXPECT_EQ(Name(), "typed");
 
     SaveProfile(store, CVLParams(), u"gamma");
-    emit qobject_cast<CProfileComboBox*>(Combo(1070))->aboutToShowPopup();
-    EXPECT_EQ(Combo(1070)->count(), 4) << "a profile written meanwhile appears";
+    emit qobject_cast<CProfileComboBox*>(Combo(CFrameId::kProfileName))->aboutToShowPopup();
+    EXPECT_EQ(Combo(CFrameId::kProfileName)->count(), 4) << "a profile written meanwhile appears";
 }
 
 TEST_F(ProfileControlsTest, TheLastExitEntryRestoresSettingsAndName)
 {
-    Type(1075, QStringLiteral("40"));
+    Type(CFrameId::kFontSize, QStringLiteral("40"));
     ChooseFromList(QStringLiteral("(前回終了時の値)"));
     EXPECT_EQ(Params().fontSize, 40.0f) << "never exited: the parameters stay";
     EXPECT_EQ(Name(), "");
@@ -123,12 +124,12 @@ TEST_F(ProfileControlsTest, TheLastExitEntryRestoresSettingsAndName)
     SaveLastExitValues(store, last, u"the name");
     ChooseFromList(QStringLiteral("(前回終了時の値)"));
     EXPECT_EQ(Params().fontSize, 66.0f);
-    EXPECT_EQ(Edit(1075)->text(), "66.0");
+    EXPECT_EQ(Edit(CFrameId::kFontSize)->text(), "66.0");
     EXPECT_EQ(Name(), "the name") << "the posted update puts the stored name in the field";
 
     // And the dialog writes them when it goes away.
     SetName(QStringLiteral(" kept as typed "));
-    Type(1075, QStringLiteral("12"));
+    Type(CFrameId::kFontSize, QStringLiteral("12"));
     dialog->SaveLastExitValues();
     CVLParams read;
     std::u16string name;
@@ -145,7 +146,7 @@ TEST_F(ProfileControlsTest, ChoosingAProfileLoadsIt)
     SaveProfile(store, stored, u"縁取り");
     ChooseFromList(QStringLiteral("縁取り"));
     EXPECT_EQ(Params().style, CVLParams::kOutline2);
-    EXPECT_EQ(Combo(1013)->currentIndex(), 2);
+    EXPECT_EQ(Combo(CFrameId::kStyle)->currentIndex(), 2);
     EXPECT_EQ(Name(), "縁取り");
     EXPECT_EQ(Buttons(), (std::array{true, true, true}));
 }
@@ -163,14 +164,14 @@ protected:
         dialog->show();
         Activate();
         // The edit the user is about to lose.
-        Edit(1075)->setFocus(Qt::MouseFocusReason);
-        Edit(1075)->selectAll();
-        QTest::keyClicks(Edit(1075), QStringLiteral("50"));
+        Edit(CFrameId::kFontSize)->setFocus(Qt::MouseFocusReason);
+        Edit(CFrameId::kFontSize)->selectAll();
+        QTest::keyClicks(Edit(CFrameId::kFontSize), QStringLiteral("50"));
         ASSERT_EQ(Params().fontSize, 50.0f);
     }
 
 public:
-    QComboBox* Box() const { return Combo(1070); }
+    QComboBox* Box() const { return Combo(CFrameId::kProfileName); }
     // Opens the list with a click on the box's arrow.
     void OpenListWithMouse()
     {
@@ -230,7 +231,7 @@ TEST_P(ProfileBoxSequences, TypingAListedNameNeverLoadsIt)
     GetParam().steps(*this);
     QCoreApplication::processEvents();
     EXPECT_EQ(Params().fontSize, 50.0f) << "the edited settings stay";
-    EXPECT_EQ(Edit(1075)->text(), "50");
+    EXPECT_EQ(Edit(CFrameId::kFontSize)->text(), "50");
     EXPECT_EQ(Name(), GetParam().text) << "the box keeps what was typed";
     EXPECT_TRUE(prompts.messages.isEmpty());
     const bool exists = GetParam().text == "B";
@@ -277,7 +278,7 @@ TEST_F(ProfileBoxInUse, SavingOverATypedNameSavesTheEditedSettings)
     CloseListWithEscape();
     TypeName(QStringLiteral("B"));
     prompts.answers = {CPrompts::CAnswer::Yes};
-    ClickButton(1073);
+    ClickButton(CFrameId::kSaveProfile);
     EXPECT_EQ(prompts.questions, QStringList{"Bを上書きしますか？"});
     EXPECT_EQ(Params().fontSize, 50.0f);
     CVLParams stored;
@@ -293,7 +294,7 @@ TEST_F(ProfileBoxInUse, APastedLastExitEntryIsRefusedBySaveAndStaysInTheBox)
     OpenListWithMouse();
     CloseListWithEscape();
     PasteName(QString::fromStdU16String(std::u16string(kLastExitEntry)));
-    ClickButton(1073);
+    ClickButton(CFrameId::kSaveProfile);
     EXPECT_EQ(prompts.messages, QStringList{"(で始まる名前は使えません。"});
     EXPECT_EQ(Name(), QString::fromStdU16String(std::u16string(kLastExitEntry)));
     EXPECT_EQ(Params().fontSize, 50.0f);
@@ -323,7 +324,7 @@ TEST_P(ProfileListPick, ChoosingAnEntryFromTheListLoadsIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(Params().fontSize, 20.0f) << "the profile was loaded";
-    EXPECT_EQ(Edit(1075)->text(), "20.0");
+    EXPECT_EQ(Edit(CFrameId::kFontSize)->text(), "20.0");
     EXPECT_EQ(Name(), "B");
     EXPECT_EQ(Buttons(), (std::array{true, true, true}));
 }

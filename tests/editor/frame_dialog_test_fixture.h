@@ -34,7 +34,7 @@ protected:
     QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(dialog->Control(id)); }
     QAbstractButton* Button(int id) const { return qobject_cast<QAbstractButton*>(dialog->Control(id)); }
     QLabel* Label(int id) const { return qobject_cast<QLabel*>(dialog->Control(id)); }
-    QPlainTextEdit* TextBox() const { return qobject_cast<QPlainTextEdit*>(dialog->Control(1040)); }
+    QPlainTextEdit* TextBox() const { return qobject_cast<QPlainTextEdit*>(dialog->Control(CFrameId::kText)); }
     CVLParams& Params() { return dialog->Params(); }
     std::shared_ptr<CVLBitmap> Image() const { return dialog->PreviewControl()->Image(); }
 

@@ -29,7 +29,7 @@ protected:
         return params.fontSize;
     }
 
-    static void ClickOk(QDialog* dialog) { FindControl<QPushButton>(dialog, 1)->click(); }
+    static void ClickOk(QDialog* dialog) { FindControl<QPushButton>(dialog, kOkButtonId)->click(); }
 };
 
 TEST_F(ImportDialog, MarksNamesThatWouldOverwriteAndWritesOnlyTheTickedOnes)

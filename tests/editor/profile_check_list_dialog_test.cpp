@@ -86,9 +86,9 @@ TEST_P(CheckListDialog, TemplateTextsAndPlaces)
         QRect rect;
     };
     const Place places[] = {
-        {1145, nullptr, units.ControlRect(12, 16, 124, 132)},
-        {1, c.okText, units.ControlRect(16, 156, 120, 14)},
-        {2, "キャンセル", units.ControlRect(148, 156, 50, 14)},
+        {CProfileCheckListDialog::kProfileList, nullptr, units.ControlRect(12, 16, 124, 132)},
+        {kOkButtonId, c.okText, units.ControlRect(16, 156, 120, 14)},
+        {kCancelButtonId, "キャンセル", units.ControlRect(148, 156, 50, 14)},
     };
     for (const Place& place : places) {
         SCOPED_TRACE(place.id);
@@ -99,7 +99,7 @@ TEST_P(CheckListDialog, TemplateTextsAndPlaces)
             EXPECT_EQ(qobject_cast<QPushButton*>(control)->text(), QString::fromUtf8(place.text));
         }
     }
-    EXPECT_TRUE(FindControl<QPushButton>(dialog.get(), 1)->isDefault());
+    EXPECT_TRUE(FindControl<QPushButton>(dialog.get(), kOkButtonId)->isDefault());
     EXPECT_EQ(dialog->List()->selectionMode(), QAbstractItemView::NoSelection);
 
     QLabel* explanation = Explanation(*dialog);
@@ -129,8 +129,8 @@ TEST_P(CheckListDialog, ButtonsShowTheirWholeTextBelowTheExplanation)
         QRect rect;
     };
     const Button buttons[] = {
-        {1146, "すべてチェック", units.ControlRect(152, 56, 50, 14)},
-        {1147, "すべて外す", units.ControlRect(152, 76, 50, 14)},
+        {CProfileCheckListDialog::kCheckAll, "すべてチェック", units.ControlRect(152, 56, 50, 14)},
+        {CProfileCheckListDialog::kUncheckAll, "すべて外す", units.ControlRect(152, 76, 50, 14)},
     };
     int width = -1;
     for (const Button& b : buttons) {

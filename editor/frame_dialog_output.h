@@ -1,0 +1,44 @@
+#pragma once
+
+#include "params.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+namespace vitrelle {
+
+class CVLBitmap;
+class CVitrelleFrameDialog;
+
+// The editing dialog's image output: saving the preview's image as PNG, copying it to the
+// clipboard, and whether closing would lose an image that differs from the one saved last.
+class CFrameDialogOutput {
+public:
+    explicit CFrameDialogOutput(CVitrelleFrameDialog& dialog);
+    ~CFrameDialogOutput();
+
+    // Lets the save button save.
+    void Connect();
+
+    // The preview's image when there is one that can be saved or copied, otherwise null.
+    std::shared_ptr<CVLBitmap> CurrentImage() const;
+    // Menu commands the view hands on: save (kCommandSaveAs) and copy (kCommandCopyImage).
+    void OnCommand(int command);
+    // The save command: asks for a file name, or says there is nothing to save.
+    void OnSaveImage();
+    bool SaveImageAs(const std::shared_ptr<CVLBitmap>& image);
+    void CopyImageToClipboard();
+    // Whether the main window may close now; asks about an unsaved image.
+    bool ConfirmClose();
+
+private:
+    CVitrelleFrameDialog& dialog_;
+    // The last path chosen for saving, and what was saved last.
+    QString lastSavePath_;
+    std::unique_ptr<CVLParams> savedParams_;
+    std::u16string savedText_;
+};
+
+}  // namespace vitrelle
