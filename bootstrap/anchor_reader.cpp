@@ -24,8 +24,7 @@ CAnchorSearch CAnchorReader::Find(int fd)
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - start, tail.size()));
         // A failed read leaves the bytes read so far, as a short read would.
         while (count < wanted) {
-            const ssize_t got = ::pread(fd, tail.data() + count, wanted - count,
-                                        static_cast<off_t>(start + count));
+            const ssize_t got = ::pread(fd, tail.data() + count, wanted - count, static_cast<off_t>(start + count));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -42,8 +41,7 @@ CAnchorSearch CAnchorReader::FindInTail(std::span<const std::uint8_t> tail, std:
     const std::size_t n = tail.size();
     std::size_t at = n;
     for (std::size_t o = 0; o + CPayloadAnchor::kHeaderSize <= n; o += CPayloadAnchor::kAlignment) {
-        if (LoadLe32(&tail[o]) == CPayloadAnchor::kMagic
-            && LoadLe32(&tail[o + 40]) == CPayloadAnchor::kSecondMagic) {
+        if (LoadLe32(&tail[o]) == CPayloadAnchor::kMagic && LoadLe32(&tail[o + 40]) == CPayloadAnchor::kSecondMagic) {
             at = o;
             break;
         }
@@ -71,10 +69,8 @@ CAnchorSearch CAnchorReader::FindInTail(std::span<const std::uint8_t> tail, std:
     search.anchorOffset = tailStart + at;
 
     // The names become path components, so anything but a plain name is no anchor at all.
-    search.found = !anchor.caption.empty() && search.anchorOffset != 0
-                   && IsPlainName(Utf16ToUtf8(anchor.folderName))
-                   && IsPlainName(Utf16ToUtf8(anchor.installerName))
-                   && IsPlainName(Utf16ToUtf8(anchor.packageName));
+    search.found = !anchor.caption.empty() && search.anchorOffset != 0 && IsPlainName(Utf16ToUtf8(anchor.folderName)) &&
+                   IsPlainName(Utf16ToUtf8(anchor.installerName)) && IsPlainName(Utf16ToUtf8(anchor.packageName));
     return search;
 }
 

@@ -12,8 +12,8 @@ namespace pakrun {
 
 // What the search of a bootstrapper's tail came to.
 struct CAnchorSearch {
-    bool found = false;        // a usable anchor
-    bool captionRead = false;  // both magics matched, so anchor.caption holds what was read
+    bool found = false;              // a usable anchor
+    bool captionRead = false;        // both magics matched, so anchor.caption holds what was read
     std::uint64_t anchorOffset = 0;  // file offset of the first candidate
     CPayloadAnchor anchor;
     std::array<std::uint8_t, CPayloadAnchor::kHeaderSize> header{};

@@ -17,7 +17,10 @@ namespace pakrun {
 
 namespace {
 
-CStepResult CannotCreate(const std::string& path) { return CStepResult::Fail(kMsgCreateTemp + Printable(path)); }
+CStepResult CannotCreate(const std::string& path)
+{
+    return CStepResult::Fail(kMsgCreateTemp + Printable(path));
+}
 
 // Fills the whole buffer unless the file ends or fails first.
 bool ReadFully(int fd, std::uint8_t* data, std::size_t count, std::uint64_t offset)
@@ -73,25 +76,28 @@ CStepResult CExtractionFolder::Open(const std::string& tempFolder, const std::st
         return CannotCreate(path_);
     // Checked on the opened folder itself, so it cannot be swapped between check and use.
     struct stat info {};
-    if (::fstat(folderFd_.Get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
-        || (info.st_mode & 077) != 0) {
+    if (::fstat(folderFd_.Get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+        (info.st_mode & 077) != 0) {
         folderFd_.Reset();
         return CannotCreate(path_);
     }
     return CStepResult::Ok();
 }
 
-bool CExtractionFolder::Lock() { return ::flock(folderFd_.Get(), LOCK_EX | LOCK_NB) == 0; }
+bool CExtractionFolder::Lock()
+{
+    return ::flock(folderFd_.Get(), LOCK_EX | LOCK_NB) == 0;
+}
 
-CStepResult CExtractionFolder::ExtractFile(int ownFd, std::uint32_t offset, std::uint32_t size,
-                                           std::uint64_t fileTime, const std::string& name, mode_t mode) const
+CStepResult CExtractionFolder::ExtractFile(int ownFd, std::uint32_t offset, std::uint32_t size, std::uint64_t fileTime,
+                                           const std::string& name, mode_t mode) const
 {
     // O_NONBLOCK keeps a planted FIFO from stalling the open; it is then refused as not regular.
     CUniqueFd target(::openat(folderFd_.Get(), name.c_str(),
                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
     struct stat info {};
-    if (!target.IsValid() || ::fstat(target.Get(), &info) != 0 || !S_ISREG(info.st_mode)
-        || ::fchmod(target.Get(), mode) != 0)
+    if (!target.IsValid() || ::fstat(target.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fchmod(target.Get(), mode) != 0)
         return CannotCreate(PathOf(name));
 
     std::vector<std::uint8_t> buffer(std::min<std::size_t>(size, kChunkSize));
@@ -110,8 +116,14 @@ CStepResult CExtractionFolder::ExtractFile(int ownFd, std::uint32_t offset, std:
     return CStepResult::Ok();
 }
 
-void CExtractionFolder::RemoveFile(const std::string& name) const { ::unlinkat(folderFd_.Get(), name.c_str(), 0); }
+void CExtractionFolder::RemoveFile(const std::string& name) const
+{
+    ::unlinkat(folderFd_.Get(), name.c_str(), 0);
+}
 
-void CExtractionFolder::RemoveFolder() const { ::unlinkat(tempFd_.Get(), name_.c_str(), AT_REMOVEDIR); }
+void CExtractionFolder::RemoveFolder() const
+{
+    ::unlinkat(tempFd_.Get(), name_.c_str(), AT_REMOVEDIR);
+}
 
 }  // namespace pakrun

@@ -19,8 +19,8 @@ std::uint64_t FileTimeFromTimespec(const timespec& time)
 timespec TimespecFromFileTime(std::uint64_t fileTime)
 {
     timespec time{};
-    time.tv_sec = static_cast<time_t>(static_cast<std::int64_t>(fileTime / kFileTimeUnitsPerSecond)
-                                      - kFileTimeEpochToUnixEpoch);
+    time.tv_sec =
+        static_cast<time_t>(static_cast<std::int64_t>(fileTime / kFileTimeUnitsPerSecond) - kFileTimeEpochToUnixEpoch);
     time.tv_nsec = static_cast<long>(fileTime % kFileTimeUnitsPerSecond) * 100;
     return time;
 }

@@ -35,7 +35,10 @@ CPackCommand Invalid(std::string error)
     return command;
 }
 
-std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string BaseName(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
 
 }  // namespace
 
@@ -58,8 +61,8 @@ CPackCommand CPackCommand::Parse(int argc, const char* const* argv)
             inlineValue = true;
         }
         std::size_t row = 0;
-        while (row < kOptions.size() && name != kOptions[row].longName
-               && (kOptions[row].shortName.empty() || name != kOptions[row].shortName))
+        while (row < kOptions.size() && name != kOptions[row].longName &&
+               (kOptions[row].shortName.empty() || name != kOptions[row].shortName))
             ++row;
         if (row == kOptions.size())
             return Invalid(arg.starts_with("-") ? "unknown option '" + Printable(name) + "'"

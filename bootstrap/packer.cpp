@@ -26,12 +26,24 @@ namespace {
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::uint64_t kMaxField = std::numeric_limits<std::uint32_t>::max();
 
-CPackResult Refuse(std::string message) { return {CPackResult::Status::Refused, std::move(message)}; }
-CPackResult Fail(std::string message) { return {CPackResult::Status::Failed, std::move(message)}; }
+CPackResult Refuse(std::string message)
+{
+    return {CPackResult::Status::Refused, std::move(message)};
+}
+CPackResult Fail(std::string message)
+{
+    return {CPackResult::Status::Failed, std::move(message)};
+}
 
 // Appended piecewise, as g++ 12 misreads "'" + string.
-std::string Quoted(const std::string& text) { return std::string(1, '\'').append(Printable(text)).append(1, '\''); }
-std::string SystemError() { return std::strerror(errno); }
+std::string Quoted(const std::string& text)
+{
+    return std::string(1, '\'').append(Printable(text)).append(1, '\'');
+}
+std::string SystemError()
+{
+    return std::strerror(errno);
+}
 
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment)
 {
@@ -74,24 +86,27 @@ CPackResult ToUtf16(const std::string& what, const std::string& text, std::u16st
 CPackResult CheckName(const std::string& what, const std::string& name)
 {
     if (!IsPlainName(name))
-        return Refuse("the " + what + " " + Quoted(name)
-                      + " is not a plain file name (it must not be empty, contain '/' or be '.' or '..')");
+        return Refuse("the " + what + " " + Quoted(name) +
+                      " is not a plain file name (it must not be empty, contain '/' or be '.' or '..')");
     // The bootstrapper makes a file or folder of this name; the system takes no longer one.
     if (name.size() > NAME_MAX)
-        return Refuse("the " + what + " " + Quoted(name) + " is too long: " + std::to_string(name.size())
-                      + " bytes, but a file name may have at most " + std::to_string(NAME_MAX));
+        return Refuse("the " + what + " " + Quoted(name) + " is too long: " + std::to_string(name.size()) +
+                      " bytes, but a file name may have at most " + std::to_string(NAME_MAX));
     return {};
 }
 
 CPackResult CheckField(const char* field, std::uint64_t value)
 {
     if (value > kMaxField)
-        return Refuse("the payload is too large: " + std::string(field) + " would be " + std::to_string(value)
-                      + ", but the anchor holds at most " + std::to_string(kMaxField));
+        return Refuse("the payload is too large: " + std::string(field) + " would be " + std::to_string(value) +
+                      ", but the anchor holds at most " + std::to_string(kMaxField));
     return {};
 }
 
-bool Failed(const CPackResult& result) { return result.status != CPackResult::Status::Written; }
+bool Failed(const CPackResult& result)
+{
+    return result.status != CPackResult::Status::Written;
+}
 
 // The output under a temporary name next to its final place; removed unless committed.
 class CTempOutput {
@@ -196,10 +211,10 @@ CPackResult CheckWritten(int fd, std::uint64_t anchorOffset)
     if (search.found && search.anchorOffset == anchorOffset)
         return {};
     if (search.captionRead && search.anchorOffset != anchorOffset)
-        return Refuse("pakrun would not find the new anchor: an earlier anchor at offset "
-                      + std::to_string(search.anchorOffset) + " in the file's last "
-                      + std::to_string(CPayloadAnchor::kSearchSize)
-                      + " bytes comes first (is the stub, the installer or the package already a packed bootstrapper?)");
+        return Refuse("pakrun would not find the new anchor: an earlier anchor at offset " +
+                      std::to_string(search.anchorOffset) + " in the file's last " +
+                      std::to_string(CPayloadAnchor::kSearchSize) +
+                      " bytes comes first (is the stub, the installer or the package already a packed bootstrapper?)");
     return Refuse("pakrun would not accept the anchor at offset " + std::to_string(anchorOffset));
 }
 
@@ -221,8 +236,8 @@ CPackResult TakeTexts(const CPackRequest& request, CPayloadAnchor& anchor)
     if (request.caption.empty())
         return Refuse("the caption must not be empty");
     if (request.installerName == request.packageName)
-        return Refuse("the installer name and the package name are both " + Quoted(request.installerName)
-                      + ": the package would replace the installer");
+        return Refuse("the installer name and the package name are both " + Quoted(request.installerName) +
+                      ": the package would replace the installer");
     return {};
 }
 
@@ -253,9 +268,8 @@ CPackResult TakeLayout(const CInput& stub, const CInput& installer, const CInput
     return {};
 }
 
-CPackResult WriteBootstrapper(const CInput (&inputs)[3], const CPayloadAnchor& anchor,
-                              std::uint64_t anchorOffset, const std::vector<std::uint8_t>& anchorBytes,
-                              const std::string& output)
+CPackResult WriteBootstrapper(const CInput (&inputs)[3], const CPayloadAnchor& anchor, std::uint64_t anchorOffset,
+                              const std::vector<std::uint8_t>& anchorBytes, const std::string& output)
 {
     CTempOutput out;
     if (const CPackResult created = out.Create(output); Failed(created))
@@ -300,9 +314,9 @@ CPackResult CPacker::Pack(const CPackRequest& request)
 
     const std::vector<std::uint8_t> anchorBytes = anchor.Encode();
     if (anchorBytes.size() > CPayloadAnchor::kSearchSize)
-        return Refuse("the caption and the names are too long: the anchor would take "
-                      + std::to_string(anchorBytes.size()) + " bytes but must fit in the last "
-                      + std::to_string(CPayloadAnchor::kSearchSize) + " bytes of the file");
+        return Refuse("the caption and the names are too long: the anchor would take " +
+                      std::to_string(anchorBytes.size()) + " bytes but must fit in the last " +
+                      std::to_string(CPayloadAnchor::kSearchSize) + " bytes of the file");
     return WriteBootstrapper(inputs, anchor, anchorOffset, anchorBytes, request.outputPath);
 }
 

@@ -2,7 +2,6 @@
 
 #include "reporter.h"
 
-
 namespace pakrun {
 
 enum class CRunOutcome { Completed, Failed };

@@ -40,9 +40,8 @@ std::vector<std::uint8_t> CPayloadAnchor::Encode() const
 
 bool IsPlainName(std::string_view utf8Name)
 {
-    return !utf8Name.empty() && utf8Name != "." && utf8Name != ".."
-           && utf8Name.find('/') == std::string_view::npos
-           && utf8Name.find('\0') == std::string_view::npos;
+    return !utf8Name.empty() && utf8Name != "." && utf8Name != ".." && utf8Name.find('/') == std::string_view::npos &&
+           utf8Name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace pakrun

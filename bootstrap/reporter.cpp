@@ -8,7 +8,10 @@
 
 namespace pakrun {
 
-void CReporter::SetCaption(std::string_view caption) { caption_ = Printable(caption); }
+void CReporter::SetCaption(std::string_view caption)
+{
+    caption_ = Printable(caption);
+}
 
 void CReporter::Report(std::string_view message)
 {

@@ -65,10 +65,7 @@ public:
     bool ReadString(std::u16string& v);
 
 private:
-    CVLArchive(std::vector<std::uint8_t>* sink, std::span<const std::uint8_t> source)
-        : sink_(sink), source_(source)
-    {
-    }
+    CVLArchive(std::vector<std::uint8_t>* sink, std::span<const std::uint8_t> source) : sink_(sink), source_(source) {}
     // The next `n` bytes, or null (and failed) when fewer are left.
     const std::uint8_t* Take(std::size_t n);
     void Put(const std::uint8_t* bytes, std::size_t n);

@@ -15,21 +15,24 @@ std::shared_ptr<cairo_pattern_t> Own(cairo_pattern_t* p)
 
 void AddStop(cairo_pattern_t* p, double offset, ARGB c)
 {
-    cairo_pattern_add_color_stop_rgba(p, offset, RedOf(c) / 255.0, GreenOf(c) / 255.0,
-                                      BlueOf(c) / 255.0, AlphaOf(c) / 255.0);
+    cairo_pattern_add_color_stop_rgba(p, offset, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                                      AlphaOf(c) / 255.0);
 }
 
 }  // namespace
 
 CVLBrush::CVLBrush() : CVLBrush(Solid(0)) {}
 
-CVLBrush::CVLBrush(Kind kind) : kind_(kind) { cairo_matrix_init_identity(&brushToFrame_); }
+CVLBrush::CVLBrush(Kind kind) : kind_(kind)
+{
+    cairo_matrix_init_identity(&brushToFrame_);
+}
 
 CVLBrush CVLBrush::Solid(ARGB c)
 {
     CVLBrush b{Kind::Solid};
-    b.pattern_ = Own(cairo_pattern_create_rgba(RedOf(c) / 255.0, GreenOf(c) / 255.0,
-                                               BlueOf(c) / 255.0, AlphaOf(c) / 255.0));
+    b.pattern_ =
+        Own(cairo_pattern_create_rgba(RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, AlphaOf(c) / 255.0));
     return b;
 }
 

@@ -71,10 +71,12 @@ const std::optional<CVLFontFamily>& CVLFontFamily::GenericSansSerif()
     return generic;
 }
 
-std::shared_ptr<CVLFont> CVLFont::Failed() { return std::shared_ptr<CVLFont>(new CVLFont()); }
+std::shared_ptr<CVLFont> CVLFont::Failed()
+{
+    return std::shared_ptr<CVLFont>(new CVLFont());
+}
 
-std::shared_ptr<CVLFont> CVLFont::Create(const CVLFontFamily& family, float emSize, int style,
-                                         CVLFontUnit unit)
+std::shared_ptr<CVLFont> CVLFont::Create(const CVLFontFamily& family, float emSize, int style, CVLFontUnit unit)
 {
     std::shared_ptr<CVLFont> font(new CVLFont());
     font->family_ = family.Name();
@@ -87,10 +89,8 @@ std::shared_ptr<CVLFont> CVLFont::Create(const CVLFontFamily& family, float emSi
     gfx::FontDescriptionPtr desc(pango_font_description_new());
     pango_font_description_set_family(desc.get(), family.Name().c_str());
     pango_font_description_set_absolute_size(desc.get(), double(px) * PANGO_SCALE);
-    pango_font_description_set_weight(desc.get(),
-                                      (style & kFontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(desc.get(),
-                                     (style & kFontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(desc.get(), (style & kFontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(desc.get(), (style & kFontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     font->description_ = std::move(desc);
     return font;
 }

@@ -40,8 +40,7 @@ std::vector<std::string> InstalledFontFamilies();
 // measuring with it gives an empty box and drawing with it draws nothing.
 class CVLFont {
 public:
-    static std::shared_ptr<CVLFont> Create(const CVLFontFamily& family, float emSize, int style,
-                                           CVLFontUnit unit);
+    static std::shared_ptr<CVLFont> Create(const CVLFontFamily& family, float emSize, int style, CVLFontUnit unit);
     static std::shared_ptr<CVLFont> Failed();
 
     // The largest em size in pixels that a font may have: no glyph of a larger one fits a bitmap.

@@ -7,15 +7,30 @@ namespace vitrelle {
 // A 32-bit colour 0xAARRGGBB, alpha in the top byte, not premultiplied.
 using ARGB = std::uint32_t;
 
-constexpr std::uint8_t AlphaOf(ARGB c) { return static_cast<std::uint8_t>(c >> 24); }
-constexpr std::uint8_t RedOf(ARGB c) { return static_cast<std::uint8_t>(c >> 16); }
-constexpr std::uint8_t GreenOf(ARGB c) { return static_cast<std::uint8_t>(c >> 8); }
-constexpr std::uint8_t BlueOf(ARGB c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t AlphaOf(ARGB c)
+{
+    return static_cast<std::uint8_t>(c >> 24);
+}
+constexpr std::uint8_t RedOf(ARGB c)
+{
+    return static_cast<std::uint8_t>(c >> 16);
+}
+constexpr std::uint8_t GreenOf(ARGB c)
+{
+    return static_cast<std::uint8_t>(c >> 8);
+}
+constexpr std::uint8_t BlueOf(ARGB c)
+{
+    return static_cast<std::uint8_t>(c);
+}
 constexpr ARGB MakeARGB(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     return (ARGB(a) << 24) | (ARGB(r) << 16) | (ARGB(g) << 8) | ARGB(b);
 }
-constexpr ARGB WithOpaqueAlpha(ARGB c) { return c | 0xff000000u; }
+constexpr ARGB WithOpaqueAlpha(ARGB c)
+{
+    return c | 0xff000000u;
+}
 
 struct CVLPointF {
     float x = 0;

@@ -15,8 +15,8 @@ enum class CVLPngColor { Rgba32, Rgb24 };
 // Encoder settings. Fast suits files written often and read soon (the clipboard copy, scripts);
 // Small suits files that are kept.
 struct CVLPngOptions {
-    int compressionLevel = 6;  // zlib 0 to 9
-    int filterChoice = 0xF8;   // libspng filter set: bit 3 none, 4 sub, 5 up, 6 average, 7 Paeth
+    int compressionLevel = 6;     // zlib 0 to 9
+    int filterChoice = 0xF8;      // libspng filter set: bit 3 none, 4 sub, 5 up, 6 average, 7 Paeth
     int compressionStrategy = 0;  // zlib strategy (0 default, 1 filtered, 2 huffman only, 3 RLE)
     // With one filter for every row (none or up), the rows are deflated in up to this many
     // strips at once; 0 takes as many as the engine's threads (at most 16).

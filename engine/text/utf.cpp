@@ -31,8 +31,7 @@ std::string Convert(std::u16string_view text, bool replaceNul)
     out.reserve(text.size() * 3);
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -47,9 +46,15 @@ std::string Convert(std::u16string_view text, bool replaceNul)
 
 }  // namespace
 
-std::string ToUtf8(std::u16string_view text) { return Convert(text, false); }
+std::string ToUtf8(std::u16string_view text)
+{
+    return Convert(text, false);
+}
 
-std::string ToUtf8ForDisplay(std::u16string_view text) { return Convert(text, true); }
+std::string ToUtf8ForDisplay(std::u16string_view text)
+{
+    return Convert(text, true);
+}
 
 std::optional<std::u16string> FromUtf8(std::string_view bytes)
 {

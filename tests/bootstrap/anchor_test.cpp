@@ -26,7 +26,10 @@ struct CSearchCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CSearchCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CSearchCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 CAnchorFields Named(std::u16string folder)
 {
@@ -128,8 +131,8 @@ TEST(PakrunAnchorSearchDetail, EncoderAndHandWrittenBytesAgree)
     anchor.packageTime = 0x99AABBCCDDEEFF00;
     anchor.installerOffset = 5, anchor.installerSize = 6, anchor.packageOffset = 7, anchor.packageSize = 8;
     anchor.caption = u"ヴィトレル", anchor.folderName = u"{F}", anchor.installerName = u"a", anchor.packageName = u"b";
-    CAnchorFields fields{0x01020304, 0x1122334455667788, 0x99AABBCCDDEEFF00, 5, 6, 7, 8,
-                         u"ヴィトレル", u"{F}", u"a", u"b", -1};
+    CAnchorFields fields{
+        0x01020304, 0x1122334455667788, 0x99AABBCCDDEEFF00, 5, 6, 7, 8, u"ヴィトレル", u"{F}", u"a", u"b", -1};
     const std::vector<std::uint8_t> encoded = anchor.Encode();
     EXPECT_EQ(std::string(encoded.begin(), encoded.end()), AnchorBytes(fields));
 }
@@ -140,7 +143,10 @@ struct CNameCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CNameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PakrunPlainName : public ::testing::TestWithParam<CNameCase> {};
 
@@ -152,14 +158,14 @@ TEST_P(PakrunPlainName, OnlySinglePathComponents)
 INSTANTIATE_TEST_SUITE_P(Pakrun, PakrunPlainName,
                          ::testing::Values(CNameCase{"setup.sh", true}, CNameCase{"{0F1E-2D}", true},
                                            CNameCase{"..x", true}, CNameCase{"a\\b", true},
-                                           CNameCase{"ヴィトレル", true}, CNameCase{"", false},
-                                           CNameCase{".", false}, CNameCase{"..", false},
-                                           CNameCase{"a/b", false}, CNameCase{"/", false},
+                                           CNameCase{"ヴィトレル", true}, CNameCase{"", false}, CNameCase{".", false},
+                                           CNameCase{"..", false}, CNameCase{"a/b", false}, CNameCase{"/", false},
                                            CNameCase{"../x", false}));
 
 TEST(PakrunText, Utf8RoundTripsThroughUtf16)
 {
-    for (const std::string text : {"", "setup.sh", "ヴィトレル", "\xF0\x9F\x8E\xA8 paint", "\x7F\xC2\x80\xEF\xBF\xBF"}) {
+    for (const std::string text :
+         {"", "setup.sh", "ヴィトレル", "\xF0\x9F\x8E\xA8 paint", "\x7F\xC2\x80\xEF\xBF\xBF"}) {
         const auto utf16 = Utf8ToUtf16(text);
         ASSERT_TRUE(utf16) << text;
         EXPECT_EQ(Utf16ToUtf8(*utf16), text);
@@ -175,7 +181,10 @@ TEST(PakrunText, MalformedUtf8IsRefused)
 
 TEST(PakrunText, LoneSurrogatesBecomeReplacementCharacters)
 {
-    EXPECT_EQ(Utf16ToUtf8(u"a\xD800" u"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Utf16ToUtf8(u"a\xD800"
+                          u"b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xDC00')), "\xEF\xBF\xBD");
 }
 

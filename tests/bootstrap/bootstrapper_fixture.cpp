@@ -11,14 +11,13 @@ fs::path CBootstrapperTest::Pack(const CPayload& payload)
     WriteFile(package, payload.package);
     SetModified(installer, payload.installerTime);
     SetModified(package, payload.packageTime);
-    const CProcessResult packed = RunProcess({{kPakrunPack.string(), "--stub", kPakrun.string(), "--installer",
-                                               installer.string(), "--package", package.string(), "--caption",
-                                               payload.caption, "--folder", payload.folder, "--installer-name",
-                                               payload.installerName, "--package-name", payload.packageName,
-                                               "-o", output.string()},
-                                              {},
-                                              RLIM_INFINITY,
-                                              folder_.Out()});
+    const CProcessResult packed =
+        RunProcess({{kPakrunPack.string(), "--stub", kPakrun.string(), "--installer", installer.string(), "--package",
+                     package.string(), "--caption", payload.caption, "--folder", payload.folder, "--installer-name",
+                     payload.installerName, "--package-name", payload.packageName, "-o", output.string()},
+                    {},
+                    RLIM_INFINITY,
+                    folder_.Out()});
     EXPECT_EQ(packed.exitCode, 0) << packed.err;
     return output;
 }
@@ -26,9 +25,9 @@ fs::path CBootstrapperTest::Pack(const CPayload& payload)
 CProcessLaunch CBootstrapperTest::Launch(const fs::path& bootstrapper, const CEnv& extra) const
 {
     CProcessLaunch launch{{bootstrapper.string()},
-                      {{"TMPDIR", folder_.Tmp().string()}, {"PAKRUN_TEST_RECORD", folder_.Rec().string()}},
-                      RLIM_INFINITY,
-                      folder_.Out()};
+                          {{"TMPDIR", folder_.Tmp().string()}, {"PAKRUN_TEST_RECORD", folder_.Rec().string()}},
+                          RLIM_INFINITY,
+                          folder_.Out()};
     for (const auto& [name, value] : extra)
         launch.env[name] = value;
     return launch;

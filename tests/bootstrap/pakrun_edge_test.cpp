@@ -21,9 +21,15 @@ struct CAnchorCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CAnchorCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CAnchorCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-CAnchorFields WithFolder(const CPlaced& placed, std::u16string folder) { return AnchorFor(placed, std::move(folder)); }
+CAnchorFields WithFolder(const CPlaced& placed, std::u16string folder)
+{
+    return AnchorFor(placed, std::move(folder));
+}
 
 CAnchorFields WithNames(const CPlaced& placed, std::u16string installer, std::u16string package)
 {
@@ -131,7 +137,10 @@ struct CHostileCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CHostileCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CHostileCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 void MakeFolder(const fs::path& at, fs::perms perms)
 {
@@ -140,10 +149,10 @@ void MakeFolder(const fs::path& at, fs::perms perms)
 }
 
 const CHostileCase kHostileCases[] = {
-    {"LinkToAPrivateFolder", [](const fs::path& at, const fs::path& outside) { fs::create_directory_symlink(outside, at); },
-     false},
-    {"DanglingLink", [](const fs::path& at, const fs::path& outside) { fs::create_directory_symlink(outside / "made", at); },
-     false},
+    {"LinkToAPrivateFolder",
+     [](const fs::path& at, const fs::path& outside) { fs::create_directory_symlink(outside, at); }, false},
+    {"DanglingLink",
+     [](const fs::path& at, const fs::path& outside) { fs::create_directory_symlink(outside / "made", at); }, false},
     {"OpenToGroup", [](const fs::path& at, const fs::path&) { MakeFolder(at, fs::perms(0750)); }, false},
     {"WritableByAll", [](const fs::path& at, const fs::path&) { MakeFolder(at, fs::perms(0777)); }, false},
     {"RegularFile", [](const fs::path& at, const fs::path&) { WriteFile(at, "x", fs::perms(0600)); }, false},
@@ -222,10 +231,11 @@ TEST_F(PakrunTargets, SecondCopyCannotReplaceFilesInUse)
     CPayload payload;
     // Only the first installer to run holds on; a second one wrongly started would go straight
     // through, failing the test rather than hanging it.
-    payload.installer = RecordingInstaller("if mkdir \"$rec/holding\" 2>/dev/null; then\n"
-                                           "  echo started > \"$rec/started\"\n"
-                                           "  read line < \"$rec/release\"\n"
-                                           "fi\n");
+    payload.installer = RecordingInstaller(
+        "if mkdir \"$rec/holding\" 2>/dev/null; then\n"
+        "  echo started > \"$rec/started\"\n"
+        "  read line < \"$rec/release\"\n"
+        "fi\n");
     const fs::path boot = Pack(payload);
     ASSERT_EQ(::mkfifo((folder_.Rec() / "started").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((folder_.Rec() / "release").c_str(), 0600), 0);

@@ -18,13 +18,19 @@ struct CMessageCase {
     std::string shownSuffix;
 };
 
-void PrintTo(const CMessageCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CMessageCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 const CMessageCase kMessageCases[] = {
     {"CaptionWithTerminalCommands", "Evil\x1b[2J\x1b]0;owned\x07", "folder", "", "Evil\\e[2J\\e]0;owned\\x07", "folder",
      ""},
     {"CaptionWithLineBreaks", "Fake\r\nroot: ok\t", "folder", "", "Fake\\r\\nroot: ok\\t", "folder", ""},
-    {"CaptionWithC1Controls", "A\xc2\x9b" "31mB\xc2\x85", "folder", "", "A\\u{9B}31mB\\u{85}", "folder", ""},
+    {"CaptionWithC1Controls",
+     "A\xc2\x9b"
+     "31mB\xc2\x85",
+     "folder", "", "A\\u{9B}31mB\\u{85}", "folder", ""},
     {"CaptionWithBackslash", "C:\\Setup", "folder", "", "C:\\\\Setup", "folder", ""},
     {"FolderWithControls", "ヴィトレル", "new\nline\x1b[m", "", "ヴィトレル", "new\\nline\\e[m", ""},
     {"TemporaryFolderWithControls", "ヴィトレル", "folder", "t\x7f\x1b[1m", "ヴィトレル", "folder", "t\\x7F\\e[1m"},
@@ -50,8 +56,7 @@ TEST_P(PakrunMessages, ShowTextsFromOutsideEscaped)
 
     const CProcessResult run = Run(boot, {{"TMPDIR", tmp.string()}});
 
-    const std::string shownTmp =
-        folder_.Tmp().string() + (c.shownSuffix.empty() ? std::string() : "/" + c.shownSuffix);
+    const std::string shownTmp = folder_.Tmp().string() + (c.shownSuffix.empty() ? std::string() : "/" + c.shownSuffix);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, c.shownCaption + ": テンポラリファイルを作成できません。\r\n\r\n" + shownTmp + "/" +
                            c.shownFolder + "\n");

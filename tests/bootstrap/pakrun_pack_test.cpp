@@ -28,9 +28,12 @@ protected:
     // names a file of the input folder.
     std::vector<std::string> Args(const COptions& changes = {}) const
     {
-        COptions options = {{"--stub", stub_.string()},       {"--installer", installer_.string()},
-                            {"--package", package_.string()}, {"--caption", "ヴィトレル"},
-                            {"--folder", "{F0}"},             {"-o", output_.string()}};
+        COptions options = {{"--stub", stub_.string()},
+                            {"--installer", installer_.string()},
+                            {"--package", package_.string()},
+                            {"--caption", "ヴィトレル"},
+                            {"--folder", "{F0}"},
+                            {"-o", output_.string()}};
         for (const auto& change : changes) {
             // Not a structured binding: clang 14 cannot capture one in a lambda.
             const std::string& name = change.first;
@@ -46,7 +49,10 @@ protected:
         return args;
     }
 
-    CProcessResult Pack(std::vector<std::string> args) { return RunProcess({std::move(args), {}, RLIM_INFINITY, folder_.Out()}); }
+    CProcessResult Pack(std::vector<std::string> args)
+    {
+        return RunProcess({std::move(args), {}, RLIM_INFINITY, folder_.Out()});
+    }
 
     CTestFolder folder_;
     const fs::path stub_ = folder_.In() / "stub";
@@ -76,8 +82,8 @@ TEST_F(PakrunPack, WritesTheStubThePayloadAndTheAnchor)
     anchor.folder = u"{F0}";
     anchor.installer = u"setup.sh";
     anchor.package = u"product.msi";
-    const std::string expected = ReadFile(stub_) + ReadFile(installer_) + std::string(6, '\0') + ReadFile(package_)
-                                 + std::string(1408 - 1324, '\0') + AnchorBytes(anchor);
+    const std::string expected = ReadFile(stub_) + ReadFile(installer_) + std::string(6, '\0') + ReadFile(package_) +
+                                 std::string(1408 - 1324, '\0') + AnchorBytes(anchor);
     EXPECT_EQ(ReadFile(output_), expected);
     EXPECT_EQ(fs::status(output_).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     EXPECT_EQ(List(output_.parent_path()), std::vector<std::string>{"boot"});
@@ -128,7 +134,10 @@ struct CRefusalCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CRefusalCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CRefusalCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 std::string Times(const std::string& piece, int count)
 {
@@ -149,30 +158,51 @@ const CRefusalCase kRefusalCases[] = {
     {"SameNames", {{"--package-name", "setup.sh"}}, {}, "the package would replace the installer"},
     {"CaptionNotUtf8", {{"--caption", "\xFF"}}, {}, "caption '\\xFF' is not valid UTF-8"},
     // Names longer than a file name may be: the bootstrapper could never make them.
-    {"FolderNameOf256Bytes", {{"--folder", std::string(256, 'f')}}, {},
+    {"FolderNameOf256Bytes",
+     {{"--folder", std::string(256, 'f')}},
+     {},
      "the folder name '" + std::string(256, 'f') + "' is too long: 256 bytes, but a file name may have at most 255"},
-    {"InstallerNameOf256Bytes", {{"--installer-name", std::string(256, 'i')}}, {},
+    {"InstallerNameOf256Bytes",
+     {{"--installer-name", std::string(256, 'i')}},
+     {},
      "the installer name '" + std::string(256, 'i') + "' is too long: 256 bytes"},
-    {"PackageNameOf86ThreeByteCharacters", {{"--package-name", kEightySixCharacters}}, {},
+    {"PackageNameOf86ThreeByteCharacters",
+     {{"--package-name", kEightySixCharacters}},
+     {},
      "the package name '" + kEightySixCharacters + "' is too long: 258 bytes"},
     // What came from the command line is shown with its controls escaped.
     {"FolderWithControls", {{"--folder", "a/\x1b[2J\r"}}, {}, "folder name 'a/\\e[2J\\r' is not a plain file name"},
-    {"CaptionWithControlsNotUtf8", {{"--caption", "\x1b]0;x\x07\xC0"}}, {},
+    {"CaptionWithControlsNotUtf8",
+     {{"--caption", "\x1b]0;x\x07\xC0"}},
+     {},
      "caption '\\e]0;x\\x07\\xC0' is not valid UTF-8"},
-    {"UnknownOptionWithControls", {}, {"--\xC2\x9B" "2J"}, "unknown option '--\\u{9B}2J'"},
+    {"UnknownOptionWithControls",
+     {},
+     {"--\xC2\x9B"
+      "2J"},
+     "unknown option '--\\u{9B}2J'"},
     {"AnchorTooLong", {{"--caption", std::string(70000, 'a')}}, {}, "must fit in the last 131072 bytes"},
-    {"StubAlreadyCarriesAnAnchor", {{"--stub", "@/packed"}}, {}, "an earlier anchor at offset 1024",
+    {"StubAlreadyCarriesAnAnchor",
+     {{"--stub", "@/packed"}},
+     {},
+     "an earlier anchor at offset 1024",
      [](const fs::path& in) {
          CAnchorFields old;
          old.installerOffset = old.payloadStart = 1;
          WriteFile(in / "packed", PatternBytes(1024, 13) + AnchorBytes(old), fs::perms(0755));
      }},
-    {"PackageBeyond32Bits", {{"--package", "@/huge"}}, {}, "the package's size would be 4294967296",
+    {"PackageBeyond32Bits",
+     {{"--package", "@/huge"}},
+     {},
+     "the package's size would be 4294967296",
      [](const fs::path& in) {
          WriteFile(in / "huge", "");
          fs::resize_file(in / "huge", 4294967296u);  // sparse: no disk space used
      }},
-    {"PackageIsAFolder", {{"--package", "@/folder"}}, {}, "is not a regular file",
+    {"PackageIsAFolder",
+     {{"--package", "@/folder"}},
+     {},
+     "is not a regular file",
      [](const fs::path& in) { fs::create_directory(in / "folder"); }},
     {"UnknownOption", {}, {"--verbose"}, "unknown option '--verbose'"},
     {"OptionTwice", {}, {"--folder", "x"}, "--folder given twice"},

@@ -21,7 +21,10 @@ struct CRunCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CRunCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CRunCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 // The longest names a file system takes: 255 bytes, here also in three-byte characters.
 const std::string kLongestFolder(255, 'f');
@@ -193,9 +196,9 @@ TEST_F(PakrunEnd, FailedWriteKeepsThePartialFile)
     payload.package = PatternBytes(3 * kMiB, 5);
     const fs::path boot = Pack(payload);
     CProcessLaunch launch{{boot.string()},
-                      {{"TMPDIR", folder_.Tmp().string()}, {"PAKRUN_TEST_RECORD", folder_.Rec().string()}},
-                      kMiB + kMiB / 2,
-                      folder_.Out()};
+                          {{"TMPDIR", folder_.Tmp().string()}, {"PAKRUN_TEST_RECORD", folder_.Rec().string()}},
+                          kMiB + kMiB / 2,
+                          folder_.Out()};
 
     const CProcessResult run = RunProcess(launch);
 

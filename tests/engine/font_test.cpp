@@ -37,8 +37,8 @@ TEST(FontLookupTest, UnknownFamilyGivesTheGenericSansSerifFont)
 
 TEST(FontLookupTest, SizesThatCannotMakeAFontFail)
 {
-    for (float size : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       1e9f})
+    for (float size :
+         {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e9f})
         EXPECT_FALSE(CreateFontWithFallback(u"DejaVu Sans", size, 0, CVLFontUnit::Point)->IsValid()) << size;
 }
 

@@ -58,17 +58,40 @@ TEST(DecorationExtentsTest, EachStyleReachesAsFarAsItsDecorations)
     const Case cases[] = {
         {"plain", [](CVLParams& p) { p.SetStyle(0); }, 0, 0, 0, 0},
         {"outline 1", [](CVLParams& p) { p.SetStyle(1); }, 1, 1, 1, 1},
-        {"outline 2.5", [](CVLParams& p) { p.SetStyle(1); p.outlineWidth = 2.5f; }, 2.5f, 2.5f, 2.5f, 2.5f},
-        {"negative outline", [](CVLParams& p) { p.SetStyle(1); p.outlineWidth = -1.5f; }, 1.5f, 1.5f, 1.5f, 1.5f},
+        {"outline 2.5",
+         [](CVLParams& p) {
+             p.SetStyle(1);
+             p.outlineWidth = 2.5f;
+         },
+         2.5f, 2.5f, 2.5f, 2.5f},
+        {"negative outline",
+         [](CVLParams& p) {
+             p.SetStyle(1);
+             p.outlineWidth = -1.5f;
+         },
+         1.5f, 1.5f, 1.5f, 1.5f},
         {"two outlines", [](CVLParams& p) { p.SetStyle(2); }, 2, 2, 2, 2},
-        {"shadow left", [](CVLParams& p) { p.SetStyle(3); p.shadowOffsetX = -2; p.shadowOffsetY = 0; }, 2, 0, 0, 0},
-        {"two shadows", [](CVLParams& p) {
+        {"shadow left",
+         [](CVLParams& p) {
+             p.SetStyle(3);
+             p.shadowOffsetX = -2;
+             p.shadowOffsetY = 0;
+         },
+         2, 0, 0, 0},
+        {"two shadows",
+         [](CVLParams& p) {
              p.SetStyle(4);
              p.shadowOffsetX = p.shadowOffsetY = 3;
              p.shadow2OffsetX = p.shadow2OffsetY = 5;
-         }, 0, 0, 8, 8},
+         },
+         0, 0, 8, 8},
         {"default two shadows", [](CVLParams& p) { p.SetStyle(4); }, 1, 1, 1, 1},
-        {"unknown style", [](CVLParams& p) { p.SetStyle(7); p.outlineWidth = 9; }, 0, 0, 0, 0},
+        {"unknown style",
+         [](CVLParams& p) {
+             p.SetStyle(7);
+             p.outlineWidth = 9;
+         },
+         0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         CVLParams p;

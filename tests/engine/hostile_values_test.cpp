@@ -25,51 +25,102 @@ TEST(HostileValuesTest, GiveNoImageOrAFailedBitmap)
         {"aspect 0", [](CVLParams& p) { p.aspect = 0; }, false},
         {"NaN aspect", [](CVLParams& p) { p.aspect = kNan; }, false},
         {"infinite aspect", [](CVLParams& p) { p.aspect = kInf; }, false},
-        {"NaN outline width", [](CVLParams& p) { p.SetStyle(1); p.outlineWidth = kNan; }, false},
-        {"infinite outline 2", [](CVLParams& p) { p.SetStyle(2); p.outline2Width = -kInf; }, false},
-        {"NaN shadow", [](CVLParams& p) { p.SetStyle(3); p.shadowOffsetY = kNan; }, false},
-        {"infinite shadow 2", [](CVLParams& p) { p.SetStyle(4); p.shadow2OffsetX = kInf; }, false},
+        {"NaN outline width",
+         [](CVLParams& p) {
+             p.SetStyle(1);
+             p.outlineWidth = kNan;
+         },
+         false},
+        {"infinite outline 2",
+         [](CVLParams& p) {
+             p.SetStyle(2);
+             p.outline2Width = -kInf;
+         },
+         false},
+        {"NaN shadow",
+         [](CVLParams& p) {
+             p.SetStyle(3);
+             p.shadowOffsetY = kNan;
+         },
+         false},
+        {"infinite shadow 2",
+         [](CVLParams& p) {
+             p.SetStyle(4);
+             p.shadow2OffsetX = kInf;
+         },
+         false},
         {"infinite spacing", [](CVLParams& p) { p.lineSpacing = kInf; }, false},
         {"huge spacing", [](CVLParams& p) { p.lineSpacing = 1e30f; }, true},
-        {"margins at the limit", [](CVLParams& p) {
-             p.marginLeft = p.marginRight = std::numeric_limits<std::int32_t>::max();
-         }, true},
-        {"margins below the limit", [](CVLParams& p) {
-             p.marginTop = p.marginBottom = std::numeric_limits<std::int32_t>::min();
-         }, false},
+        {"margins at the limit",
+         [](CVLParams& p) { p.marginLeft = p.marginRight = std::numeric_limits<std::int32_t>::max(); }, true},
+        {"margins below the limit",
+         [](CVLParams& p) { p.marginTop = p.marginBottom = std::numeric_limits<std::int32_t>::min(); }, false},
         // Copies grow with the square of the width: past the widest outline nothing is drawn.
-        {"huge outline", [](CVLParams& p) { p.SetStyle(1); p.outlineWidth = 1e7f; }, false},
-        {"outline just past the widest", [](CVLParams& p) { p.SetStyle(1); p.outlineWidth = 100.5f; }, false},
-        {"outline 2 just past the widest", [](CVLParams& p) { p.SetStyle(2); p.outline2Width = -101.0f; }, false},
+        {"huge outline",
+         [](CVLParams& p) {
+             p.SetStyle(1);
+             p.outlineWidth = 1e7f;
+         },
+         false},
+        {"outline just past the widest",
+         [](CVLParams& p) {
+             p.SetStyle(1);
+             p.outlineWidth = 100.5f;
+         },
+         false},
+        {"outline 2 just past the widest",
+         [](CVLParams& p) {
+             p.SetStyle(2);
+             p.outline2Width = -101.0f;
+         },
+         false},
         {"canvas over the side limit", [](CVLParams& p) { p.marginLeft = 40000; }, true},
-        {"canvas over the memory bound", [](CVLParams& p) { p.marginLeft = 30000; p.marginBottom = 30000; }, true},
-        {"huge shadow", [](CVLParams& p) { p.SetStyle(3); p.shadowOffsetX = 1e20f; }, true},
+        {"canvas over the memory bound",
+         [](CVLParams& p) {
+             p.marginLeft = 30000;
+             p.marginBottom = 30000;
+         },
+         true},
+        {"huge shadow",
+         [](CVLParams& p) {
+             p.SetStyle(3);
+             p.shadowOffsetX = 1e20f;
+         },
+         true},
         // The outline loops step by 1 / aspect from -(width / aspect): with the smallest normal
         // aspect that start is -infinity and the loop would never end.
-        {"outline beyond the float range when stretched", [](CVLParams& p) {
+        {"outline beyond the float range when stretched",
+         [](CVLParams& p) {
              p.SetStyle(1);
              p.outlineWidth = 4;
              p.aspect = std::numeric_limits<float>::min();
-         }, false},
-        {"outline 2 beyond the float range when stretched", [](CVLParams& p) {
+         },
+         false},
+        {"outline 2 beyond the float range when stretched",
+         [](CVLParams& p) {
              p.SetStyle(2);
              p.outlineWidth = 1.5f;
              p.outline2Width = 2.5f;
              p.aspect = std::numeric_limits<float>::min();
-         }, false},
+         },
+         false},
         // With a negative aspect the loops step away from their end: a negative width below
         // -0.5 starts them, and they would never stop.
-        {"negative outline on a mirrored block", [](CVLParams& p) {
+        {"negative outline on a mirrored block",
+         [](CVLParams& p) {
              p.SetStyle(1);
              p.outlineWidth = -4;
              p.aspect = -16;
-         }, false},
-        {"negative outline 2 on a mirrored block", [](CVLParams& p) {
+         },
+         false},
+        {"negative outline 2 on a mirrored block",
+         [](CVLParams& p) {
              p.SetStyle(2);
              p.outlineWidth = 0.25f;
              p.outline2Width = -1;
              p.aspect = -1;
-         }, false},
+         },
+         false},
     };
     for (const auto& c : cases) {
         CVLRenderContext context;
