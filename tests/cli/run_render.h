@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,9 +52,11 @@ inline void DrainBoth(int outFd, std::string& out, int errFd, std::string& err)
 }
 
 // Runs vitrelle-render with `args` in `folder`. Standard input is the file `stdinPath` (opened by
-// the child, relative to `folder`) when one is given, otherwise a pipe that carries `input`.
+// the child, relative to `folder`) when one is given, otherwise a pipe that carries `input`. With
+// `configHome`, the child keeps its settings there (XDG_CONFIG_HOME).
 inline CRun RunRenderFrom(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                          const std::string& input, const std::filesystem::path& stdinPath)
+                          const std::string& input, const std::filesystem::path& stdinPath,
+                          const std::filesystem::path& configHome = {})
 {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
@@ -66,6 +69,8 @@ inline CRun RunRenderFrom(const std::vector<std::string>& args, const std::files
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             close(fd);
         if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        if (!configHome.empty() && setenv("XDG_CONFIG_HOME", configHome.c_str(), 1) != 0)
             _exit(127);
         if (!stdinPath.empty()) {
             const int fd = open(stdinPath.c_str(), O_RDONLY);
