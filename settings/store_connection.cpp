@@ -46,7 +46,7 @@ int QuickCheck(sqlite3* db)
 
 // Looks at what the database holds: the store's table (`empty` false), nothing yet (`empty`
 // true), or something else (`notAStore` says what). Returns the error that stopped the look.
-int Inspect(sqlite3* db, bool& empty, std::string& notAStore)
+int InspectNow(sqlite3* db, bool& empty, std::string& notAStore)
 {
     std::vector<std::string> columns;
     auto collectColumn = [](void* names, int count, char** values, char**) -> int {
@@ -71,6 +71,19 @@ int Inspect(sqlite3* db, bool& empty, std::string& notAStore)
     else if (!columns.empty() && columns != kColumns)
         notAStore = "its table \"value\" has other columns";
     return SQLITE_OK;
+}
+
+// The same look in one read transaction: another program making the store at this moment commits
+// its table either before or after it, never between the two questions (which would show tables
+// but not ours, a database of something else).
+int Inspect(sqlite3* db, bool& empty, std::string& notAStore)
+{
+    int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = InspectNow(db, empty, notAStore);
+    const int end = sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc != SQLITE_OK ? rc : end;
 }
 
 // A reader of a WAL database needs the -shm file to exist; on a full disk it cannot be grown,
