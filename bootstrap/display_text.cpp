@@ -1,5 +1,7 @@
 #include "display_text.h"
 
+#include "utf16.h"
+
 #include <cstdint>
 
 namespace pakrun {
@@ -13,38 +15,6 @@ void AppendHex(std::string& out, unsigned value)
     out.push_back(kHexDigits[value & 0xF]);
 }
 
-// The length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
-std::size_t SequenceLength(std::string_view s, char32_t& c)
-{
-    const auto lead = static_cast<std::uint8_t>(s[0]);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (s.size() < length)
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto trail = static_cast<std::uint8_t>(s[k]);
-        if ((trail & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (trail & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 }  // namespace
 
 std::string Printable(std::string_view text)
@@ -53,7 +23,7 @@ std::string Printable(std::string_view text)
     out.reserve(text.size());
     while (!text.empty()) {
         char32_t c = 0;
-        const std::size_t length = SequenceLength(text, c);
+        const std::size_t length = DecodeUtf8Sequence(text, c);
         if (length == 0) {
             out += "\\x";
             AppendHex(out, static_cast<std::uint8_t>(text[0]));

@@ -38,36 +38,48 @@ bool IsLowSurrogate(char32_t c)
 
 }  // namespace
 
+std::size_t DecodeUtf8Sequence(std::string_view text, char32_t& c)
+{
+    if (text.empty())
+        return 0;
+    const auto lead = static_cast<std::uint8_t>(text[0]);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto trail = static_cast<std::uint8_t>(text[k]);
+        if ((trail & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (trail & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c))
+        return 0;
+    return length;
+}
+
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        std::size_t length = 0;
         char32_t c = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            length = 1, c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, c = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, c = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, c = lead & 0x07, minimum = 0x10000;
-        } else {
-            return std::nullopt;
-        }
-        if (i + length > text.size())
-            return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto trail = static_cast<std::uint8_t>(text[i + k]);
-            if ((trail & 0xC0) != 0x80)
-                return std::nullopt;
-            c = (c << 6) | (trail & 0x3F);
-        }
-        if (c < minimum || c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c))
+        const std::size_t length = DecodeUtf8Sequence(text.substr(i), c);
+        if (length == 0)
             return std::nullopt;
         if (c >= 0x10000) {
             c -= 0x10000;

@@ -1,7 +1,7 @@
 // What `-o` and `--export-profiles` do to what is already at the path they are given.
 #include "run_render.h"
 #include "support/png_read.h"
-#include "support/special_files.h"
+#include "support/file_kinds.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "io/output_file.h"
-#include "support/special_files.h"
+#include "support/file_kinds.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
