@@ -200,6 +200,17 @@ const std::vector<CCommandLineOption>& Options()
              r.params->lineSpacing = *f;
              return std::string();
          }},
+        {"letter-spacing", 0, "N",
+         "extra space between characters in thousandths of an em, negative to tighten (default 0)",
+         [](std::string_view v, R& r) {
+             const auto i = ParseInt(v);
+             if (!i || *i < CVLExtraParams::kMinLetterSpacing || *i > CVLExtraParams::kMaxLetterSpacing)
+                 return "the letter spacing must be a whole number of thousandths of an em from " +
+                        std::to_string(CVLExtraParams::kMinLetterSpacing) + " to " +
+                        std::to_string(CVLExtraParams::kMaxLetterSpacing) + ", not " + Quote(v);
+             r.params->extra.letterSpacing = *i;
+             return std::string();
+         }},
         {"align", 0, "WHERE", "left|center|right (default left)",
          [](std::string_view v, R& r) {
              const auto i = Choice(v, {{"left", "near", "top"}, {"center", "centre"}, {"right", "far", "bottom"}});

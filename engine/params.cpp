@@ -85,6 +85,7 @@ void CVLParams::CopyFrom(const CVLParams& o)
     shadow2OffsetX = o.shadow2OffsetX;
     shadow2OffsetY = o.shadow2OffsetY;
     shadow2AlphaAllowed = o.shadow2AlphaAllowed;
+    extra = o.extra;
 }
 
 bool CVLParams::IsSame(const CVLParams& o) const
@@ -97,7 +98,8 @@ bool CVLParams::IsSame(const CVLParams& o) const
         bool(italic) != bool(o.italic) || bool(underline) != bool(o.underline) || bool(strikeout) != bool(o.strikeout))
         return false;
     if (!(aspect == o.aspect) || direction != o.direction || !(lineSpacing == o.lineSpacing) ||
-        alignment != o.alignment || !(rotation == o.rotation) || style != o.style || !textFill.IsSame(o.textFill))
+        alignment != o.alignment || !(rotation == o.rotation) || style != o.style || !textFill.IsSame(o.textFill) ||
+        extra != o.extra)
         return false;
     if (style == kOutline || style == kOutline2) {
         if (outlineColor != o.outlineColor || !(outlineWidth == o.outlineWidth))
@@ -124,6 +126,7 @@ CVLStringFormat CVLParams::MakeStringFormat() const
     format.flags = CVLStringFormat::MeasureTrailingSpaces | CVLStringFormat::NoWrap | CVLStringFormat::NoClip;
     if (direction == kVertical)
         format.flags |= CVLStringFormat::DirectionRightToLeft | CVLStringFormat::DirectionVertical;
+    format.letterSpacing = extra.letterSpacing;
     return format;
 }
 

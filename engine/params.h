@@ -1,6 +1,7 @@
 #pragma once
 
 #include "brush_info.h"
+#include "extra_params.h"
 #include "gfx/gfx_types.h"
 #include "gfx/string_format.h"
 
@@ -61,6 +62,8 @@ public:
     float shadow2OffsetX = -1.0f;
     float shadow2OffsetY = -1.0f;
     bool32 shadow2AlphaAllowed = 0;
+    // The settings stored apart from the classic record (see CVLExtraParams).
+    CVLExtraParams extra;
 
     // Sets `style` and the transparency permissions that go with it.
     void SetStyle(std::int32_t s);

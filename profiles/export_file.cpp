@@ -19,6 +19,42 @@ namespace vitrelle {
 
 namespace {
 
+// The block after the end mark that carries the profiles' extra settings: a marker and version,
+// the number of entries, then for each the index of its profile in the file and the stored form
+// of its extra settings. Readers that stop at the end mark never see it.
+constexpr std::uint8_t kExtrasBlockMark = 0x58;  // "X"
+constexpr std::uint16_t kExtrasBlockVersion = 1;
+
+bool ParseExtrasBlock(CVLArchive& archive, CImportProfileItems& items)
+{
+    if (archive.Remaining() == 0)
+        return true;
+    std::uint8_t mark = 0;
+    std::uint16_t version = 0;
+    if (!archive.ReadByte(mark) || mark != kExtrasBlockMark || !archive.ReadU16(version))
+        return true;  // not a block of ours: ignored, as readers always did
+    if (version != kExtrasBlockVersion)
+        return true;  // a later layout this reader cannot know; the classic settings stand
+    std::uint32_t count = 0;
+    if (!archive.ReadU32(count) || count > items.size())
+        return false;
+    std::vector<bool> seen(items.size(), false);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t index = 0;
+        std::uint32_t length = 0;
+        if (!archive.ReadU32(index) || index >= items.size() || seen[index] || !archive.ReadU32(length) ||
+            length > archive.Remaining())
+            return false;
+        seen[index] = true;
+        std::vector<std::uint8_t> bytes(length);
+        for (std::uint8_t& b : bytes)
+            archive.ReadByte(b);
+        if (archive.Failed() || !ReadExtraParams(bytes, items[index]->params.extra))
+            return false;
+    }
+    return true;
+}
+
 bool ParseEntries(std::span<const std::uint8_t> bytes, CImportProfileItems& items)
 {
     CImportProfileItems read;
@@ -39,10 +75,38 @@ bool ParseEntries(std::span<const std::uint8_t> bytes, CImportProfileItems& item
             return false;
         read.push_back(std::move(item));
     }
-    if (archive.Failed() || mark != kExportEndMark)
+    if (archive.Failed() || mark != kExportEndMark || !ParseExtrasBlock(archive, read))
         return false;
     items = std::move(read);
     return true;
+}
+
+// Appends the extras block when any entry has an extra setting away from its default; a file
+// without one ends at the end mark as it always did.
+bool WriteExtrasBlock(std::span<const std::pair<std::u16string, const CVLParams*>> entries,
+                      std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> extras;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::vector<std::uint8_t> stored;
+        if (!WriteExtraParams(entries[i].second->extra, stored))
+            return false;
+        if (!stored.empty())
+            extras.emplace_back(std::uint32_t(i), std::move(stored));
+    }
+    if (extras.empty())
+        return true;
+    CVLArchive archive = CVLArchive::ForStoring(bytes);
+    archive.WriteByte(kExtrasBlockMark);
+    archive.WriteU16(kExtrasBlockVersion);
+    archive.WriteU32(std::uint32_t(extras.size()));
+    for (const auto& [index, stored] : extras) {
+        archive.WriteU32(index);
+        archive.WriteU32(std::uint32_t(stored.size()));
+        for (std::uint8_t b : stored)
+            archive.WriteByte(b);
+    }
+    return !archive.Failed();
 }
 
 // Reads the `size` bytes of an opened export file; a file that shrank meanwhile is read as it
@@ -94,6 +158,8 @@ bool WriteExportBytes(std::span<const std::pair<std::u16string, const CVLParams*
         if (archive.Failed())
             return false;
     }
+    if (!WriteExtrasBlock(entries, bytes))
+        return false;
     out.insert(out.end(), bytes.begin(), bytes.end());
     return true;
 }
@@ -160,8 +226,11 @@ CExportOutcome ExportProfilesToFile(const CSettingsStore& store, const std::vect
     std::vector<std::pair<std::u16string, const CVLParams*>> entries;
     for (const std::u16string& name : names) {
         auto params = std::make_unique<CVLParams>();
+        const std::u16string escaped = EscapeName(name);
         std::u16string valueName;
-        if (!ReadParamsFromRegistry(store, *params, KeyOf(kProfile, EscapeName(name), valueName))) {
+        std::u16string extrasName;
+        if (!ReadParamsFromRegistry(store, *params, KeyOf(kProfile, escaped, valueName),
+                                    KeyOf(kProfileExtras, escaped, extrasName))) {
             outcome.kind = CExportOutcome::Kind::ProfileUnreadable;
             outcome.failedName = name;
             return outcome;

@@ -39,7 +39,8 @@ using CImportProfileItems = std::vector<std::shared_ptr<CImportProfileItem>>;
 bool WriteExportBytes(std::span<const std::pair<std::u16string, const CVLParams*>> entries,
                       std::vector<std::uint8_t>& out);
 // Parses a whole export file (versions 0 and 1). Any fault, truncation included, refuses the
-// whole file: on false `items` is empty. Bytes after the end mark are ignored.
+// whole file: on false `items` is empty. After the end mark may come a block with the profiles'
+// extra settings (written only when a profile has one); other bytes there are ignored.
 bool ParseExportBytes(std::span<const std::uint8_t> bytes, CImportProfileItems& items);
 
 // NotAFile: a FIFO, device or folder, refused before it is opened for reading (a FIFO would wait

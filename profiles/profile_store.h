@@ -22,16 +22,20 @@ inline constexpr std::u16string_view kLastExitEntry = u"(前回終了時の値)"
 // only binary values whose names are in canonical escaped form count; others are left alone.
 void EnumProfileNames(const CSettingsStore& store, std::vector<std::u16string>& names);
 
-// Stores `params` as an archived record under `key`; the result says why it was not.
-CStoreResult WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, const CBinaryKey& key);
+// Stores `params` as an archived record under `key` and its extra settings under `extrasKey`
+// (removed when all are at their defaults), in one transaction; the result says why it was not.
+CStoreResult WriteParamsToRegistry(CSettingsStore& store, const CVLParams& params, const CBinaryKey& key,
+                                   const CBinaryKey& extrasKey);
 // Reads the record stored under `key` into a fresh record and copies it into `target` only when
-// the whole read succeeded; on false `target` is unchanged.
-bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, const CBinaryKey& key);
+// the whole read succeeded; on false `target` is unchanged. The extra settings come from
+// `extrasKey`: all at their defaults when that value is missing or cannot be read.
+bool ReadParamsFromRegistry(const CSettingsStore& store, CVLParams& target, const CBinaryKey& key,
+                            const CBinaryKey& extrasKey);
 
 // Whether a value for the profile `name` exists, whatever its type (a value that is not a record
 // counts, though it will not load).
 bool ProfileExists(const CSettingsStore& store, std::u16string_view name);
-// Stores, loads or removes the profile `name` (escaped here).
+// Stores, loads or removes the profile `name` (escaped here), its extra settings with it.
 CStoreResult SaveProfile(CSettingsStore& store, const CVLParams& params, std::u16string_view name);
 bool LoadProfile(const CSettingsStore& store, CVLParams& target, std::u16string_view name);
 CStoreResult DeleteProfile(CSettingsStore& store, std::u16string_view name);

@@ -80,6 +80,12 @@ inline constexpr CStringKey kLastExitProfileName{u"Settings", u"DefaultProfileNa
 // section lists the profiles.
 inline constexpr CKeyFamily<CBinaryKey> kProfile{{u"Profiles", u""}, u""};
 
+// The settings that came after the classic record, for each profile under the same escaped name
+// and for the last exit: present only when one of them is not at its default, so a store whose
+// records use none of them holds exactly the values it always did.
+inline constexpr CKeyFamily<CBinaryKey> kProfileExtras{{u"Profile Extras", u""}, u""};
+inline constexpr CBinaryKey kLastExitExtras{u"Settings", u"DefaultProfileExtras"};
+
 // Typed reads and writes. A read of a missing value gives the key's default; a write creates or
 // replaces the value, whatever type it had.
 std::int32_t Get(const CSettingsStore& store, const CIntKey& key);

@@ -358,6 +358,8 @@ constexpr const char* kUpsert =
     "INSERT INTO value (section, name, type, data) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (section, name) DO UPDATE SET type = excluded.type, data = excluded.data";
 
+constexpr const char* kDelete = "DELETE FROM value WHERE section = ?1 AND name = ?2";
+
 CStoreResult NameTooLong(std::size_t units)
 {
     CStoreResult result;
@@ -427,10 +429,19 @@ CStoreResult CSettingsStore::WriteBinary(std::u16string_view section, std::u16st
 
 CStoreResult CSettingsStore::WriteBinaries(std::u16string_view section, std::span<const CSettingsBinaryValue> values)
 {
-    for (const CSettingsBinaryValue& value : values) {
-        if (const std::size_t units = TooLongName(section, value.name))
+    std::vector<CSettingsBinaryChange> changes;
+    changes.reserve(values.size());
+    for (const CSettingsBinaryValue& value : values)
+        changes.push_back({section, value.name, value.bytes});
+    return WriteBinaryChanges(changes);
+}
+
+CStoreResult CSettingsStore::WriteBinaryChanges(std::span<const CSettingsBinaryChange> changes)
+{
+    for (const CSettingsBinaryChange& change : changes) {
+        if (const std::size_t units = TooLongName(change.section, change.name))
             return NameTooLong(units);
-        if (value.bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        if (change.bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
             CStoreResult result;
             result.failure = CStoreFailure::Failed;
             result.detail = "a value too large for the settings store";
@@ -439,10 +450,10 @@ CStoreResult CSettingsStore::WriteBinaries(std::u16string_view section, std::spa
     }
     if (CStoreResult ready = Writable(); !ready)
         return ready;
-    if (values.size() == 1) {
-        return Write(kUpsert, section, values.front().name, [&values](sqlite3_stmt* stmt) {
+    if (changes.size() == 1 && !changes.front().erase) {
+        return Write(kUpsert, changes.front().section, changes.front().name, [&changes](sqlite3_stmt* stmt) {
             sqlite3_bind_int(stmt, 3, static_cast<int>(CSettingsValueType::Binary));
-            BindBytes(stmt, values.front().bytes);
+            BindBytes(stmt, changes.front().bytes);
         });
     }
     // IMMEDIATE takes the write lock at once (waiting for it like any write), so the transaction
@@ -450,13 +461,18 @@ CStoreResult CSettingsStore::WriteBinaries(std::u16string_view section, std::spa
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return Classify(rc);
-    CStatement stmt(db_, kUpsert);
-    rc = stmt ? SQLITE_DONE : stmt.Code();
-    for (std::size_t i = 0; i < values.size() && rc == SQLITE_DONE; ++i) {
+    CStatement upsert(db_, kUpsert);
+    CStatement erase(db_, kDelete);
+    rc = !upsert ? upsert.Code() : !erase ? erase.Code() : SQLITE_DONE;
+    for (std::size_t i = 0; i < changes.size() && rc == SQLITE_DONE; ++i) {
+        const CSettingsBinaryChange& change = changes[i];
+        CStatement& stmt = change.erase ? erase : upsert;
         sqlite3_reset(stmt.get());
-        stmt.BindKey(section, values[i].name);
-        sqlite3_bind_int(stmt.get(), 3, static_cast<int>(CSettingsValueType::Binary));
-        BindBytes(stmt.get(), values[i].bytes);
+        stmt.BindKey(change.section, change.name);
+        if (!change.erase) {
+            sqlite3_bind_int(stmt.get(), 3, static_cast<int>(CSettingsValueType::Binary));
+            BindBytes(stmt.get(), change.bytes);
+        }
         rc = stmt.Step();
     }
     if (rc == SQLITE_DONE)
@@ -470,7 +486,7 @@ CStoreResult CSettingsStore::WriteBinaries(std::u16string_view section, std::spa
 
 CStoreResult CSettingsStore::DeleteValue(std::u16string_view section, std::u16string_view name)
 {
-    return Write("DELETE FROM value WHERE section = ?1 AND name = ?2", section, name, nullptr);
+    return Write(kDelete, section, name, nullptr);
 }
 
 std::vector<CSettingsValueInfo> CSettingsStore::EnumValues(std::u16string_view section) const

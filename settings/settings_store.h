@@ -31,6 +31,15 @@ struct CSettingsBinaryValue {
     std::span<const std::uint8_t> bytes;
 };
 
+// One change of a batch over several sections: the value is created or replaced with `bytes`,
+// or removed when `erase` is set.
+struct CSettingsBinaryChange {
+    std::u16string_view section;
+    std::u16string_view name;
+    std::span<const std::uint8_t> bytes;
+    bool erase = false;
+};
+
 // The per-user settings of the program: named sections of typed values, kept in one SQLite
 // database in a folder of the user's configuration. Every write is one transaction, so a crash
 // leaves each value either old or new, and two programs may use the store at the same moment
@@ -101,6 +110,8 @@ public:
     // Writes every value in order in one transaction: afterwards the store holds all of them or,
     // on any failure, none (a later value of the same name replaces an earlier one).
     CStoreResult WriteBinaries(std::u16string_view section, std::span<const CSettingsBinaryValue> values);
+    // Applies every change in order in one transaction, whatever their sections: all or none.
+    CStoreResult WriteBinaryChanges(std::span<const CSettingsBinaryChange> changes);
     // Succeeds when the value is gone afterwards (also when there was none).
     CStoreResult DeleteValue(std::u16string_view section, std::u16string_view name);
 

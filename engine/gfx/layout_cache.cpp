@@ -3,6 +3,7 @@
 #include "text/utf.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vitrelle {
 
@@ -74,12 +75,18 @@ PangoLayout* CLayoutCache::Get(std::u16string_view text, const CVLFont& font, co
     pango_layout_set_alignment(layout.get(), format.alignment == CVLStringFormat::Center ? PANGO_ALIGN_CENTER
                                              : format.alignment == CVLStringFormat::Far  ? PANGO_ALIGN_RIGHT
                                                                                          : PANGO_ALIGN_LEFT);
-    if (font.Style() & (kFontStyleUnderline | kFontStyleStrikeout)) {
+    if ((font.Style() & (kFontStyleUnderline | kFontStyleStrikeout)) || format.letterSpacing != 0) {
         gfx::AttrListPtr attrs(pango_attr_list_new());
         if (font.Style() & kFontStyleUnderline)
             pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         if (font.Style() & kFontStyleStrikeout)
             pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
+        if (format.letterSpacing != 0) {
+            // Thousandths of the em (the font's pixel size) in Pango units.
+            const double em = double(font.PixelSize()) * PANGO_SCALE;
+            pango_attr_list_insert(attrs.get(),
+                                   pango_attr_letter_spacing_new(int(std::lround(em * format.letterSpacing / 1000.0))));
+        }
         pango_layout_set_attributes(layout.get(), attrs.get());
     }
     CEntry entry{std::move(layout),

@@ -15,6 +15,7 @@ struct CVLStringFormat {
 
     int alignment = Near;
     int flags = 0;
+    int letterSpacing = 0;  // thousandths of an em between characters
 
     bool IsVertical() const { return (flags & DirectionVertical) != 0; }
     bool operator==(const CVLStringFormat&) const = default;

@@ -82,6 +82,29 @@ TEST_F(ProfileCommandsTest, ExportAndImportCarryProfilesBetweenStores)
     EXPECT_EQ(Read("imported.png"), Read("expected.png"));
 }
 
+TEST_F(ProfileCommandsTest, LetterSpacingTravelsThroughProfilesExportAndProfileFiles)
+{
+    ASSERT_EQ(Run({"--letter-spacing", "400", "--save-profile", "wide"}).status, 0);
+    ASSERT_EQ(Run({"--letter-spacing", "400", "Hi", "-o", "expected.png"}).status, 0);
+    ASSERT_EQ(Run({"Hi", "-o", "plain.png"}).status, 0);
+    ASSERT_NE(Read("expected.png"), Read("plain.png"));
+    ASSERT_EQ(Run({"--profile", "wide", "Hi", "-o", "stored.png"}).status, 0);
+    EXPECT_EQ(Read("stored.png"), Read("expected.png"));
+
+    ASSERT_EQ(Run({"--export-profiles", "wide.vitrprof"}).status, 0);
+    ASSERT_EQ(Run({"--profile-file", "wide.vitrprof", "Hi", "-o", "file.png"}).status, 0);
+    EXPECT_EQ(Read("file.png"), Read("expected.png"));
+    UseStore("other");
+    ASSERT_EQ(Run({"--import-profiles", "wide.vitrprof"}).status, 0);
+    ASSERT_EQ(Run({"--profile", "wide", "Hi", "-o", "imported.png"}).status, 0);
+    EXPECT_EQ(Read("imported.png"), Read("expected.png"));
+
+    const CRun bad = Run({"--letter-spacing", "-1001", "Hi", "-o", "bad.png"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("from -1000 to 10000"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(temp / "bad.png"));
+}
+
 TEST_F(ProfileCommandsTest, AProfileFileServesRenderingWithoutTheStore)
 {
     ASSERT_EQ(Run({"--size", "11", "--save-profile", "only"}).status, 0);

@@ -136,11 +136,18 @@ int main(int argc, char** argv)
         Save(root / "render", names[i], withText);
     }
 
+    CVLParams spaced;
+    spaced.extra.letterSpacing = -150;
+    Bytes extra;
+    WriteExtraParams(spaced.extra, extra);
+    Save(root / "archive", "extra-settings", extra);
+
     using Entry = std::pair<std::u16string, const CVLParams*>;
     const std::vector<std::pair<std::string, std::vector<Entry>>> exports = {
         {"empty", {}},
         {"one", {{u"plain", records[0].get()}}},
         {"three", {{u"%E5%BD%B1", records[3].get()}, {u"two%20words", records[6].get()}, {u"tex", records[7].get()}}},
+        {"extra-settings", {{u"plain", records[0].get()}, {u"spaced", &spaced}}},
     };
     for (const auto& [name, entries] : exports) {
         Bytes file;

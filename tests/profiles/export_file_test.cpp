@@ -168,6 +168,60 @@ TEST_F(ExportFileTest, TruncationAtEveryOffsetIsRefused)
     }
 }
 
+// Extra settings travel in a block after the end mark: readers that stop there see the same
+// classic profiles as in a file without them.
+TEST_F(ExportFileTest, ExtraSettingsFollowTheEndMarkAndComeBackThroughImport)
+{
+    CVLParams first;
+    CVLParams second;
+    test::ChangeEveryField(second);
+    second.extra.letterSpacing = 250;
+    ASSERT_TRUE(SaveProfile(store, first, u"a"));
+    ASSERT_TRUE(SaveProfile(store, second, u"b"));
+    const auto path = temp / "two.vitrprof";
+    ASSERT_EQ(ExportProfilesToFile(store, {u"a", u"b"}, path).kind, CExportOutcome::Kind::Written);
+
+    const ByteVector classic = Concat({FromHex("43 0100 43 FFFEFF01 6100"), Archived(first),
+                                       FromHex("43 FFFEFF01 6200"), Archived(second), FromHex("9F")});
+    // One entry: profile 1, thirteen bytes holding letter spacing 250.
+    EXPECT_EQ(ReadBytes(path),
+              Concat({classic, FromHex("58 0100 01000000 01000000 0D000000 58 0100 0100 04000000 FA000000")}));
+
+    CImportProfileItems items;
+    ASSERT_EQ(ReadExportFile(path, items), CExportFileStatus::Ok);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->params.extra.letterSpacing, 0);
+    EXPECT_EQ(items[1]->params.extra.letterSpacing, 250);
+
+    CSettingsStore other{temp / "other"};
+    ASSERT_TRUE(ImportProfileItems(other, items, {u"a ", u"b "}));
+    CVLParams loaded;
+    ASSERT_TRUE(LoadProfile(other, loaded, u"b"));
+    test::ExpectSameFields(loaded, second);
+}
+
+TEST_F(ExportFileTest, AMalformedExtrasBlockRefusesTheFileAndALaterLayoutIsIgnored)
+{
+    const ByteVector classic = Concat({FromHex("43 0100 43 FFFEFF01 6100"), Archived(CVLParams()),
+                                       FromHex("43 FFFEFF01 6200"), Archived(CVLParams()), FromHex("9F")});
+    const char* refused[] = {
+        "58 0100 03000000",                                      // more entries than profiles
+        "58 0100 01000000 02000000 0D000000",                    // an index past the last profile
+        "58 0100 01000000 00000000 0D000000 58 0100 0100",       // truncated entry
+        "58 0100 01000000 00000000 02000000 5900",               // extras that are not extras
+        "58 0100 02000000 00000000 00000000 00000000 00000000",  // the same profile twice
+    };
+    for (const char* block : refused) {
+        CImportProfileItems items;
+        EXPECT_FALSE(ParseExportBytes(Concat({classic, FromHex(block)}), items)) << block;
+        EXPECT_TRUE(items.empty());
+    }
+    CImportProfileItems items;
+    ASSERT_TRUE(ParseExportBytes(Concat({classic, FromHex("58 0200 FFFFFFFF")}), items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->params.extra.letterSpacing, 0);
+}
+
 TEST_F(ExportFileTest, ReadingMarksExistingNamesAndImportWritesNamesExactlyAsStored)
 {
     CVLParams existing;

@@ -162,3 +162,72 @@ TEST_F(ProfileStoreTest, LastExitValuesRoundTripAndReadNothingBeforeTheFirstExit
 }
 
 }  // namespace
+
+// Settings that came after the classic record live in a value of their own, so the classic record
+// is stored byte for byte as before and readers that know only it keep every classic setting.
+TEST_F(ProfileStoreTest, ExtraSettingsAreStoredBesideTheRecordOnlyWhileTheyDifferFromTheDefaults)
+{
+    constexpr std::u16string_view kExtrasSection = kProfileExtras.Section();
+    CVLParams saved;
+    test::ChangeEveryField(saved);
+    const auto classic = Archived(saved);
+    saved.extra.letterSpacing = 300;
+    ASSERT_TRUE(SaveProfile(store, saved, u"a b"));
+    EXPECT_EQ(store.GetBinary(kProfilesSection, u"a%20b"), classic) << "the classic record is as before";
+    EXPECT_TRUE(store.GetBinary(kExtrasSection, u"a%20b"));
+    CVLParams loaded;
+    ASSERT_TRUE(LoadProfile(store, loaded, u"a b"));
+    test::ExpectSameFields(loaded, saved);
+
+    // Saving over it without extras leaves no stale extras behind.
+    saved.extra = CVLExtraParams();
+    ASSERT_TRUE(SaveProfile(store, saved, u"a b"));
+    EXPECT_FALSE(store.GetBinary(kExtrasSection, u"a%20b"));
+    loaded.extra.letterSpacing = 5;
+    ASSERT_TRUE(LoadProfile(store, loaded, u"a b"));
+    EXPECT_EQ(loaded.extra.letterSpacing, 0);
+
+    saved.extra.letterSpacing = -40;
+    ASSERT_TRUE(SaveProfile(store, saved, u"a b"));
+    ASSERT_TRUE(DeleteProfile(store, u"a b"));
+    EXPECT_FALSE(store.GetBinary(kProfilesSection, u"a%20b"));
+    EXPECT_FALSE(store.GetBinary(kExtrasSection, u"a%20b")) << "deleted with its profile";
+    EXPECT_TRUE(store.EnumValues(kExtrasSection).empty());
+}
+
+TEST_F(ProfileStoreTest, UnreadableExtrasLeaveTheirDefaultsAndTheRecordStillLoads)
+{
+    CVLParams saved;
+    saved.fontSize = 17;
+    ASSERT_TRUE(SaveProfile(store, saved, u"p"));
+    const std::uint8_t garbage[] = {0x58, 0x01, 0x00, 0x01, 0x00, 0x04};
+    store.WriteBinary(kProfileExtras.Section(), u"p", garbage);
+    CVLParams loaded;
+    loaded.extra.letterSpacing = 9;
+    ASSERT_TRUE(LoadProfile(store, loaded, u"p"));
+    EXPECT_EQ(loaded.fontSize, 17);
+    EXPECT_EQ(loaded.extra.letterSpacing, 0);
+}
+
+TEST_F(ProfileStoreTest, LastExitValuesAndImportsCarryTheExtras)
+{
+    CVLParams last;
+    last.extra.letterSpacing = 120;
+    ASSERT_TRUE(SaveLastExitValues(store, last, u"n"));
+    CVLParams target;
+    std::u16string name;
+    ASSERT_TRUE(ReadLastExitValues(store, target, name));
+    EXPECT_EQ(target.extra.letterSpacing, 120);
+
+    CVLParams plain;
+    CVLParams spaced;
+    spaced.extra.letterSpacing = -300;
+    SaveProfile(store, spaced, u"was spaced");
+    const CProfileRecord records[] = {{u"was%20spaced", &plain}, {u"new", &spaced}};
+    ASSERT_TRUE(ImportProfileRecords(store, records));
+    CVLParams loaded;
+    ASSERT_TRUE(LoadProfile(store, loaded, u"was spaced"));
+    EXPECT_EQ(loaded.extra.letterSpacing, 0) << "an imported record without extras drops the old ones";
+    ASSERT_TRUE(LoadProfile(store, loaded, u"new"));
+    EXPECT_EQ(loaded.extra.letterSpacing, -300);
+}

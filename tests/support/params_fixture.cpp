@@ -113,6 +113,7 @@ void ExpectSameFields(const CVLParams& a, const CVLParams& b)
     EXPECT_EQ(a.shadow2OffsetX, b.shadow2OffsetX);
     EXPECT_EQ(a.shadow2OffsetY, b.shadow2OffsetY);
     EXPECT_EQ(a.shadow2AlphaAllowed, b.shadow2AlphaAllowed);
+    EXPECT_EQ(a.extra, b.extra);
 }
 
 }  // namespace vitrelle::test

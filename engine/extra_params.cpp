@@ -1,0 +1,92 @@
+#include "extra_params.h"
+
+#include "archive.h"
+
+#include <exception>
+
+namespace vitrelle {
+
+namespace {
+
+constexpr std::uint8_t kExtraMarker = 0x58;  // "X"
+constexpr std::uint16_t kExtraVersion = 1;
+
+enum Tag : std::uint16_t {
+    kTagLetterSpacing = 1,
+};
+
+void WriteI32Entry(CVLArchive& ar, Tag tag, std::int32_t value)
+{
+    ar.WriteU16(tag);
+    ar.WriteU32(4);
+    ar.WriteI32(value);
+}
+
+bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi)
+{
+    return v >= lo && v <= hi;
+}
+
+bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
+{
+    std::uint8_t marker = 0;
+    std::uint16_t version = 0;
+    if (!ar.ReadByte(marker) || marker != kExtraMarker || !ar.ReadU16(version) || version == 0)
+        return false;
+    while (ar.Remaining() > 0) {
+        std::uint16_t tag = 0;
+        std::uint32_t length = 0;
+        if (!ar.ReadU16(tag) || !ar.ReadU32(length) || length > ar.Remaining())
+            return false;
+        switch (tag) {
+            case kTagLetterSpacing:
+                if (length != 4 || !ar.ReadI32(read.letterSpacing) ||
+                    !InRange(read.letterSpacing, CVLExtraParams::kMinLetterSpacing, CVLExtraParams::kMaxLetterSpacing))
+                    return false;
+                break;
+            default:
+                // A setting of a later version: its length says how far to skip.
+                for (std::uint32_t i = 0; i < length; ++i) {
+                    std::uint8_t skipped = 0;
+                    ar.ReadByte(skipped);
+                }
+                break;
+        }
+    }
+    return !ar.Failed();
+}
+
+}  // namespace
+
+bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    if (extra.IsDefault())
+        return true;
+    try {
+        CVLArchive ar = CVLArchive::ForStoring(out);
+        ar.WriteByte(kExtraMarker);
+        ar.WriteU16(kExtraVersion);
+        const CVLExtraParams defaults;
+        if (extra.letterSpacing != defaults.letterSpacing)
+            WriteI32Entry(ar, kTagLetterSpacing, extra.letterSpacing);
+        return !ar.Failed();
+    } catch (const std::exception&) {
+        out.clear();
+        return false;
+    }
+}
+
+bool ReadExtraParams(std::span<const std::uint8_t> bytes, CVLExtraParams& into)
+{
+    CVLExtraParams read;
+    if (!bytes.empty()) {
+        CVLArchive ar = CVLArchive::ForLoading(bytes);
+        if (!ReadEntries(ar, read))
+            return false;
+    }
+    into = read;
+    return true;
+}
+
+}  // namespace vitrelle

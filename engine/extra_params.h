@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vitrelle {
+
+// Settings that came after the classic record. They are stored apart from it (a value of their
+// own beside each stored record, a block after an export file's end mark), so a record that
+// uses none of them is stored exactly as before and older readers still find every classic
+// setting where it always was.
+struct CVLExtraParams {
+    // Letter spacing in thousandths of an em, added between characters along the line (down the
+    // column in vertical writing); negative values draw characters closer.
+    static constexpr std::int32_t kMinLetterSpacing = -1000;
+    static constexpr std::int32_t kMaxLetterSpacing = 10000;
+    std::int32_t letterSpacing = 0;
+
+    bool IsDefault() const { return *this == CVLExtraParams{}; }
+    bool operator==(const CVLExtraParams&) const = default;
+};
+
+// The stored form: nothing at all when every setting is at its default; otherwise a marker, a
+// version, then one tagged, length-prefixed entry per setting that differs from its default.
+// False only when memory ran out.
+bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& out);
+// Reads the stored form into `into` (settings it does not mention take their defaults; empty
+// bytes give all defaults). Entries of unknown tags, written by later versions, are skipped. A
+// truncated entry, a known entry of the wrong length or a value out of range fails the whole
+// read and leaves `into` unchanged.
+bool ReadExtraParams(std::span<const std::uint8_t> bytes, CVLExtraParams& into);
+
+}  // namespace vitrelle

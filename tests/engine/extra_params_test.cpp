@@ -1,0 +1,136 @@
+#include "archive.h"
+#include "extra_params.h"
+#include "render.h"
+#include "support/archive_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vitrelle {
+namespace {
+
+using test::ByteVector;
+using test::FromHex;
+
+ByteVector Stored(const CVLExtraParams& extra)
+{
+    ByteVector bytes;
+    EXPECT_TRUE(WriteExtraParams(extra, bytes));
+    return bytes;
+}
+
+TEST(ExtraParamsTest, DefaultsStoreNothingAndNothingReadsAsDefaults)
+{
+    EXPECT_TRUE(Stored(CVLExtraParams()).empty());
+    CVLExtraParams read;
+    read.letterSpacing = 7;
+    ASSERT_TRUE(ReadExtraParams({}, read));
+    EXPECT_TRUE(read.IsDefault());
+}
+
+TEST(ExtraParamsTest, StoredFormHasTheDocumentedBytesAndComesBack)
+{
+    CVLExtraParams extra;
+    extra.letterSpacing = -250;
+    // Marker "X", version 1, then the letter spacing entry: tag 1, length 4, -250 as int32.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0100 04000000 06FFFFFF"));
+    for (const std::int32_t spacing :
+         {CVLExtraParams::kMinLetterSpacing, -1, 1, 125, CVLExtraParams::kMaxLetterSpacing}) {
+        extra.letterSpacing = spacing;
+        CVLExtraParams read;
+        ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << spacing;
+        EXPECT_EQ(read, extra);
+    }
+}
+
+TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
+{
+    CVLExtraParams read;
+    ASSERT_TRUE(ReadExtraParams(FromHex("58 0200 3412 03000000 AABBCC 0100 04000000 7D000000 3512 00000000"), read));
+    EXPECT_EQ(read.letterSpacing, 125);
+}
+
+struct RefusedCase {
+    const char* label;
+    const char* hex;
+};
+
+class ExtraParamsRefusalTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ExtraParamsRefusalTest, LeavesTheTargetUnchanged)
+{
+    CVLExtraParams read;
+    read.letterSpacing = 42;
+    EXPECT_FALSE(ReadExtraParams(FromHex(GetParam().hex), read));
+    EXPECT_EQ(read.letterSpacing, 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, ExtraParamsRefusalTest,
+                         ::testing::Values(RefusedCase{"WrongMarker", "59 0100 0100 04000000 7D000000"},
+                                           RefusedCase{"VersionZero", "58 0000 0100 04000000 7D000000"},
+                                           RefusedCase{"NoVersion", "58 01"}, RefusedCase{"TruncatedTag", "58 0100 01"},
+                                           RefusedCase{"TruncatedLength", "58 0100 0100 0400"},
+                                           RefusedCase{"LengthBeyondTheEnd", "58 0100 3412 05000000 AABBCC"},
+                                           RefusedCase{"KnownEntryOfTheWrongLength", "58 0100 0100 02000000 7D00"},
+                                           RefusedCase{"LetterSpacingBelowTheRange", "58 0100 0100 04000000 17FCFFFF"},
+                                           RefusedCase{"LetterSpacingAboveTheRange", "58 0100 0100 04000000 11270000"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ExtraParamsTest, RecordsDifferingOnlyInExtrasAreNotTheSameAndCopyTheirExtras)
+{
+    CVLParams a;
+    CVLParams b;
+    b.extra.letterSpacing = 100;
+    EXPECT_FALSE(a.IsSame(b)) << "the preview would not redraw for a letter spacing change";
+    a.CopyFrom(b);
+    EXPECT_TRUE(a.IsSame(b));
+    EXPECT_EQ(a.extra.letterSpacing, 100);
+}
+
+struct SpacingCase {
+    const char* label;
+    CVLParams::Direction direction;
+    std::int32_t spacing;
+};
+
+class LetterSpacingTest : public ::testing::TestWithParam<SpacingCase> {};
+
+// Four characters have three gaps; the line (or column) grows or shrinks by three spacings of
+// the em, which at 32 pt is 128/3 pixels.
+TEST_P(LetterSpacingTest, TheLineLengthChangesByTheSpacingBetweenCharacters)
+{
+    const SpacingCase& c = GetParam();
+    CVLRenderContext context;
+    CVLParams p;
+    p.fontName = u"IPAGothic";
+    p.direction = c.direction;
+    const std::u16string text = c.direction == CVLParams::kVertical ? u"一二三四" : u"ABCD";
+    CVLRenderGeometry plain;
+    auto plainImage = Render(context, text, p, &plain);
+    ASSERT_TRUE(plainImage);
+    p.extra.letterSpacing = c.spacing;
+    CVLRenderGeometry spaced;
+    auto image = Render(context, text, p, &spaced);
+    ASSERT_TRUE(image);
+
+    const float em = 32.0f * 96.0f / 72.0f;
+    const float expected = 3 * em * float(c.spacing) / 1000.0f;
+    const bool vertical = c.direction == CVLParams::kVertical;
+    EXPECT_NEAR((vertical ? spaced.maxH : spaced.maxW) - (vertical ? plain.maxH : plain.maxW), expected, 1.0f);
+    EXPECT_FLOAT_EQ(vertical ? spaced.maxW : spaced.maxH, vertical ? plain.maxW : plain.maxH)
+        << "the spacing goes along the line only";
+    const int plainLength = vertical ? plainImage->Height() : plainImage->Width();
+    const int spacedLength = vertical ? image->Height() : image->Width();
+    EXPECT_NEAR(spacedLength - plainLength, expected, 2.0f) << "the canvas follows the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, LetterSpacingTest,
+                         ::testing::Values(SpacingCase{"HorizontalWider", CVLParams::kHorizontal, 500},
+                                           SpacingCase{"HorizontalTighter", CVLParams::kHorizontal, -200},
+                                           SpacingCase{"VerticalLonger", CVLParams::kVertical, 250},
+                                           SpacingCase{"VerticalTighter", CVLParams::kVertical, -100}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace vitrelle
