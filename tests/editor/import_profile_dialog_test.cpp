@@ -23,7 +23,9 @@ protected:
     {
         CVLParams params;
         std::u16string name;
-        if (!ReadParamsFromRegistry(store, params, KeyOf(kProfile, valueName, name))) {
+        std::u16string extrasName;
+        if (!ReadParamsFromRegistry(store, params, KeyOf(kProfile, valueName, name),
+                                    KeyOf(kProfileExtras, valueName, extrasName))) {
             return std::nullopt;
         }
         return params.fontSize;

@@ -30,12 +30,20 @@ inline std::u16string RoundFontName(std::int32_t round)
     return name;
 }
 
+inline std::int32_t RoundLetterSpacing(std::int32_t round)
+{
+    return round % 2 != 0 ? round % 1000 + 1 : 0;
+}
+
 inline void FillRound(CVLParams& p, std::int32_t round)
 {
     p.marginLeft = round;
     p.marginRight = -round;
     p.fontSize = float(round % 1000 + 1);
     p.fontName = RoundFontName(round);
+    // Odd rounds keep extra settings beside the record, even rounds remove them: a record whose
+    // extras belong to another round is torn.
+    p.extra.letterSpacing = RoundLetterSpacing(round);
 }
 
 inline std::u16string RoundName(std::int32_t round)
@@ -55,7 +63,7 @@ inline CStoreResult WriteFaultEntry(CSettingsStore& store, int entry, std::int32
         case 0:
             return SaveProfile(store, p, kFaultProfile);
         case 1:
-            return WriteParamsToRegistry(store, p, kLastExitParams);
+            return WriteParamsToRegistry(store, p, kLastExitParams, kLastExitExtras);
         case 2:
             return Set(store, kLastExitProfileName, RoundName(round));
         default:
@@ -72,11 +80,11 @@ inline std::optional<std::int32_t> ReadFaultEntry(const CSettingsStore& store, i
         if (profile ? !ProfileExists(store, kFaultProfile) : !Exists(store, kLastExitParams))
             return std::nullopt;
         CVLParams p;
-        const bool read =
-            profile ? LoadProfile(store, p, kFaultProfile) : ReadParamsFromRegistry(store, p, kLastExitParams);
+        const bool read = profile ? LoadProfile(store, p, kFaultProfile)
+                                  : ReadParamsFromRegistry(store, p, kLastExitParams, kLastExitExtras);
         const std::int32_t round = p.marginLeft;
         if (!read || p.marginRight != -round || p.fontSize != float(round % 1000 + 1) ||
-            p.fontName != RoundFontName(round))
+            p.fontName != RoundFontName(round) || p.extra.letterSpacing != RoundLetterSpacing(round))
             return -1;
         return round;
     }
