@@ -3,7 +3,9 @@
 #include "frame_dialog_template.h"
 #include "numeric_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace vitrelle {
@@ -33,6 +35,13 @@ constexpr CFieldBinding Number(int id, float P::*field, int decimals, std::optio
 constexpr CFieldBinding Integer(int id, std::int32_t P::*field)
 {
     return Row(id, K::Integer, field);
+}
+
+constexpr CFieldBinding Integer(int id, std::int32_t CVLExtraParams::*field, CNumberRange range)
+{
+    CFieldBinding row = Row(id, K::Integer, field);
+    row.range = range;
+    return row;
 }
 
 constexpr CFieldBinding Toggle(int id, bool32 P::*field)
@@ -100,6 +109,8 @@ const CFieldBinding kBindings[] = {
     Integer(CFrameId::kMarginRight, &P::marginRight),
     Integer(CFrameId::kMarginBottom, &P::marginBottom),
     List(CFrameId::kQuality, &P::quality),
+    Integer(CFrameId::kLetterSpacing, &CVLExtraParams::letterSpacing,
+            CNumberRange{CVLExtraParams::kMinLetterSpacing, CVLExtraParams::kMaxLetterSpacing}),
     Command(CFrameId::kSaveImage, CEnabledWhen::ImageShown),
     Command(CFrameId::kLoadProfile, CEnabledWhen::ProfileStored),
     Command(CFrameId::kSaveProfile, CEnabledWhen::ProfileNamed),
@@ -110,8 +121,13 @@ const CFieldBinding kBindings[] = {
 template <class T, class Params>
 auto* FieldOf(const CFieldRef& ref, Params& params)
 {
-    const auto* member = std::get_if<T CVLParams::*>(&ref);
-    return member != nullptr && *member != nullptr ? &(params.**member) : nullptr;
+    if (const auto* member = std::get_if<T CVLParams::*>(&ref); member != nullptr && *member != nullptr)
+        return &(params.**member);
+    if constexpr (std::is_same_v<T, std::int32_t>) {
+        if (const auto* member = std::get_if<T CVLExtraParams::*>(&ref); member != nullptr && *member != nullptr)
+            return &(params.extra.**member);
+    }
+    return static_cast<decltype(&(params.*std::declval<T CVLParams::*>()))>(nullptr);
 }
 
 }  // namespace
@@ -168,7 +184,10 @@ void CFieldBinding::ReadText(std::u16string_view text, CVLParams& params) const
             n = n <= range->low ? range->low : (n >= range->high ? range->high : n);
         *number = n;
     } else if (std::int32_t* integer = FieldOf<std::int32_t>(field, params)) {
-        *integer = ReadLenientInt(text);
+        std::int32_t n = ReadLenientInt(text);
+        if (range)
+            n = std::clamp(n, std::int32_t(range->low), std::int32_t(range->high));
+        *integer = n;
     }
 }
 

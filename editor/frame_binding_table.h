@@ -55,8 +55,9 @@ struct CNumberRange {
     float high = 0;
 };
 
-using CFieldRef =
-    std::variant<std::monostate, float CVLParams::*, std::int32_t CVLParams::*, std::u16string CVLParams::*>;
+// A field of the record, or of its settings beyond the classic ones.
+using CFieldRef = std::variant<std::monostate, float CVLParams::*, std::int32_t CVLParams::*,
+                               std::u16string CVLParams::*, std::int32_t CVLExtraParams::*>;
 
 // One control of the editing dialog and the record field it edits: how its input is read, how the
 // field is shown, what follows an edit and when it is enabled.
@@ -64,7 +65,7 @@ struct CFieldBinding {
     int id = 0;
     CBindingKind kind = CBindingKind::Number;
     CFieldRef field;
-    std::optional<CNumberRange> range;  // Number: unclamped without one
+    std::optional<CNumberRange> range;  // Number and Integer: unclamped without one
     int decimals = 0;                   // Number: digits shown after the point
     int value = 0;                      // Choice: the field's value while this button is down
     CAfterEdit after = CAfterEdit::Render;

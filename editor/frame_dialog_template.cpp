@@ -30,6 +30,7 @@ constexpr CDialogControl kControls[] = {
     {CFrameId::kZoom, K::DropDownList, "", 152, 1, 44, 30, kCombo, kZoomItems},
     {kNoControlId, K::Label, "背景色", 212, 4, 32, 8},
     {CFrameId::kBackground, K::DropDownList, "", 244, 1, 32, 30, kCombo, kBackgroundItems},
+    {CFrameId::kMoreSettings, K::PushButton, "詳細設定...", 284, 0, 56, 14, kButton},
     {kNoControlId, K::Label, "フォント", 4, 104, 48, 8},
     {CFrameId::kFont, K::DropDownList, "", 4, 112, 100, 30, kCombo},
     {kNoControlId, K::Label, "サイズ", 4, 128, 24, 8},
@@ -98,11 +99,26 @@ constexpr CDialogControl kControls[] = {
 
 constexpr CDialogTemplate kTemplate{CFrameId::kDialog, "", "MS Shell Dlg", 8, 504, 404, kControls};
 
+constexpr CDialogControl kMoreControls[] = {
+    {CFrameId::kLetterSpacingLabel, K::Label, "文字間隔", 8, 10, 40, 8},
+    {CFrameId::kLetterSpacing, K::Edit, "", 52, 7, 40, 14, kEdit},
+    {CFrameId::kLetterSpacingUnit, K::Label, "/1000 em", 96, 10, 40, 8},
+    {CFrameId::kMoreSettingsClose, K::PushButton, "閉じる", 96, 32, 50, 14, kButton | kStyleDefaultButton},
+};
+
+constexpr CDialogTemplate kMoreTemplate{
+    CFrameId::kMoreSettingsDialog, "詳細設定", "MS Shell Dlg", 8, 154, 52, kMoreControls};
+
 }  // namespace
 
 const CDialogTemplate& FrameDialogTemplate()
 {
     return kTemplate;
+}
+
+const CDialogTemplate& MoreSettingsDialogTemplate()
+{
+    return kMoreTemplate;
 }
 
 }  // namespace vitrelle

@@ -9,6 +9,9 @@ namespace vitrelle {
 
 // Dialog 310, the main editing dialog: a child dialog without caption or border.
 const CDialogTemplate& FrameDialogTemplate();
+// Dialog 320, the window of the settings beyond the classic ones, opened from dialog 310. Its
+// controls are bound like dialog 310's: the window is a child of it.
+const CDialogTemplate& MoreSettingsDialogTemplate();
 
 // The control IDs of dialog 310. Each control's objectName is its number, which tests and the
 // colour windows' saved places rely on, so a number never changes.
@@ -90,6 +93,13 @@ struct CFrameId {
     static constexpr int kCanvasColour = 1080;
     static constexpr int kQualityLabel = 1096;
     static constexpr int kQuality = 1095;
+    // Settings beyond the classic ones: the button above the preview and the window it opens.
+    static constexpr int kMoreSettings = 1200;
+    static constexpr int kMoreSettingsDialog = 320;
+    static constexpr int kLetterSpacingLabel = 1201;
+    static constexpr int kLetterSpacing = 1202;
+    static constexpr int kLetterSpacingUnit = 1203;
+    static constexpr int kMoreSettingsClose = 1204;
 };
 
 // The decoration groups, each in member order: label, transparency label, swatch, "...", then

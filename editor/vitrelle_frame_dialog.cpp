@@ -4,6 +4,7 @@
 #include "color_sample_ctrl.h"
 #include "dialog_builder.h"
 #include "font_combo_box.h"
+#include "more_settings_dialog.h"
 #include "profile_combo_box.h"
 #include "vl_ctrl.h"
 
@@ -74,6 +75,10 @@ void CVitrelleFrameDialog::InitDialog()
     DressControls();
     layout_.Measure(units_);
     colours_.BindSwatches();
+    // Made before binding, which finds its controls among this dialog's children.
+    moreSettings_ = new CMoreSettingsDialog(this);
+    if (auto* more = qobject_cast<QAbstractButton*>(Control(CFrameId::kMoreSettings)))
+        connect(more, &QAbstractButton::clicked, this, &CVitrelleFrameDialog::OpenMoreSettings);
     binding_.Connect();
     colours_.Connect();
     profiles_.Connect();
@@ -87,6 +92,15 @@ void CVitrelleFrameDialog::InitDialog()
         previewCtrl_->SetBackground(1);
     }
     SetImageAvailable(CurrentImage() != nullptr);
+}
+
+void CVitrelleFrameDialog::OpenMoreSettings()
+{
+    if (moreSettings_ == nullptr)
+        return;
+    moreSettings_->show();
+    moreSettings_->raise();
+    moreSettings_->activateWindow();
 }
 
 void CVitrelleFrameDialog::DressControls()

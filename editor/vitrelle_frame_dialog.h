@@ -58,6 +58,9 @@ public:
     void ApplyStyleSelection() { binding_.ApplyStyleSelection(); }
     // Pictures and tooltips of the three alignment buttons for the writing direction.
     void UpdateAlignmentButtons() { binding_.UpdateAlignmentButtons(); }
+    // Shows the window of the settings beyond the classic ones (made at initialisation).
+    void OpenMoreSettings();
+    QWidget* MoreSettingsWindow() const { return moreSettings_; }
 
     // Profiles: loading by name, the buttons' enabling.
     bool LoadProfile(const std::u16string& name) { return profiles_.Load(name); }
@@ -147,6 +150,7 @@ private:
     CEditorContext context_;
     CDialogUnits units_;
     CVLCtrl* previewCtrl_ = nullptr;
+    QWidget* moreSettings_ = nullptr;
     bool hasImage_ = false;
     int internalUpdate_ = 0;
     CVLRenderContext renderContext_;

@@ -79,12 +79,16 @@ std::size_t FieldTypeFor(K kind)
     return 0;
 }
 
+// The controls of the editing dialog and of its window of further settings, which it binds too.
 std::map<int, CK> TemplateKinds()
 {
     std::map<int, CK> kinds;
-    for (const CDialogControl& control : FrameDialogTemplate().controls)
-        if (control.id != kNoControlId)
-            kinds[control.id] = control.kind;
+    for (const CDialogTemplate* dialog : {&FrameDialogTemplate(), &MoreSettingsDialogTemplate()})
+        for (const CDialogControl& control : dialog->controls)
+            if (control.id != kNoControlId) {
+                EXPECT_EQ(kinds.count(control.id), 0u) << control.id << " is in both templates";
+                kinds[control.id] = control.kind;
+            }
     return kinds;
 }
 
@@ -96,7 +100,10 @@ TEST(FrameBindingTable, EveryRowNamesAControlOfTheTemplateOfTheKindItBinds)
         const auto control = kinds.find(row.id);
         ASSERT_NE(control, kinds.end()) << "no such control in the template";
         EXPECT_EQ(control->second, ControlKindFor(row.kind));
-        EXPECT_EQ(row.field.index(), FieldTypeFor(row.kind)) << "the field's type does not suit the row's kind";
+        // Integer rows may also edit a whole-number setting beyond the classic record.
+        const bool extraInteger = row.kind == K::Integer && row.field.index() == 4;
+        EXPECT_TRUE(row.field.index() == FieldTypeFor(row.kind) || extraInteger)
+            << "the field's type does not suit the row's kind";
     }
 }
 

@@ -203,6 +203,36 @@ TEST_F(BindingTest, AnEdgeDragShowsProspectiveMarginsAndChangesTheRecordOnceAtTh
     EXPECT_EQ(Edit(CFrameId::kMarginRight)->text(), "2147483647");
 }
 
+TEST_F(BindingTest, LetterSpacingIsEditedInTheMoreSettingsWindowAndFollowsProfiles)
+{
+    QWidget* window = dialog->MoreSettingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible()) << "the template's dialog looks as it always did";
+    Button(CFrameId::kMoreSettings)->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Edit(CFrameId::kLetterSpacing)->text(), "0");
+
+    TypeText("ABCD");
+    const int plain = Image()->Width();
+    Type(CFrameId::kLetterSpacing, "500");
+    EXPECT_EQ(Params().extra.letterSpacing, 500);
+    EXPECT_GT(Image()->Width(), plain + 40) << "three gaps of half an em at 32 pt";
+    Type(CFrameId::kLetterSpacing, "20000");
+    EXPECT_EQ(Params().extra.letterSpacing, CVLExtraParams::kMaxLetterSpacing);
+    Type(CFrameId::kLetterSpacing, "-5000");
+    EXPECT_EQ(Params().extra.letterSpacing, CVLExtraParams::kMinLetterSpacing);
+
+    CVLParams record;
+    record.extra.letterSpacing = 250;
+    ASSERT_TRUE(SaveProfile(store, record, u"spaced"));
+    ASSERT_TRUE(dialog->LoadProfile(u"spaced"));
+    EXPECT_EQ(Edit(CFrameId::kLetterSpacing)->text(), "250");
+    EXPECT_EQ(Params().extra.letterSpacing, 250);
+
+    Button(CFrameId::kMoreSettingsClose)->click();
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(BindingTest, ZoomAndBackgroundListsDriveThePreview)
 {
     Choose(CFrameId::kZoom, 2);
