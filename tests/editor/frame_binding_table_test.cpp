@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <algorithm>
 #include <map>
 #include <ostream>
@@ -164,6 +166,10 @@ protected:
     template <class T>
     T& Field()
     {
+        if constexpr (std::is_same_v<T, std::int32_t>) {
+            if (const auto* extra = std::get_if<T CVLExtraParams::*>(&GetParam().field))
+                return Params().extra.**extra;
+        }
         return Params().*std::get<T CVLParams::*>(GetParam().field);
     }
 };

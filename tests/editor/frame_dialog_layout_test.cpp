@@ -52,7 +52,7 @@ TEST(FrameDialogTemplate, TablesNameControlsOfTheTemplate)
     const CDialogTemplate& dialogTemplate = FrameDialogTemplate();
     EXPECT_EQ(dialogTemplate.width, 504);
     EXPECT_EQ(dialogTemplate.height, 404);
-    EXPECT_EQ(dialogTemplate.controls.size(), 76u);
+    EXPECT_EQ(dialogTemplate.controls.size(), 77u);
     QSet<int> ids;
     for (const CDialogControl& control : dialogTemplate.controls) {
         if (control.id != kNoControlId) {
