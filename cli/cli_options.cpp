@@ -150,8 +150,8 @@ const std::vector<CCommandLineOption>& Options()
     using R = CRenderRequest;
     static const std::vector<CCommandLineOption> options = {
         {"output", 'o', "FILE",
-         "write the image to FILE (default vitrelle.png; - for standard output); its extension .png,"
-         " .webp, .jpg or .jpeg gives the format",
+         "write the image to FILE (default vitrelle.png; - for standard output) in the format its"
+         " extension names: .png, .webp, .jpg or .jpeg (no extension: PNG)",
          [](std::string_view v, R& r) {
              r.output = v;
              return r.output.empty() ? std::string("empty output name") : "";
@@ -627,8 +627,9 @@ std::string UsageText()
         "64 MiB, a profile name of 16383 UTF-16 code units as stored (every ASCII character but\n"
         "letters, digits and -._~ counts three).\n"
         "\nExit status: 0 when everything asked was done; 1 when an image could not be made (empty text,\n"
-        "a text or image over its limit) or written, or a profile or file could not be found, read or\n"
-        "written; 2 for a bad option, value or profile name.\n";
+        "a text or image over its limit) or written (also JPEG of an image with transparency and no\n"
+        "--flatten), or a profile or file could not be found, read or written; 2 for a bad option,\n"
+        "value or profile name, or an output name whose extension names no format.\n";
     return usage;
 }
 
