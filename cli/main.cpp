@@ -110,6 +110,10 @@ int main(int argc, char** argv)
         const CCommandResult result = RunProfileAction(request, storeFolder, std::cout);
         return result.Ok() ? 0 : Fail(result.status, result.message);
     }
+    // Refused before anything is done: saving a profile alone writes no image.
+    const bool writesImage = !request.saveProfile || request.text || request.textFile;
+    if (const std::string error = ChooseOutputFormat(request, request.output); writesImage && !error.empty())
+        return Fail(kExitUsage, error);
     if (const CCommandResult loaded = LoadRequestedProfile(request, storeFolder); !loaded.Ok())
         return Fail(loaded.status, loaded.message);
     if (const std::string error = LoadRequestedTextures(request); !error.empty())
@@ -122,8 +126,6 @@ int main(int argc, char** argv)
             return 0;
     }
 
-    if (const std::string error = ChooseOutputFormat(request, request.output); !error.empty())
-        return Fail(kExitUsage, error);
     for (const std::string& warning : IgnoredAlphaWarnings(*request.params))
         std::cerr << "vitrelle-render: " << warning << "\n";
 

@@ -174,6 +174,21 @@ TEST(OutputFormatStreamTest, StandardOutputTakesTheFormatGiven)
     EXPECT_TRUE(image->lossless);
 }
 
+// An output name that names no format is refused before a profile is saved with the image.
+TEST(OutputFormatStreamTest, AnUnknownExtensionSavesNoProfileEither)
+{
+    const test::CTempFolder folder("vitrelle-formats");
+    const fs::path config = folder / "config";
+    const CRun run = RunRenderFrom({"--save-profile", "kept", "Hi", "-o", "out.gif"}, folder.Path(), "", {}, config);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, kUnknownExtension);
+    const CRun list = RunRenderFrom({"--list-profiles"}, folder.Path(), "", {}, config);
+    EXPECT_EQ(list.out, "");
+    // Saving alone writes no image, so the name does not matter.
+    const CRun saveOnly = RunRenderFrom({"--save-profile", "kept", "-o", "out.gif"}, folder.Path(), "", {}, config);
+    EXPECT_EQ(saveOnly.status, 0) << saveOnly.err;
+}
+
 // A FIFO is written into whatever its name: with an extension that names no format it gets PNG.
 TEST(OutputFormatStreamTest, AFifoWithAnUnknownExtensionGetsPng)
 {
