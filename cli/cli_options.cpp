@@ -338,8 +338,7 @@ const std::vector<CCommandLineOption>& Options()
                  return ColourErrorMessage(v);
              if (AlphaOf(*c) != 0xff)
                  return "--flatten needs an opaque colour, not " + Quote(v) +
-                        " (alpha comes first: #80FF0000 is"
-                        " half-transparent red)";
+                        " (alpha comes first: #80FF0000 is half-transparent red)";
              r.encode.flatten = *c;
              return std::string();
          },
