@@ -1,12 +1,16 @@
 #include "cli_options.h"
 
+#include "colour_argument.h"
 #include "display_text.h"
 #include "passes.h"
 #include "text/utf.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -35,6 +39,26 @@ std::vector<std::string_view> SplitComma(std::string_view s)
             return parts;
         start = comma + 1;
     }
+}
+
+// Splits at the commas outside parentheses, so that rgb(1,2,3) stays one part.
+std::vector<std::string_view> SplitColourList(std::string_view s)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '(')
+            ++depth;
+        else if (s[i] == ')' && depth > 0)
+            --depth;
+        else if (s[i] == ',' && depth == 0) {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(s.substr(start));
+    return parts;
 }
 
 std::optional<float> ParseFloat(std::string_view s)
@@ -86,12 +110,13 @@ std::string ParsePair(std::string_view value, std::string_view what, float& x, f
 
 std::string ParseOutline(std::string_view value, std::string_view what, ARGB& color, float& width)
 {
-    const auto parts = SplitComma(value);
+    const auto parts = SplitColourList(value);
     if (parts.size() > 2)
-        return std::string(what) + " must be COLOR or COLOR,WIDTH, not " + Quote(value);
+        return std::string(what) + " must be COLOR or COLOR,WIDTH, not " + Quote(value) + "; colours are " +
+               std::string(kColourForms);
     const auto c = ParseColorArgument(parts[0]);
     if (!c)
-        return "not a colour: " + Quote(parts[0]) + " (use #RRGGBB or #AARRGGBB)";
+        return ColourErrorMessage(parts[0]);
     if (parts.size() == 2) {
         const auto w = ParseFloat(parts[1]);
         if (!w || std::fabs(*w) > kMaxOutlineWidth)
@@ -124,7 +149,9 @@ const std::vector<CCommandLineOption>& Options()
 {
     using R = CRenderRequest;
     static const std::vector<CCommandLineOption> options = {
-        {"output", 'o', "FILE", "write the PNG to FILE (default vitrelle.png; - for standard output)",
+        {"output", 'o', "FILE",
+         "write the image to FILE (default vitrelle.png; - for standard output) in the format its"
+         " extension names: .png, .webp, .jpg or .jpeg (no extension: PNG)",
          [](std::string_view v, R& r) {
              r.output = v;
              return r.output.empty() ? std::string("empty output name") : "";
@@ -282,11 +309,19 @@ const std::vector<CCommandLineOption>& Options()
              r.params->marginBottom = m[3];
              return std::string();
          }},
-        {"quality", 0, "QUALITY", "sharp|smooth glyph edges on a transparent canvas (default smooth)",
+        {"quality", 0, "QUALITY",
+         "sharp|smooth glyph edges on a transparent canvas (default smooth); a number 0-100 is the"
+         " WebP or JPEG quality (WebP: lossy instead of lossless; JPEG: default 90)",
          [](std::string_view v, R& r) {
+             if (const auto n = ParseInt(v)) {
+                 if (*n < 0 || *n > 100)
+                     return "the image quality must be a whole number from 0 to 100, not " + Quote(v);
+                 r.encode.quality = *n;
+                 return std::string();
+             }
              const auto i = Choice(v, {{"sharp"}, {"smooth"}});
              if (!i)
-                 return "unknown quality " + Quote(v) + " (use sharp or smooth)";
+                 return "unknown quality " + Quote(v) + " (use sharp, smooth or an image quality 0-100)";
              r.params->quality = *i;
              return std::string();
          }},
@@ -295,7 +330,27 @@ const std::vector<CCommandLineOption>& Options()
              const auto i = Choice(v, {{"fast"}, {"small"}});
              if (!i)
                  return "unknown PNG setting " + Quote(v) + " (use fast or small)";
-             r.png = *i == 0 ? CVLPngOptions::Fast() : CVLPngOptions::Small();
+             r.encode.smallPng = *i == 1;
+             return std::string();
+         },
+         false},
+        {"format", 0, "png|webp|jpeg", "the image format, whatever the output's extension says",
+         [](std::string_view v, R& r) {
+             r.format = ImageFormatNamed(v);
+             return r.format ? std::string() : "unknown image format " + Quote(v) + " (use png, webp or jpeg)";
+         },
+         false},
+        {"flatten", 0, "COLOR",
+         "lay the image on this opaque colour and write it without alpha (needed for JPEG when the"
+         " image has transparency)",
+         [](std::string_view v, R& r) {
+             const auto c = ParseColorArgument(v);
+             if (!c)
+                 return ColourErrorMessage(v);
+             if (AlphaOf(*c) != 0xff)
+                 return "--flatten needs an opaque colour, not " + Quote(v) +
+                        " (alpha comes first: #80FF0000 is half-transparent red)";
+             r.encode.flatten = *c;
              return std::string();
          },
          false},
@@ -377,28 +432,6 @@ std::string Quote(std::string_view s)
     return '"' + Printable(s) + '"';
 }
 
-std::optional<ARGB> ParseColorArgument(std::string_view text)
-{
-    if (!text.empty() && text.front() == '#')
-        text.remove_prefix(1);
-    if (text.size() != 6 && text.size() != 8)
-        return std::nullopt;
-    ARGB value = 0;
-    for (char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return std::nullopt;
-        value = (value << 4) | ARGB(digit);
-    }
-    return text.size() == 6 ? WithOpaqueAlpha(value) : value;
-}
-
 std::string ParseFillArgument(std::string_view text, CVLBrushInfo& fill)
 {
     constexpr std::string_view kTexture = "texture:";
@@ -429,19 +462,26 @@ std::string ParseFillArgument(std::string_view text, CVLBrushInfo& fill)
     }
     constexpr std::string_view kGradient = "gradient:";
     if (text.substr(0, kGradient.size()) == kGradient) {
-        const auto parts = SplitComma(text.substr(kGradient.size()));
-        std::optional<ARGB> c1, c2;
-        if (parts.size() != 2 || !(c1 = ParseColorArgument(parts[0])) || !(c2 = ParseColorArgument(parts[1])))
-            return "a gradient must be gradient:COLOR1,COLOR2 with colours #RRGGBB or #AARRGGBB, not " + Quote(text);
+        const auto parts = SplitColourList(text.substr(kGradient.size()));
+        if (parts.size() != 2)
+            return "a gradient must be gradient:COLOR1,COLOR2, not " + Quote(text) + "; colours are " +
+                   std::string(kColourForms);
+        const auto c1 = ParseColorArgument(parts[0]);
+        const auto c2 = ParseColorArgument(parts[1]);
+        if (!c1 || !c2)
+            return ColourErrorMessage(!c1 ? parts[0] : parts[1]);
         fill.ReleaseTextures();
         fill.fillType = CVLBrushInfo::kGradient;
         fill.gradientColor1 = *c1;
         fill.gradientColor2 = *c2;
         return "";
     }
-    const auto c = ParseColorArgument(text);
+    std::string why;
+    const auto c = ParseColorArgument(text, &why);
     if (!c)
-        return "not a colour or fill: " + Quote(text) + " (use #RRGGBB, #AARRGGBB or gradient:COLOR1,COLOR2)";
+        return "not a colour or fill: " + Quote(text) + ": " + why +
+               "; a FILL is a colour, gradient:COLOR1,COLOR2 or texture:FILE, and colours are " +
+               std::string(kColourForms);
     fill.ReleaseTextures();
     fill.fillType = CVLBrushInfo::kSolid;
     fill.color = *c;
@@ -510,6 +550,49 @@ std::string ParseCommandLine(int argc, const char* const* argv, CRenderRequest& 
     return "";
 }
 
+std::string ChooseOutputFormat(CRenderRequest& request, const std::string& output)
+{
+    request.encode.format = CVLImageFormat::Png;
+    if (request.format) {
+        request.encode.format = *request.format;
+        return "";
+    }
+    if (output == "-")
+        return "";
+    if (const auto format = ImageFormatOfPath(output)) {
+        request.encode.format = *format;
+        return "";
+    }
+    if (!HasFileExtension(output))
+        return "";
+    // A FIFO or a device is written into as it is, whatever its name: PNG as always.
+    struct stat st {};
+    if (::stat(output.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+        return "";
+    return "cannot tell the image format from the name " + Quote(output) + ": known extensions are " +
+           KnownImageExtensions() + " (or give --format png|webp|jpeg)";
+}
+
+std::vector<std::string> IgnoredAlphaWarnings(const CVLParams& params)
+{
+    using Part = CVLParams::ColourPart;
+    static constexpr std::string_view kStyles[] = {"plain", "outline", "outline2", "shadow", "shadow2"};
+    const std::string style = params.style >= 0 && params.style < std::int32_t(std::size(kStyles))
+                                  ? std::string(kStyles[params.style])
+                                  : std::to_string(params.style);
+    std::vector<std::string> warnings;
+    for (const Part part : params.TranslucentPartsDrawnOpaque()) {
+        const std::string_view option = part == Part::TextFill   ? "--fill"
+                                        : part == Part::Outline  ? "--outline"
+                                        : part == Part::Outline2 ? "--outline2"
+                                        : part == Part::Shadow   ? "--shadow"
+                                                                 : "--shadow2";
+        warnings.push_back("warning: " + std::string(option) + " is translucent, but the " + style +
+                           " style ignores its alpha and draws it opaque");
+    }
+    return warnings;
+}
+
 void ApplyProfile(CRenderRequest& request, const CVLParams& profile)
 {
     request.params->CopyFrom(profile);
@@ -521,8 +604,10 @@ std::string UsageText()
 {
     std::string usage =
         "Usage: vitrelle-render [OPTIONS] [TEXT]\n"
-        "Renders TEXT (or --text-file, or standard input) into a transparent PNG image.\n"
-        "Colours are #RRGGBB or #AARRGGBB. A FILL is a colour, gradient:COLOR1,COLOR2 (COLOR1\n"
+        "Renders TEXT (or --text-file, or standard input) into a transparent PNG, WebP or JPEG image.\n"
+        "Colours are #RRGGBB, #RGB, #AARRGGBB with alpha FIRST (#80FF0000 is half-transparent red,\n"
+        "not CSS's #RRGGBBAA), CSS names (red, rebeccapurple, transparent), rgb(255,0,0) or\n"
+        "rgba(255,0,0,0.5) (alpha 0-1 or 0%-100%). A FILL is a colour, gradient:COLOR1,COLOR2 (COLOR1\n"
         "at the top of each line, COLOR2 at the bottom; in vertical writing COLOR1 on the right)\n"
         "or texture:FILE[,tile|whole|line] (a png, jpeg, gif, bmp or tiff picture tiled at its\n"
         "size, stretched over the whole block, or over each line).\n\n"
@@ -552,8 +637,9 @@ std::string UsageText()
         "64 MiB, a profile name of 16383 UTF-16 code units as stored (every ASCII character but\n"
         "letters, digits and -._~ counts three).\n"
         "\nExit status: 0 when everything asked was done; 1 when an image could not be made (empty text,\n"
-        "a text or image over its limit) or written, or a profile or file could not be found, read or\n"
-        "written; 2 for a bad option, value or profile name.\n";
+        "a text or image over its limit) or written (also JPEG of an image with transparency and no\n"
+        "--flatten), or a profile or file could not be found, read or written; 2 for a bad option,\n"
+        "value or profile name, or an output name whose extension names no format.\n";
     return usage;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "gfx/png_writer.h"
+#include "colour_argument.h"
+#include "image_encode.h"
 #include "params.h"
 
 #include <memory>
@@ -19,12 +20,13 @@ struct CRenderRequest {
     enum class Action { Render, Help, Version, ListProfiles, ExportProfiles, ImportProfiles, DeleteProfile };
 
     Action action = Action::Render;
-    std::string actionArgument;           // the file or name of a profile action
-    std::optional<std::string> text;      // UTF-8, from --text or the argument
-    std::optional<std::string> textFile;  // "-" reads standard input
-    bool batch = false;                   // one image per input line
-    std::string output = "vitrelle.png";  // "-" writes to standard output
-    CVLPngOptions png = CVLPngOptions::Fast();
+    std::string actionArgument;            // the file or name of a profile action
+    std::optional<std::string> text;       // UTF-8, from --text or the argument
+    std::optional<std::string> textFile;   // "-" reads standard input
+    bool batch = false;                    // one image per input line
+    std::string output = "vitrelle.png";   // "-" writes to standard output
+    std::optional<CVLImageFormat> format;  // --format; otherwise the output's extension decides
+    CVLEncodeOptions encode;               // its format is set by ChooseOutputFormat
     std::unique_ptr<CVLParams> params = std::make_unique<CVLParams>();
 
     std::vector<std::string> profiles;       // --profile names, UTF-8, in order
@@ -45,14 +47,21 @@ std::string ParseCommandLine(int argc, const char* const* argv, CRenderRequest& 
 // --profile on the command line, so that they override the profile's fields.
 void ApplyProfile(CRenderRequest& request, const CVLParams& profile);
 
+// The format to write `output` in: --format when given, else the extension of `output` (PNG for
+// standard output and for a name without an extension). Returns an error for an extension that
+// names no format, or "".
+std::string ChooseOutputFormat(CRenderRequest& request, const std::string& output);
+
+// One line for each translucent fill or outline colour of the request's settings that their
+// style draws opaque, naming the option and the style.
+std::vector<std::string> IgnoredAlphaWarnings(const CVLParams& params);
+
 // The text of --help.
 std::string UsageText();
 
 // `s` in double quotes, for messages, with what a terminal would act on escaped (see Printable).
 std::string Quote(std::string_view s);
 
-// A colour as "#RRGGBB" or "#AARRGGBB" (the "#" may be left out); six digits mean opaque.
-std::optional<ARGB> ParseColorArgument(std::string_view text);
 // A fill: a colour, "gradient:COLOR1,COLOR2" or "texture:FILE[,tile|whole|line]", applied to
 // `fill`. Returns an error or "". A texture fill is left naming its file, its picture not yet
 // loaded: LoadRequestedTextures loads it.

@@ -1,5 +1,6 @@
-// vitrelle-render: text in, transparent PNG out.
+// vitrelle-render: text in, transparent PNG (or WebP, or JPEG) out.
 #include "cli_options.h"
+#include "image_encode.h"
 #include "io/output_file.h"
 #include "profile_commands.h"
 #include "request_textures.h"
@@ -64,10 +65,26 @@ int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string
                                  : "the settings leave no image to draw (nothing written to " + Quote(output) + ")");
     if (!image->IsValid())
         return Fail(kExitFailure, TooLargeMessage(geometry) + "; nothing written");
-    const auto png = EncodePng(*image, CVLPngColor::Rgba32, request.png);
-    if (!png)
-        return Fail(kExitFailure, "could not encode the PNG image");
-    const std::string error = output == "-" ? WriteToStdout(*png) : WriteOutputFile(output, *png);
+    const CVLEncoded encoded = EncodeImage(*image, request.encode);
+    const std::string format = ImageFormatName(request.encode.format);
+    switch (encoded.status) {
+        case CVLEncodeStatus::Ok:
+            break;
+        case CVLEncodeStatus::Transparent:
+            return Fail(kExitFailure,
+                        "the image has transparent pixels, which JPEG cannot hold: give --flatten COLOR"
+                        " (such as --flatten white) to lay it on a colour, or write PNG or WebP;"
+                        " nothing written to " +
+                            Quote(output));
+        case CVLEncodeStatus::TooLarge:
+            return Fail(kExitFailure, "the image is " + std::to_string(image->Width()) + " x " +
+                                          std::to_string(image->Height()) + " pixels; " + format + " holds at most " +
+                                          std::to_string(kMaxWebpSide) +
+                                          " a side: write PNG instead (nothing written)");
+        case CVLEncodeStatus::Failed:
+            return Fail(kExitFailure, "could not encode the " + format + " image");
+    }
+    const std::string error = output == "-" ? WriteToStdout(encoded.bytes) : WriteOutputFile(output, encoded.bytes);
     if (!error.empty())
         return Fail(kExitFailure, "cannot write " + Quote(output) + ": " + error);
     return 0;
@@ -93,6 +110,10 @@ int main(int argc, char** argv)
         const CCommandResult result = RunProfileAction(request, storeFolder, std::cout);
         return result.Ok() ? 0 : Fail(result.status, result.message);
     }
+    // Refused before anything is done: saving a profile alone writes no image.
+    const bool writesImage = !request.saveProfile || request.text || request.textFile;
+    if (const std::string error = ChooseOutputFormat(request, request.output); writesImage && !error.empty())
+        return Fail(kExitUsage, error);
     if (const CCommandResult loaded = LoadRequestedProfile(request, storeFolder); !loaded.Ok())
         return Fail(loaded.status, loaded.message);
     if (const std::string error = LoadRequestedTextures(request); !error.empty())
@@ -104,6 +125,9 @@ int main(int argc, char** argv)
         if (!request.text && !request.textFile)
             return 0;
     }
+
+    for (const std::string& warning : IgnoredAlphaWarnings(*request.params))
+        std::cerr << "vitrelle-render: " << warning << "\n";
 
     std::string utf8;
     if (request.text) {

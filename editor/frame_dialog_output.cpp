@@ -1,7 +1,7 @@
 #include "frame_dialog_output.h"
 
 #include "commands.h"
-#include "gfx/png_writer.h"
+#include "image_encode.h"
 #include "image_output.h"
 #include "io/output_file.h"
 #include "prompts.h"
@@ -17,13 +17,19 @@ namespace vitrelle {
 
 namespace {
 
-CFileChoice PngChoice(const QString& initialName)
+// The formats a saved image can have; the chosen name's extension decides which is written.
+CFileChoice ImageChoice(const QString& initialName)
 {
     return CFileChoice{{{QStringLiteral("pngファイル(*.png)"), QStringLiteral("*.png")},
+                        {QStringLiteral("webpファイル(*.webp)"), QStringLiteral("*.webp")},
+                        {QStringLiteral("jpegファイル(*.jpg;*.jpeg)"), QStringLiteral("*.jpg *.jpeg")},
                         {QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*")}},
                        initialName,
                        QStringLiteral("png")};
 }
+
+// The colour a transparent image is laid on for JPEG, which holds no alpha.
+constexpr std::uint32_t kJpegBackground = 0xFFFFFFFF;
 
 // The wait cursor for as long as it lives.
 class CWaitCursor {
@@ -78,14 +84,39 @@ bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
     CPrompts* prompts = dialog_.Context().prompts;
     if (prompts == nullptr)
         return false;
-    const std::optional<QString> path = prompts->ChooseSaveFile(&dialog_, PngChoice(lastSavePath_));
+    const std::optional<QString> path = prompts->ChooseSaveFile(&dialog_, ImageChoice(lastSavePath_));
     if (!path)
         return false;
     lastSavePath_ = *path;
-    // Saved files are kept: they get the smaller encoding. The file is replaced in one step, so
-    // a failed write leaves an older file of that name as it was.
-    const auto png = EncodePng(*image, CVLPngColor::Rgba32, CVLPngOptions::Small());
-    if (!png || !WriteOutputFile(path->toStdString(), *png).empty()) {
+    const std::string file = path->toStdString();
+    // A name without an extension gets PNG, as before; another extension is never written as PNG.
+    const std::optional<CVLImageFormat> format =
+        HasFileExtension(file) ? ImageFormatOfPath(file) : std::optional(CVLImageFormat::Png);
+    if (!format) {
+        prompts->ShowMessage(&dialog_, QStringLiteral("保存できるのは png、webp、jpg、jpeg の画像だけです。"
+                                                      "ファイル名の拡張子をどれかにしてください。"));
+        return false;
+    }
+    // Saved files are kept: they get the smaller encoding. JPEG holds no alpha: the user decides
+    // whether a transparent image is laid on white.
+    CVLEncodeOptions options;
+    options.format = *format;
+    options.smallPng = true;
+    if (*format == CVLImageFormat::Jpeg && !image->IsFullyOpaque()) {
+        if (prompts->Ask(&dialog_,
+                         QStringLiteral("JPEGには透明な部分を保存できません。透明な部分を白で塗って保存しますか？"),
+                         CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
+            return false;
+        options.flatten = kJpegBackground;
+    }
+    // The file is replaced in one step, so a failed write leaves an older file of that name as it was.
+    const CVLEncoded encoded = EncodeImage(*image, options);
+    if (encoded.status == CVLEncodeStatus::TooLarge) {
+        prompts->ShowMessage(
+            &dialog_, QStringLiteral("webpの画像は縦横%1ピクセルまでです。pngで保存してください。").arg(kMaxWebpSide));
+        return false;
+    }
+    if (!encoded.Ok() || !WriteOutputFile(file, encoded.bytes).empty()) {
         prompts->ShowMessage(&dialog_, QStringLiteral("保存できませんでした。"));
         return false;
     }

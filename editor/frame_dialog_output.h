@@ -12,7 +12,7 @@ namespace vitrelle {
 class CVLBitmap;
 class CVitrelleFrameDialog;
 
-// The editing dialog's image output: saving the preview's image as PNG, copying it to the
+// The editing dialog's image output: saving the preview's image as PNG, WebP or JPEG, copying it to the
 // clipboard, and whether closing would lose an image that differs from the one saved last.
 class CFrameDialogOutput {
 public:

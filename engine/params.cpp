@@ -16,6 +16,27 @@ CVLParams::CVLParams() : canvasFill(this, false), textFill(this, true), shadowFi
     SetStyle(kPlain);
 }
 
+std::vector<CVLParams::ColourPart> CVLParams::TranslucentPartsDrawnOpaque() const
+{
+    const auto translucent = [](const CVLBrushInfo& fill) {
+        return !fill.alphaAllowed && (fill.fillType != CVLBrushInfo::kTexture || fill.texture) && !fill.IsOpaque();
+    };
+    const bool outlined = style == kOutline || style == kOutline2;
+    const bool shadowed = style == kShadow || style == kShadow2;
+    std::vector<ColourPart> parts;
+    if (translucent(textFill))
+        parts.push_back(ColourPart::TextFill);
+    if (outlined && !outlineAlphaAllowed && AlphaOf(outlineColor) != 0xff)
+        parts.push_back(ColourPart::Outline);
+    if (style == kOutline2 && !outline2AlphaAllowed && AlphaOf(outline2Color) != 0xff)
+        parts.push_back(ColourPart::Outline2);
+    if (shadowed && translucent(shadowFill))
+        parts.push_back(ColourPart::Shadow);
+    if (style == kShadow2 && translucent(shadow2Fill))
+        parts.push_back(ColourPart::Shadow2);
+    return parts;
+}
+
 void CVLParams::SetStyle(std::int32_t s)
 {
     style = s;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vitrelle {
 
@@ -64,6 +65,12 @@ public:
     bool32 shadow2AlphaAllowed = 0;
     // The settings stored apart from the classic record (see CVLExtraParams).
     CVLExtraParams extra;
+
+    // A part of the image with a colour or fill of its own.
+    enum class ColourPart { TextFill, Outline, Outline2, Shadow, Shadow2 };
+    // The parts the style draws whose colour or fill is translucent although the style ignores
+    // its alpha: they come out opaque. A texture fill counts once its picture is loaded.
+    std::vector<ColourPart> TranslucentPartsDrawnOpaque() const;
 
     // Sets `style` and the transparency permissions that go with it.
     void SetStyle(std::int32_t s);

@@ -27,8 +27,20 @@ std::optional<QString> RunFileDialog(QWidget* parent, const CFileChoice& choice,
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(NameFilters(choice));
+    const QStringList filters = NameFilters(choice);
+    dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(choice.defaultExtension);
+    // A name typed without an extension gets the chosen type's, so that the type decides the format.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& selected) {
+        const qsizetype index = filters.indexOf(selected);
+        if (index < 0)
+            return;
+        const QString first = choice.filters[std::size_t(index)].patterns.section(QLatin1Char(' '), 0, 0);
+        if (first.startsWith(QStringLiteral("*.")) && first.size() > 2)
+            dialog.setDefaultSuffix(first.mid(2));
+        else
+            dialog.setDefaultSuffix(choice.defaultExtension);
+    });
     if (!choice.initialName.isEmpty()) {
         dialog.selectFile(choice.initialName);
     }

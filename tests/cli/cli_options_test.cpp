@@ -19,7 +19,7 @@ TEST(ColorArgumentTest, ReadsSixOrEightHexDigits)
     EXPECT_EQ(ParseColorArgument("ff8000"), 0xffff8000u);
     EXPECT_EQ(ParseColorArgument("#80FF8000"), 0x80ff8000u);
     EXPECT_EQ(ParseColorArgument("#00000000"), 0u);
-    for (const char* bad : {"#GGG", "#12345", "#1234567", "", "#", "red", "#FF8000 ", "0x123456"})
+    for (const char* bad : {"#GGG", "#12345", "#1234567", "", "#", "redd", "#FF8000 ", "0x123456"})
         EXPECT_FALSE(ParseColorArgument(bad)) << bad;
 }
 
@@ -33,8 +33,47 @@ TEST(FillArgumentTest, ReadsColoursAndGradients)
     EXPECT_EQ(ParseFillArgument("#123456", p.textFill), "");
     EXPECT_EQ(p.textFill.fillType, CVLBrushInfo::kSolid);
     EXPECT_EQ(p.textFill.color, 0xff123456u);
-    for (const char* bad : {"gradient:#FF0000", "gradient:#FF0000,#00FF00,#0000FF", "gradient:", "blue"})
+    for (const char* bad : {"gradient:#FF0000", "gradient:#FF0000,#00FF00,#0000FF", "gradient:", "bleu"})
         EXPECT_NE(ParseFillArgument(bad, p.textFill), "") << bad;
+}
+
+// The commas inside rgb() do not split a gradient or an outline.
+TEST(FillArgumentTest, EveryColourFormWorksInGradientsAndOutlines)
+{
+    CVLParams p;
+    EXPECT_EQ(ParseFillArgument("gradient:rgb(255,0,0),rgba(0,0,255,0.5)", p.textFill), "");
+    EXPECT_EQ(p.textFill.gradientColor1, 0xffff0000u);
+    EXPECT_EQ(p.textFill.gradientColor2, 0x800000ffu);
+    EXPECT_EQ(ParseFillArgument("gradient:navy,#F80", p.textFill), "");
+    EXPECT_EQ(p.textFill.gradientColor1, 0xff000080u);
+    EXPECT_EQ(p.textFill.gradientColor2, 0xffff8800u);
+    EXPECT_EQ(ParseFillArgument("Transparent", p.canvasFill), "");
+    EXPECT_EQ(p.canvasFill.color, 0x00000000u);
+
+    CRenderRequest r;
+    std::vector<const char*> args = {"--outline", "rgba(255,255,0,0.5),2.5", "--outline2", "rgb(0 128 0)"};
+    args.insert(args.begin(), "vitrelle-render");
+    ASSERT_EQ(ParseCommandLine(int(args.size()), args.data(), r), "");
+    EXPECT_EQ(r.params->outlineColor, 0x80ffff00u);
+    EXPECT_EQ(r.params->outlineWidth, 2.5f);
+    EXPECT_EQ(r.params->outline2Color, 0xff008000u);
+}
+
+// Every option that takes a colour says how colours are written, alpha first, when one is refused.
+TEST(FillArgumentTest, EveryColourErrorStatesTheAlphaFirstRule)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--fill", "#FF00008"},       {"--fill", "rgb(1,2)"},
+        {"--canvas", "gradient:red"}, {"--shadow", "gradient:red,rgb(300,0,0)"},
+        {"--outline", "redd,2"},      {"--outline2", "red,2,3"},
+        {"--flatten", "#80FFFFFF"},   {"--flatten", "whitish"},
+    };
+    for (auto args : cases) {
+        args.insert(args.begin(), "vitrelle-render");
+        CRenderRequest r;
+        const std::string error = ParseCommandLine(int(args.size()), args.data(), r);
+        EXPECT_NE(error.find("#80FF0000 is half-transparent red"), std::string::npos) << args[1] << ": " << error;
+    }
 }
 
 TEST(CommandLineTest, EveryFieldOptionReachesTheRecord)
@@ -155,9 +194,107 @@ TEST(CommandLineTest, HelpDocumentsEveryOption)
          {"--output", "--text",         "--text-file", "--batch",         "--font",           "--size",    "--bold",
           "--italic", "--underline",    "--strikeout", "--style",         "--fill",           "--shadow",  "--shadow2",
           "--canvas", "--outline",      "--outline2",  "--shadow-offset", "--shadow2-offset", "--margins", "--rotate",
-          "--aspect", "--line-spacing", "--align",     "--quality"})
+          "--aspect", "--line-spacing", "--align",     "--quality",       "--format",         "--flatten"})
         EXPECT_NE(usage.find(std::string(name) + " "), std::string::npos) << name;
+    EXPECT_NE(usage.find("#AARRGGBB with alpha FIRST (#80FF0000 is half-transparent red"), std::string::npos);
+    for (const char* form : {"#RGB", "rgb(255,0,0)", "rgba(255,0,0,0.5)", "transparent", ".webp", ".jpg"})
+        EXPECT_NE(usage.find(form), std::string::npos) << form;
 }
+
+TEST(CommandLineTest, ImageOptionsReachTheEncoder)
+{
+    CRenderRequest r;
+    ASSERT_EQ(Parse({"--format", "WebP", "--quality", "75", "--flatten", "rgb(0,0,128)", "--quality", "sharp"}, r), "");
+    EXPECT_EQ(r.format, CVLImageFormat::Webp);
+    EXPECT_EQ(r.encode.quality, 75);
+    EXPECT_EQ(r.encode.flatten, 0xff000080u);
+    EXPECT_EQ(r.params->quality, 0) << "a word still sets the glyph quality";
+    CRenderRequest defaults;
+    ASSERT_EQ(Parse({}, defaults), "");
+    EXPECT_EQ(defaults.format, std::nullopt);
+    EXPECT_EQ(defaults.encode.quality, std::nullopt);
+    EXPECT_EQ(defaults.encode.flatten, std::nullopt);
+    for (const std::vector<const char*>& bad : std::vector<std::vector<const char*>>{
+             {"--format", "gif"}, {"--quality", "101"}, {"--quality", "-1"}, {"--flatten", "transparent"}}) {
+        CRenderRequest refused;
+        EXPECT_NE(Parse(bad, refused), "") << bad[0] << " " << bad[1];
+    }
+}
+
+struct OutputFormatCase {
+    const char* output;
+    std::optional<CVLImageFormat> given;   // --format
+    std::optional<CVLImageFormat> chosen;  // nullopt: refused
+};
+
+class OutputFormat : public ::testing::TestWithParam<OutputFormatCase> {};
+
+TEST_P(OutputFormat, FollowsTheExtensionUnlessGiven)
+{
+    CRenderRequest r;
+    r.format = GetParam().given;
+    r.encode.format = CVLImageFormat::Webp;  // whatever was there before is replaced
+    const std::string error = ChooseOutputFormat(r, GetParam().output);
+    if (GetParam().chosen) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(r.encode.format, *GetParam().chosen);
+    } else {
+        EXPECT_EQ(error, "cannot tell the image format from the name \"" + std::string(GetParam().output) +
+                             "\": known extensions are .png, .webp, .jpg and .jpeg (or give --format png|webp|jpeg)");
+    }
+}
+
+using F = CVLImageFormat;
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutputFormat,
+    ::testing::Values(OutputFormatCase{"a.png", std::nullopt, F::Png},
+                      OutputFormatCase{"a.WEBP", std::nullopt, F::Webp},
+                      OutputFormatCase{"a.jpg", std::nullopt, F::Jpeg},
+                      OutputFormatCase{"a.Jpeg", std::nullopt, F::Jpeg}, OutputFormatCase{"-", std::nullopt, F::Png},
+                      OutputFormatCase{"-", F::Jpeg, F::Jpeg}, OutputFormatCase{"no-extension", std::nullopt, F::Png},
+                      OutputFormatCase{"a.png", F::Webp, F::Webp}, OutputFormatCase{"a.gif", F::Png, F::Png},
+                      OutputFormatCase{"a.gif", std::nullopt, std::nullopt},
+                      OutputFormatCase{"no-such-folder/a.txt", std::nullopt, std::nullopt},
+                      OutputFormatCase{"a.png.bak", std::nullopt, std::nullopt}));
+
+struct AlphaWarningCase {
+    const char* name;
+    std::vector<const char*> args;
+    std::vector<std::string> warnings;
+};
+
+class AlphaWarnings : public ::testing::TestWithParam<AlphaWarningCase> {};
+
+TEST_P(AlphaWarnings, NameTheOptionWhoseAlphaTheStyleIgnores)
+{
+    CRenderRequest r;
+    ASSERT_EQ(Parse(GetParam().args, r), "");
+    EXPECT_EQ(IgnoredAlphaWarnings(*r.params), GetParam().warnings);
+}
+
+std::string Warning(const char* option, const char* style)
+{
+    return std::string("warning: ") + option + " is translucent, but the " + style +
+           " style ignores its alpha and draws it opaque";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AlphaWarnings,
+    ::testing::Values(
+        AlphaWarningCase{"PlainKeepsAlpha", {"--fill", "#80FF0000"}, {}},
+        AlphaWarningCase{"OpaqueColours", {"--style", "outline2", "--fill", "red", "--outline", "blue"}, {}},
+        AlphaWarningCase{"OutlineFill", {"--style", "outline", "--fill", "#80FF0000"}, {Warning("--fill", "outline")}},
+        AlphaWarningCase{"TranslucentGradient",
+                         {"--style", "shadow", "--fill", "gradient:red,rgba(0,0,0,0.5)"},
+                         {Warning("--fill", "shadow")}},
+        AlphaWarningCase{"Outlines",
+                         {"--style", "outline2", "--outline", "rgba(0,0,0,0.5)", "--outline2", "#10FFFFFF"},
+                         {Warning("--outline", "outline2"), Warning("--outline2", "outline2")}},
+        AlphaWarningCase{"UnusedOutline2", {"--style", "outline", "--outline2", "#10FFFFFF"}, {}},
+        AlphaWarningCase{"UnusedOutline", {"--style", "shadow", "--outline", "#10FFFFFF"}, {}},
+        AlphaWarningCase{
+            "ShadowsKeepAlpha", {"--style", "shadow2", "--shadow", "#80000000", "--shadow2", "#80000000"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vitrelle

@@ -121,7 +121,9 @@ const CMessageCase kMessageCases[] = {
     {"BadColour",
      {"--fill", "#12\n34"},
      2,
-     "vitrelle-render: not a colour or fill: \"#12\\n34\" (use #RRGGBB, #AARRGGBB or gradient:COLOR1,COLOR2)\n",
+     "vitrelle-render: not a colour or fill: \"#12\\n34\": \"\\n\" at character 4 is not a hex digit; a FILL is a"
+     " colour, gradient:COLOR1,COLOR2 or texture:FILE, and colours are #RRGGBB, #RGB, #AARRGGBB (alpha first:"
+     " #80FF0000 is half-transparent red), a CSS name (red, transparent), rgb(255,0,0) or rgba(255,0,0,0.5)\n",
      ""},
     {"ProfileFileNotUtf8Path",
      {"--profile-file", "absent\xff.vitrprof", "x"},

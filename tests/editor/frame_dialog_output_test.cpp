@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "image_output.h"
+#include "support/image_decode.h"
 #include "support/png_read.h"
 
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,9 +33,11 @@ TEST_F(OutputTest, SavingWritesA32BitPngAndRemembersWhatWasSaved)
 
     ASSERT_EQ(prompts.fileChoices.size(), 1u);
     EXPECT_EQ(prompts.fileChoices[0].defaultExtension, "png");
-    ASSERT_EQ(prompts.fileChoices[0].filters.size(), 2u);
+    ASSERT_EQ(prompts.fileChoices[0].filters.size(), 4u);
     EXPECT_EQ(prompts.fileChoices[0].filters[0].description, "pngファイル(*.png)");
-    EXPECT_EQ(prompts.fileChoices[0].filters[1].description, "すべてのファイル(*.*)");
+    EXPECT_EQ(prompts.fileChoices[0].filters[1].patterns, "*.webp");
+    EXPECT_EQ(prompts.fileChoices[0].filters[2].patterns, "*.jpg *.jpeg");
+    EXPECT_EQ(prompts.fileChoices[0].filters[3].description, "すべてのファイル(*.*)");
     const auto png = ReadPngFile(path.toStdString());
     ASSERT_TRUE(png);
     EXPECT_EQ(png->colorType, 6) << "always RGBA";
@@ -67,6 +71,87 @@ TEST_F(OutputTest, SavingOntoALinkWritesItsTargetAndKeepsTheLink)
     EXPECT_EQ(png->width, Image()->Width());
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
 }
+
+enum class SavedAs { Nothing, Png, Webp, Jpeg };
+
+struct SaveFormatCase {
+    const char* label;
+    const char* name;
+    bool opaqueCanvas;
+    std::deque<CPrompts::CAnswer> answers;
+    SavedAs saved;
+    bool asked;           // the question about laying a transparent image on white
+    const char* message;  // "" when none
+};
+
+const QString kJpegQuestion =
+    QStringLiteral("JPEGには透明な部分を保存できません。透明な部分を白で塗って保存しますか？");
+
+class SaveFormat : public OutputTest, public ::testing::WithParamInterface<SaveFormatCase> {};
+
+TEST_P(SaveFormat, TheNamesExtensionChoosesTheFormat)
+{
+    const SaveFormatCase& c = GetParam();
+    TypeText(QStringLiteral("Format"));
+    Type(CFrameId::kMarginLeft, QStringLiteral("3"));
+    Params().canvasFill.color = c.opaqueCanvas ? 0xFF336699 : 0x00000000;
+    dialog->RenderCurrent();
+    const std::string path = (temp / c.name).string();
+    prompts.fileNames = {QString::fromStdString(path)};
+    prompts.answers = c.answers;
+    QSignalSpy saved(dialog.get(), &CVitrelleFrameDialog::imageSaved);
+    dialog->OnSaveImage();
+
+    EXPECT_EQ(prompts.questions.contains(kJpegQuestion), c.asked);
+    EXPECT_EQ(prompts.messages, std::string(c.message).empty() ? QStringList() : QStringList{c.message});
+    EXPECT_EQ(saved.count(), c.saved == SavedAs::Nothing ? 0 : 1);
+    const ARGB corner = c.opaqueCanvas ? 0xFF336699 : c.saved == SavedAs::Jpeg ? 0xFFFFFFFF : 0x00000000;
+    std::optional<test::CDecodedImage> image;
+    switch (c.saved) {
+        case SavedAs::Nothing:
+            EXPECT_FALSE(std::filesystem::exists(path));
+            return;
+        case SavedAs::Png:
+            if (const auto png = ReadPngFile(path))
+                image = test::CDecodedImage{png->width, png->height, true, true, png->pixels};
+            break;
+        case SavedAs::Webp:
+            image = test::DecodeWebp(test::ReadFileBytes(path));
+            if (image) {
+                EXPECT_TRUE(image->lossless);
+                EXPECT_EQ(image->pixels, Image()->StraightPixels());
+            }
+            break;
+        case SavedAs::Jpeg:
+            image = test::ReadJpegFile(path);
+            break;
+    }
+    ASSERT_TRUE(image) << "not the format of the extension";
+    EXPECT_EQ(image->width, Image()->Width());
+    EXPECT_EQ(image->height, Image()->Height());
+    for (int shift : {0, 8, 16, 24})
+        EXPECT_NEAR(int(image->At(0, 0) >> shift & 0xff), int(corner >> shift & 0xff), 3)
+            << std::hex << image->At(0, 0);
+}
+
+using A = CPrompts::CAnswer;
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveFormat,
+    ::testing::Values(SaveFormatCase{"Webp", "x.webp", false, {}, SavedAs::Webp, false, ""},
+                      SaveFormatCase{"WebpInCapitals", "x.WebP", false, {}, SavedAs::Webp, false, ""},
+                      SaveFormatCase{"OpaqueJpeg", "x.jpg", true, {}, SavedAs::Jpeg, false, ""},
+                      SaveFormatCase{"JpegOnWhite", "x.jpeg", false, {A::Yes}, SavedAs::Jpeg, true, ""},
+                      SaveFormatCase{"JpegDeclined", "x.jpg", false, {A::No}, SavedAs::Nothing, true, ""},
+                      SaveFormatCase{"NoExtensionIsPng", "x", false, {}, SavedAs::Png, false, ""},
+                      SaveFormatCase{"UnknownExtension",
+                                     "x.gif",
+                                     false,
+                                     {},
+                                     SavedAs::Nothing,
+                                     false,
+                                     "保存できるのは png、webp、jpg、jpeg の画像だけです。"
+                                     "ファイル名の拡張子をどれかにしてください。"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(OutputTest, TheCloseQuestionAndItsThreeAnswers)
 {

@@ -184,6 +184,11 @@ int main(int argc, char** argv)
         {"whole", "texture:o.png,whole"},
         {"line", "texture:t.png,line"},
         {"bad", "#12345G"},
+        {"short-hex", "#F80"},
+        {"name", "RebeccaPurple"},
+        {"rgba", "rgba(255,0,0,0.5)"},
+        {"rgb-space", "rgb(100% 50% 0 / 25%)"},
+        {"gradient-rgb", "gradient:rgb(1,2,3),navy"},
     };
     for (const auto& [name, text] : fills)
         Save(root / "fill_argument", name, Bytes(text.begin(), text.end()));
