@@ -77,24 +77,8 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
     connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(),
             [frame = frame_.get()](QSessionManager&) { frame->OnEndSession(); });
 
-    // Export files are imported once the window is up; any other file only names the document, as
-    // it stands for the image saved last time. What cannot be used is reported, and the program
-    // starts all the same.
     QStringList profileFiles;
-    QStringList problems;
-    for (const QString& argument : files) {
-        const CCommandLineFile file = CCommandLineFile::Examine(argument);
-        if (file.kind == CCommandLineFile::CKind::Profiles) {
-            profileFiles << file.path;
-        } else if (file.kind == CCommandLineFile::CKind::Image) {
-            if (document_->PathName().isEmpty()) {
-                document_->SetPathName(file.path);
-            }
-        } else {
-            std::fprintf(stderr, "%s\n", file.TerminalMessage().toLocal8Bit().constData());
-            problems << file.UserMessage();
-        }
-    }
+    const QStringList problems = SortCommandLineFiles(files, profileFiles);
 
     if (Get(*store_, kInstalled) != 0) {
         frame_->RemoveMenuCommand(kCommandRemoveSettings);
@@ -125,6 +109,28 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
         QTimer::singleShot(0, this, [this, profileFiles] { ImportProfileFiles(profileFiles); });
     }
     return true;
+}
+
+QStringList CVitrelleApp::SortCommandLineFiles(const QStringList& files, QStringList& profileFiles)
+{
+    // Export files are imported once the window is up; any other file only names the document, as
+    // it stands for the image saved last time. What cannot be used is reported, and the program
+    // starts all the same.
+    QStringList problems;
+    for (const QString& argument : files) {
+        const CCommandLineFile file = CCommandLineFile::Examine(argument);
+        if (file.kind == CCommandLineFile::CKind::Profiles) {
+            profileFiles << file.path;
+        } else if (file.kind == CCommandLineFile::CKind::Image) {
+            if (document_->PathName().isEmpty()) {
+                document_->SetPathName(file.path);
+            }
+        } else {
+            std::fprintf(stderr, "%s\n", file.TerminalMessage().toLocal8Bit().constData());
+            problems << file.UserMessage();
+        }
+    }
+    return problems;
 }
 
 void CVitrelleApp::ImportProfileFiles(const QStringList& paths)

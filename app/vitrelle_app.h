@@ -66,6 +66,10 @@ public:
 private:
     void OnApplicationCommand(int command);
     void ReportStoreProblems();
+    // Sorts the files named on the command line: export files go to `profileFiles`, the first
+    // image names the document, and each file that cannot be used is reported on standard error
+    // and gets a sentence in the list returned for the message box.
+    QStringList SortCommandLineFiles(const QStringList& files, QStringList& profileFiles);
     // The import dialog for each file in turn, while the main window is open.
     void ImportProfileFiles(const QStringList& paths);
 
