@@ -27,7 +27,7 @@ constexpr CDialogTemplate kTemplate{100, "バージョン情報", "MS UI Gothic"
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+CAboutDlg::CAboutDlg(QWidget* parent, bool offersHomePage) : QDialog(parent)
 {
     setObjectName(QString::number(kTemplate.id));
     setWindowTitle(QString::fromUtf8(kTemplate.caption));
@@ -41,6 +41,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     }
     if (auto* homePage = FindControl<QPushButton>(this, kCommandHomePage)) {
         homePage->setAutoDefault(false);
+        homePage->setVisible(offersHomePage);
         connect(homePage, &QPushButton::clicked, this, &CAboutDlg::homePageRequested);
     }
 }

@@ -12,7 +12,8 @@ public:
     // The label that shows the version text.
     static constexpr int kVersionLabel = 1151;
 
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    // Without a home page (`offersHomePage` false) its button is hidden.
+    explicit CAboutDlg(QWidget* parent = nullptr, bool offersHomePage = true);
 
     // "Version 1.0.0.1 64bit版": the version text and the build's word size.
     static QString VersionText();

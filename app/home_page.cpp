@@ -6,12 +6,17 @@ namespace vitrelle {
 
 QString HomePageBase()
 {
-    return QStringLiteral(VITRELLE_HOMEPAGE_BASE);
+    return QStringLiteral(VITRELLE_HOME_PAGE).trimmed();
+}
+
+bool OffersHomePage(const QString& base)
+{
+    return !base.trimmed().isEmpty();
 }
 
 QUrl HomePageUrl(const QString& base)
 {
-    return QUrl(base + QString::fromUtf8(kVersionText));
+    return QUrl(base.trimmed() + QString::fromUtf8(kVersionText));
 }
 
 }  // namespace vitrelle

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -64,12 +65,17 @@ bool DisplayReachable()
 }
 
 constexpr char kUsage[] =
-    "Usage: vitrelle [FILE]\n"
+    "Usage: vitrelle [FILE...]\n"
     "The desktop program of Vitrelle (ヴィトレル): type lines of text, choose the font, fills, outlines\n"
     "or shadows and the layout, and save the image as a transparent PNG or copy it.\n"
     "\n"
+    "A profile export file (.vitrprof) given as FILE, as a path or a file:// address, opens the\n"
+    "import dialog for its profiles once the window is up. Any other file is reported, and the\n"
+    "program starts as usual.\n"
+    "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
+    "      --         take every later argument as a FILE\n"
     "\n"
     "Settings and profiles are kept in $XDG_CONFIG_HOME/Quillmere/ヴィトレル(x64)/ (~/.config when\n"
     "unset), shared with vitrelle-render, which makes the same images on the command line.\n";
@@ -90,6 +96,27 @@ int AnswerInformationOptions(int argc, char** argv)
     return -1;
 }
 
+// The files named on the command line (after Qt took its own options). An option of ours would
+// have been answered already, so anything else that looks like one is a mistake; after "--"
+// every argument is a file. Nothing on an unknown option.
+std::optional<QStringList> FileArguments(const QStringList& arguments)
+{
+    QStringList files;
+    bool options = true;
+    for (const QString& argument : arguments) {
+        if (options && argument == QStringLiteral("--")) {
+            options = false;
+        } else if (options && argument.startsWith(u'-') && argument.size() > 1) {
+            std::fprintf(stderr, "vitrelle: unknown option %s (vitrelle --help lists them)\n",
+                         argument.toLocal8Bit().constData());
+            return std::nullopt;
+        } else {
+            files << argument;
+        }
+    }
+    return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -104,8 +131,12 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication qtApp(argc, argv);
+    const std::optional<QStringList> files = FileArguments(QApplication::arguments().mid(1));
+    if (!files) {
+        return 2;
+    }
     vitrelle::CVitrelleApp app;
-    if (!app.InitInstance(QApplication::arguments().mid(1))) {
+    if (!app.InitInstance(*files)) {
         return 1;
     }
     const int exitCode = QApplication::exec();

@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
+#include <QList>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -64,6 +66,7 @@ CMainFrame::CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEdi
     CreateMenu();
     CreateStatusBar();
     view_ = new CVitrelleView(context, this);
+    CreateShortcuts();
     setCentralWidget(view_);
     document_.SetView(view_);
     setWindowTitle(document_.Caption());
@@ -101,6 +104,46 @@ void CMainFrame::CreateMenu()
     }
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    }
+}
+
+void CMainFrame::CreateShortcuts()
+{
+    // The platform's keys where it names them, with the usual key beside them.
+    const auto keys = [](QKeySequence::StandardKey standard, QKeySequence usual) {
+        QList<QKeySequence> list = QKeySequence::keyBindings(standard);
+        if (!list.contains(usual))
+            list.append(usual);
+        return list;
+    };
+    // The menu shows these beside the items. Ctrl+C alone is the copy key filter's: a text
+    // selection keeps it for the text.
+    if (QAction* copy = Action(kCommandCopyImage))
+        copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    if (QAction* exit = Action(kCommandExit))
+        exit->setShortcuts(keys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+
+    // The preview's zoom has no menu; its keys belong to the window. Ctrl+= is Ctrl++ without Shift.
+    struct CZoomKey {
+        const char* name;
+        QKeySequence::StandardKey standard;
+        QKeySequence usual;
+        int direction;
+    };
+    const CZoomKey zoomKeys[] = {
+        {"zoomIn", QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
+        {"zoomOut", QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus), -1},
+    };
+    for (const CZoomKey& zoom : zoomKeys) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(zoom.name));
+        action->setShortcuts(keys(zoom.standard, zoom.usual));
+        const int direction = zoom.direction;
+        connect(action, &QAction::triggered, this, [this, direction] {
+            if (CVLCtrl* preview = view_->Dialog()->PreviewControl())
+                preview->StepZoom(direction);
+        });
+        addAction(action);
     }
 }
 

@@ -62,6 +62,7 @@ protected:
 
 private:
     void CreateMenu();
+    void CreateShortcuts();
     void CreateStatusBar();
     void OnCommand(int command);
     int TitleBarHeight() const;

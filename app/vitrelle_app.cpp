@@ -4,10 +4,13 @@
 
 #include "about_dlg.h"
 #include "app_identity.h"
+#include "command_line_file.h"
 #include "commands.h"
+#include "copy_key_filter.h"
 #include "home_page.h"
 #include "japanese_translations.h"
 #include "main_frame.h"
+#include "profile_transfer.h"
 #include "qt_prompts.h"
 #include "save_key_filter.h"
 #include "settings_keys.h"
@@ -18,9 +21,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
+
+#include <cstdio>
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitAppResources()
@@ -46,6 +51,9 @@ CVitrelleApp::~CVitrelleApp()
     if (saveKeyFilter_ != nullptr) {
         qApp->removeEventFilter(saveKeyFilter_);
     }
+    if (copyKeyFilter_ != nullptr) {
+        qApp->removeEventFilter(copyKeyFilter_);
+    }
 }
 
 bool CVitrelleApp::InitInstance(const QStringList& files)
@@ -69,19 +77,14 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
     connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(),
             [frame = frame_.get()](QSessionManager&) { frame->OnEndSession(); });
 
-    if (!files.isEmpty()) {
-        // The file is only named, never read: it stands for the image saved last time.
-        const QFileInfo file(files.constFirst());
-        if (!file.isFile()) {
-            prompts_->ShowMessage(nullptr,
-                                  QStringLiteral("ファイルが見つかりません。\n%1").arg(file.absoluteFilePath()));
-            return false;
-        }
-        document_->SetPathName(file.absoluteFilePath());
-    }
+    QStringList profileFiles;
+    const QStringList problems = SortCommandLineFiles(files, profileFiles);
 
     if (Get(*store_, kInstalled) != 0) {
         frame_->RemoveMenuCommand(kCommandRemoveSettings);
+    }
+    if (!OffersHomePage(HomePage())) {
+        frame_->RemoveMenuCommand(kCommandHomePage);
     }
 
     saveKeyFilter_ = new CSaveKeyFilter(
@@ -92,11 +95,52 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
         },
         this);
     qApp->installEventFilter(saveKeyFilter_);
+    copyKeyFilter_ = new CCopyKeyFilter(
+        frame_.get(), [this] { return frame_ && frame_->ExecuteCommand(kCommandCopyImage); }, this);
+    qApp->installEventFilter(copyKeyFilter_);
 
     frame_->RestoreWindowPlacement();
     frame_->show();
     ReportStoreProblems();
+    if (!problems.isEmpty()) {
+        prompts_->ShowMessage(frame_.get(), problems.join(QStringLiteral("\n\n")));
+    }
+    if (!profileFiles.isEmpty()) {
+        QTimer::singleShot(0, this, [this, profileFiles] { ImportProfileFiles(profileFiles); });
+    }
     return true;
+}
+
+QStringList CVitrelleApp::SortCommandLineFiles(const QStringList& files, QStringList& profileFiles)
+{
+    // Export files are imported once the window is up; any other file only names the document, as
+    // it stands for the image saved last time. What cannot be used is reported, and the program
+    // starts all the same.
+    QStringList problems;
+    for (const QString& argument : files) {
+        const CCommandLineFile file = CCommandLineFile::Examine(argument);
+        if (file.kind == CCommandLineFile::CKind::Profiles) {
+            profileFiles << file.path;
+        } else if (file.kind == CCommandLineFile::CKind::Image) {
+            if (document_->PathName().isEmpty()) {
+                document_->SetPathName(file.path);
+            }
+        } else {
+            std::fprintf(stderr, "%s\n", file.TerminalMessage().toLocal8Bit().constData());
+            problems << file.UserMessage();
+        }
+    }
+    return problems;
+}
+
+void CVitrelleApp::ImportProfileFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (!frame_ || !frame_->isVisible()) {
+            return;
+        }
+        ImportProfilesFromFile(*store_, *prompts_, frame_.get(), path);
+    }
 }
 
 void CVitrelleApp::ReportStoreProblems()
@@ -154,15 +198,23 @@ void CVitrelleApp::OnApplicationCommand(int command)
 
 void CVitrelleApp::OnAppAbout()
 {
-    CAboutDlg about(frame_.get());
+    CAboutDlg about(frame_.get(), OffersHomePage(HomePage()));
     connect(&about, &CAboutDlg::homePageRequested, this, &CVitrelleApp::OnHomePage);
     about.exec();
 }
 
+QString CVitrelleApp::HomePage() const
+{
+    return options_.homePageBase.value_or(HomePageBase());
+}
+
 void CVitrelleApp::OnHomePage()
 {
+    if (!OffersHomePage(HomePage())) {
+        return;
+    }
     // A browser that fails to start says so itself; the program shows nothing more.
-    prompts_->OpenUrl(HomePageUrl(options_.homePageBase.isEmpty() ? HomePageBase() : options_.homePageBase));
+    prompts_->OpenUrl(HomePageUrl(HomePage()));
 }
 
 void CVitrelleApp::OnRemoveSettings()

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace vitrelle {
 
@@ -17,12 +18,14 @@ class CPrompts;
 class CSettingsStore;
 class CVitrelleDoc;
 class CSaveKeyFilter;
+class CCopyKeyFilter;
 
 // Where the application keeps its settings and how it talks to the user; tests change both.
 struct CVitrelleAppOptions {
     std::filesystem::path settingsFolder;  // empty: the per-user default folder
     CPrompts* prompts = nullptr;           // null: real message boxes, file dialogs and browser
-    QString homePageBase;                  // empty: the build's setting
+    // None: the build's setting. Empty: the program has no home page.
+    std::optional<QString> homePageBase;
 };
 
 // The desktop program's application object: identity, settings store, the document, frame and
@@ -35,8 +38,10 @@ public:
     explicit CVitrelleApp(CVitrelleAppOptions options = {});
     ~CVitrelleApp() override;
 
-    // Opens the store, creates the main window and shows it. A file named on the command line
-    // becomes the document's name. False when the program cannot start.
+    // Opens the store, creates the main window and shows it. Profile export files named on the
+    // command line open the import dialog once the main window is up; an image names the document;
+    // anything else is reported (message box and standard error) and the program starts anyway.
+    // False when the program cannot start.
     bool InitInstance(const QStringList& files = {});
     // Everything after the main window has gone: the recent files are written, then the settings
     // are removed when the user asked for it. Returns the exit code to end with.
@@ -51,6 +56,8 @@ public:
     CPreviewBackground* PreviewBackground() const { return previewBackground_.get(); }
 
     bool RemoveSettingsOnExit() const { return removeSettingsOnExit_; }
+    // The home page's base address in use; empty when the program offers none.
+    QString HomePage() const;
 
     void OnAppAbout();
     void OnHomePage();
@@ -59,6 +66,12 @@ public:
 private:
     void OnApplicationCommand(int command);
     void ReportStoreProblems();
+    // Sorts the files named on the command line: export files go to `profileFiles`, the first
+    // image names the document, and each file that cannot be used is reported on standard error
+    // and gets a sentence in the list returned for the message box.
+    QStringList SortCommandLineFiles(const QStringList& files, QStringList& profileFiles);
+    // The import dialog for each file in turn, while the main window is open.
+    void ImportProfileFiles(const QStringList& paths);
 
     CVitrelleAppOptions options_;
     std::unique_ptr<CPrompts> ownPrompts_;
@@ -68,6 +81,7 @@ private:
     std::unique_ptr<CVitrelleDoc> document_;
     std::unique_ptr<CMainFrame> frame_;
     CSaveKeyFilter* saveKeyFilter_ = nullptr;
+    CCopyKeyFilter* copyKeyFilter_ = nullptr;
     // The preview's checkerboard colours, shared with the colour swatches; made before the frame.
     std::unique_ptr<CPreviewBackground> previewBackground_;
     bool removeSettingsOnExit_ = false;

@@ -5,12 +5,16 @@
 #include "image_output.h"
 #include "io/output_file.h"
 #include "prompts.h"
+#include "save_location.h"
+#include "settings_keys.h"
 #include "vitrelle_frame_dialog.h"
 #include "vl_ctrl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace vitrelle {
@@ -84,7 +88,7 @@ bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
     CPrompts* prompts = dialog_.Context().prompts;
     if (prompts == nullptr)
         return false;
-    const std::optional<QString> path = prompts->ChooseSaveFile(&dialog_, ImageChoice(lastSavePath_));
+    const std::optional<QString> path = prompts->ChooseSaveFile(&dialog_, ImageChoice(InitialSavePath()));
     if (!path)
         return false;
     lastSavePath_ = *path;
@@ -120,11 +124,24 @@ bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
         prompts->ShowMessage(&dialog_, QStringLiteral("保存できませんでした。"));
         return false;
     }
+    if (CSettingsStore* store = dialog_.Context().store)
+        Set(*store, kLastSaveFolder, QFileInfo(*path).absolutePath().toStdU16String());
     emit dialog_.imageSaved(*path);
     savedParams_ = std::make_unique<CVLParams>();
     savedParams_->CopyFrom(dialog_.Params());
     savedText_ = dialog_.Text();
     return true;
+}
+
+QString CFrameDialogOutput::InitialSavePath() const
+{
+    if (!lastSavePath_.isEmpty())
+        return lastSavePath_;
+    const CSettingsStore* store = dialog_.Context().store;
+    const QString lastFolder = store != nullptr ? QString::fromStdU16String(Get(*store, kLastSaveFolder)) : QString();
+    const QString folder = CSaveLocation::StartFolder(lastFolder);
+    const QString name = CSaveLocation::SuggestedFileName(QString::fromStdU16String(dialog_.Text()));
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 bool CFrameDialogOutput::ConfirmClose()

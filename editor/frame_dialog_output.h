@@ -34,6 +34,10 @@ public:
     bool ConfirmClose();
 
 private:
+    // The path the save dialog offers: the one chosen last in this run, else the suggested name
+    // in the folder saved in last (kept in the store), the Pictures folder or home.
+    QString InitialSavePath() const;
+
     CVitrelleFrameDialog& dialog_;
     // The last path chosen for saving, and what was saved last.
     QString lastSavePath_;

@@ -44,8 +44,13 @@ int ImportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent)
     if (!path) {
         return QDialog::Rejected;
     }
+    return ImportProfilesFromFile(store, prompts, parent, *path);
+}
+
+int ImportProfilesFromFile(CSettingsStore& store, CPrompts& prompts, QWidget* parent, const QString& path)
+{
     CImportProfileDialog dialog(store, prompts, parent);
-    if (!dialog.ReadExportFile(*path)) {
+    if (!dialog.ReadExportFile(path)) {
         return QDialog::Rejected;
     }
     return dialog.exec();

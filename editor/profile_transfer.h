@@ -2,6 +2,8 @@
 
 #include "prompts.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace vitrelle {
@@ -18,5 +20,8 @@ int ExportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent);
 // Menu command kCommandImportSettings: asks for an export file, reads it and runs the import dialog modally when
 // the file could be read. Returns the dialog's result (rejected when it was never shown).
 int ImportProfiles(CSettingsStore& store, CPrompts& prompts, QWidget* parent);
+// The import of the export file at `path`, without asking for one: reads it and runs the import
+// dialog modally when the file could be read (a file given on the command line).
+int ImportProfilesFromFile(CSettingsStore& store, CPrompts& prompts, QWidget* parent, const QString& path);
 
 }  // namespace vitrelle

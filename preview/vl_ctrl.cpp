@@ -486,6 +486,12 @@ void CVLCtrl::wheelEvent(QWheelEvent* event)
         ScrollTo(Qt::Vertical, y);
 }
 
+void CVLCtrl::StepZoom(int direction)
+{
+    if (direction != 0)
+        ZoomByWheel(direction > 0 ? kWheelNotch : -kWheelNotch, viewport()->rect().center());
+}
+
 void CVLCtrl::ZoomByWheel(int delta, QPoint client)
 {
     const std::optional<int> newZoom = zoom_.Stepped(delta);

@@ -53,6 +53,9 @@ public:
     // Screen pixels per image pixel, 1 to 8 (clamped). Keeps the scroll position (in image pixels).
     void SetZoom(int zoom);
     int Zoom() const { return zoom_.Value(); }
+    // One zoom step in (`direction` > 0) or out about the middle of the view, as the zoom keys
+    // give it; reported like a step of the wheel.
+    void StepZoom(int direction);
 
     // Stores the background mode (0 to 5, any other value is 5) and its colours in the shared pair.
     void SetBackground(int mode);
@@ -86,7 +89,7 @@ signals:
     // Emitted synchronously: while dragging whenever a delta changed (finished false), and once
     // when the drag ends or is cancelled (finished true). `deltas` is valid during the call only.
     void edgeDrag(bool finished, const vitrelle::CVLEdgeDeltas& deltas);
-    // The zoom changed by Ctrl + wheel; `index` is the zoom minus one, the zoom combo box's item.
+    // The zoom changed by Ctrl + wheel or a zoom key; `index` is the zoom minus one, the zoom combo box's item.
     void zoomChangedByWheel(int index);
 
 protected:

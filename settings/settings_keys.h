@@ -75,6 +75,8 @@ inline constexpr CIntKey kInstalled{u"Settings", u"Installed", 0};
 // The editing dialog's record and profile-name field at the last exit.
 inline constexpr CBinaryKey kLastExitParams{u"Settings", u"DefaultProfileSettings"};
 inline constexpr CStringKey kLastExitProfileName{u"Settings", u"DefaultProfileName", u""};
+// The folder an image was last saved in: the save dialog of the next run starts there.
+inline constexpr CStringKey kLastSaveFolder{u"Settings", u"LastSaveFolder", u""};
 
 // Each profile's archived record, under the profile's escaped name alone, so that listing the
 // section lists the profiles.

@@ -14,7 +14,7 @@ CVitrelleApp& AppTest::Start(const QStringList& files)
     CVitrelleAppOptions options;
     options.settingsFolder = StoreFolder();
     options.prompts = &prompts;
-    options.homePageBase = QStringLiteral("https://home.example/vitrelle?ver=");
+    options.homePageBase = homePageBase;
     app = std::make_unique<CVitrelleApp>(options);
     EXPECT_TRUE(app->InitInstance(files));
     return *app;

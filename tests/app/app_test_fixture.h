@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -32,6 +33,8 @@ protected:
     static void DriveModal(const std::function<void()>& open, const std::function<void(QWidget*)>& drive);
 
     CTempFolder temp{"vitrelle-app"};
+    // What Start gives the application as its home page (none: the build's setting).
+    std::optional<QString> homePageBase{QStringLiteral("https://home.example/vitrelle?ver=")};
     CScriptedPrompts prompts;
     std::unique_ptr<CVitrelleApp> app;
 };

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "dialog_builder.h"
 #include "frame_dialog_template.h"
+#include "home_page.h"
 #include "main_frame.h"
 #include "unregister_dialog.h"
 
@@ -42,6 +43,61 @@ TEST_F(Dialogs, HomePageCommandOpensTheVersionedAddress)
     Start().MainFrame()->ExecuteCommand(kCommandHomePage);
     ASSERT_EQ(prompts.openedUrls.size(), 1u);
     EXPECT_TRUE(prompts.openedUrls.front().toString().endsWith(QStringLiteral("?ver=1.0.0.1")));
+}
+
+struct HomePageCase {
+    const char* name;
+    const char* base;
+    const char* opened;  // nullptr: the program offers no home page
+};
+
+class HomePageSetting : public AppTest, public ::testing::WithParamInterface<HomePageCase> {};
+
+TEST_P(HomePageSetting, ABlankAddressHidesTheMenuItemAndTheAboutButton)
+{
+    const HomePageCase& c = GetParam();
+    const bool offered = c.opened != nullptr;
+    homePageBase = QString::fromUtf8(c.base);
+    CMainFrame* frame = Start().MainFrame();
+    EXPECT_EQ(frame->Action(kCommandHomePage) != nullptr, offered);
+    bool buttonShown = !offered;
+    DriveModal([&] { frame->ExecuteCommand(kCommandAbout); },
+               [&](QWidget* about) {
+                   auto* button = FindControl<QPushButton>(about, kCommandHomePage);
+                   buttonShown = button != nullptr && button->isVisibleTo(about);
+               });
+    EXPECT_EQ(buttonShown, offered);
+    EXPECT_EQ(frame->ExecuteCommand(kCommandHomePage), offered);
+    ASSERT_EQ(prompts.openedUrls.size(), offered ? 1u : 0u);
+    if (offered) {
+        EXPECT_EQ(prompts.openedUrls.front().toString(), QString::fromUtf8(c.opened));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HomePageSetting,
+    ::testing::Values(HomePageCase{"Set", "https://home.example/v?ver=", "https://home.example/v?ver=1.0.0.1"},
+                      HomePageCase{"SetWithBlanks",
+                                   " https://home.example/v?ver= ", "https://home.example/v?ver=1.0.0.1"},
+                      HomePageCase{"Empty", "", nullptr}, HomePageCase{"Blank", " \t", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HomePageOfTheBuild, IsARealHttpsAddressEndingInTheVersionQuery)
+{
+    const QString base = HomePageBase();
+    if (!OffersHomePage(base)) {
+        GTEST_SKIP() << "this build has no home page";
+    }
+    const QUrl url = HomePageUrl(base);
+    EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(base.endsWith(QStringLiteral("?ver="))) << base.toStdString();
+    EXPECT_EQ(url.query(), QStringLiteral("ver=1.0.0.1"));
+    // Addresses reserved for documentation lead nowhere.
+    for (const char* reserved : {"example", "example.com", "example.org", "example.net", "invalid", "localhost"}) {
+        const QString host = url.host();
+        const QString name = QString::fromUtf8(reserved);
+        EXPECT_FALSE(host == name || host.endsWith(QLatin1Char('.') + name)) << host.toStdString();
+    }
 }
 
 struct RemovalCase {

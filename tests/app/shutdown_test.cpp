@@ -95,15 +95,19 @@ TEST_F(Shutdown, RecentFilesAreWrittenBackNewestFirstWithoutGaps)
     EXPECT_EQ(store.EnumValues(u"Recent File List").size(), 4u);
 }
 
-TEST_F(Shutdown, AMissingFileOnTheCommandLineEndsTheStartWithAMessage)
+TEST_F(Shutdown, AMissingFileOnTheCommandLineIsReportedAndTheProgramStartsAnyway)
 {
     CVitrelleAppOptions options;
     options.settingsFolder = StoreFolder();
     options.prompts = &prompts;
     CVitrelleApp lonely(options);
-    EXPECT_FALSE(lonely.InitInstance({QString::fromStdString((temp.Path() / "missing.png").string())}));
+    EXPECT_TRUE(lonely.InitInstance({QString::fromStdString((temp.Path() / "missing.png").string())}));
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages.front().contains(QStringLiteral("missing.png")));
+    EXPECT_TRUE(lonely.MainFrame()->isVisible());
+    EXPECT_TRUE(lonely.Document()->PathName().isEmpty());
+    lonely.MainFrame()->close();
+    lonely.ExitInstance(0);
 }
 
 TEST_F(Shutdown, EndOfSessionWritesThePlacementWithoutClosing)

@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "image_output.h"
+#include "settings_keys.h"
 #include "support/image_decode.h"
 #include "support/png_read.h"
 
@@ -189,6 +190,42 @@ TEST_F(OutputTest, AFailedWriteKeepsThePathAndChangesNothingElse)
     EXPECT_EQ(prompts.fileChoices[1].initialName, bad) << "the failed path is offered again";
     prompts.answers = {CPrompts::CAnswer::Cancel};
     EXPECT_FALSE(dialog->ConfirmClose()) << "nothing was saved";
+}
+
+TEST_F(OutputTest, TheFirstSaveOffersTheFirstLineInTheFolderSavedInLastAndRemembersTheNewOne)
+{
+    std::filesystem::create_directories(temp / "before");
+    std::filesystem::create_directories(temp / "chosen");
+    ASSERT_TRUE(Set(store, kLastSaveFolder, (temp / "before").u16string()));
+    TypeText(QStringLiteral(" 見出し/一 \n二行目"));
+    const QString chosen = QString::fromStdString((temp / "chosen" / "x.png").string());
+    prompts.fileNames = {chosen, std::nullopt};
+    dialog->OnSaveImage();
+    ASSERT_EQ(prompts.fileChoices.size(), 1u);
+    EXPECT_EQ(prompts.fileChoices[0].initialName,
+              QString::fromStdString((temp / "before").string()) + QStringLiteral("/見出し_一.png"));
+    EXPECT_EQ(QString::fromStdU16String(Get(store, kLastSaveFolder)),
+              QString::fromStdString((temp / "chosen").string()));
+
+    // The rest of the run offers the path chosen last; the next run starts in its folder.
+    dialog->OnSaveImage();
+    ASSERT_EQ(prompts.fileChoices.size(), 2u);
+    EXPECT_EQ(prompts.fileChoices[1].initialName, chosen);
+    CVitrelleFrameDialog nextRun(CEditorContext{&store, &prompts, &background});
+    nextRun.InitDialog();
+    qobject_cast<QPlainTextEdit*>(nextRun.Control(CFrameId::kText))->setPlainText(QStringLiteral("Next"));
+    nextRun.OnSaveImage();
+    ASSERT_EQ(prompts.fileChoices.size(), 3u);
+    EXPECT_EQ(prompts.fileChoices[2].initialName,
+              QString::fromStdString((temp / "chosen").string()) + QStringLiteral("/Next.png"));
+}
+
+TEST_F(OutputTest, AFailedWriteDoesNotBecomeTheFolderOfTheNextRun)
+{
+    TypeText(QStringLiteral("Fail"));
+    prompts.fileNames = {QString::fromStdString((temp / "no such folder" / "x.png").string())};
+    dialog->OnSaveImage();
+    EXPECT_FALSE(Exists(store, kLastSaveFolder));
 }
 
 // Settings that give no image: no text, or a canvas too large to make (the engine's failed bitmap).
