@@ -6,7 +6,6 @@
 #include "app_identity.h"
 #include "commands.h"
 #include "home_page.h"
-#include "japanese_translations.h"
 #include "main_frame.h"
 #include "qt_prompts.h"
 #include "save_key_filter.h"
@@ -54,7 +53,6 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
     // end with it. The main window puts the title in its caption itself; the others stand alone.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vitrelle/vitrelle.png")));
-    InstallJapaneseTranslations();
 
     const std::filesystem::path folder =
         options_.settingsFolder.empty() ? CSettingsStore::DefaultFolder() : options_.settingsFolder;
@@ -73,8 +71,8 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
         // The file is only named, never read: it stands for the image saved last time.
         const QFileInfo file(files.constFirst());
         if (!file.isFile()) {
-            prompts_->ShowMessage(nullptr,
-                                  QStringLiteral("ファイルが見つかりません。\n%1").arg(file.absoluteFilePath()));
+            prompts_->ShowMessage(nullptr, QCoreApplication::translate("CVitrelleApp", "ファイルが見つかりません。\n%1")
+                                               .arg(file.absoluteFilePath()));
             return false;
         }
         document_->SetPathName(file.absoluteFilePath());
@@ -106,15 +104,17 @@ void CVitrelleApp::ReportStoreProblems()
     if (!store_->IsOpen() || store_->IsReadOnly()) {
         prompts_->ShowMessage(
             frame_.get(),
-            WithStoreReason(
-                QStringLiteral("設定を保存するファイルを開けませんでした。このまま使えますが、設定は保存されません。"),
-                store_->IsOpen() ? store_->ReadOnlyReason() : store_->OpenFailure()));
+            WithStoreReason(QCoreApplication::translate(
+                                "CVitrelleApp",
+                                "設定を保存するファイルを開けませんでした。このまま使えますが、設定は保存されません。"),
+                            store_->IsOpen() ? store_->ReadOnlyReason() : store_->OpenFailure()));
         return;
     }
     if (const auto& kept = store_->DamagedFileKeptAs()) {
         prompts_->ShowMessage(frame_.get(),
-                              QStringLiteral("設定ファイルが壊れていたため、新しい設定ファイルで始めます。"
-                                             "壊れたファイルは次の名前で残してあります。\n%1")
+                              QCoreApplication::translate("CVitrelleApp",
+                                                          "設定ファイルが壊れていたため、新しい設定ファイルで始めます。"
+                                                          "壊れたファイルは次の名前で残してあります。\n%1")
                                   .arg(QString::fromStdString(kept->string())));
     }
 }

@@ -2,6 +2,9 @@
 
 #include "preview_background.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,9 +18,76 @@ QColor ToQColor(ARGB c)
     return QColor::fromRgba(static_cast<QRgb>(c));
 }
 
+QString HexText(ARGB c)
+{
+    QString text = QStringLiteral("#%1").arg(c & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+    const unsigned alpha = c >> 24;
+    if (alpha != 0xFFu) {
+        text += QCoreApplication::translate("CColorSampleCtrl", " (不透明度 %1%)").arg((alpha * 100 + 127) / 255);
+    }
+    return text;
+}
+
+// Screen readers ask the swatch for its name when they need it, so the name always tells the
+// colour shown at that moment.
+class CSwatchAccessible : public QAccessibleWidget {
+public:
+    explicit CSwatchAccessible(CColorSampleCtrl* swatch) : QAccessibleWidget(swatch, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            return static_cast<const CColorSampleCtrl*>(widget())->Description();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* SwatchFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(CColorSampleCtrl::staticMetaObject.className()) && object->isWidgetType()) {
+        return new CSwatchAccessible(static_cast<CColorSampleCtrl*>(object));
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-CColorSampleCtrl::CColorSampleCtrl(QWidget* parent) : QWidget(parent) {}
+CColorSampleCtrl::CColorSampleCtrl(QWidget* parent) : QWidget(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(SwatchFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void CColorSampleCtrl::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+}
+
+QString CColorSampleCtrl::Description() const
+{
+    QString colour;
+    if (fill_ != nullptr) {
+        switch (fill_->fillType) {
+            case CVLBrushInfo::kGradient:
+                colour = QCoreApplication::translate("CColorSampleCtrl", "%1から%2へのグラデーション")
+                             .arg(HexText(fill_->gradientColor1), HexText(fill_->gradientColor2));
+                break;
+            case CVLBrushInfo::kTexture:
+                colour = QCoreApplication::translate("CColorSampleCtrl", "テクスチャ");
+                break;
+            default:
+                colour = HexText(fill_->color);
+                break;
+        }
+    } else if (color_ != nullptr) {
+        colour = HexText(*color_);
+    }
+    return colour.isEmpty() ? caption_ : QStringLiteral("%1: %2").arg(caption_, colour);
+}
 
 void CColorSampleCtrl::SetFill(CVLBrushInfo* fill)
 {

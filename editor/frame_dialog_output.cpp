@@ -8,6 +8,7 @@
 #include "vitrelle_frame_dialog.h"
 #include "vl_ctrl.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -19,10 +20,11 @@ namespace {
 
 CFileChoice PngChoice(const QString& initialName)
 {
-    return CFileChoice{{{QStringLiteral("pngファイル(*.png)"), QStringLiteral("*.png")},
-                        {QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*")}},
-                       initialName,
-                       QStringLiteral("png")};
+    return CFileChoice{
+        {{QCoreApplication::translate("CVitrelleFrameDialog", "pngファイル(*.png)"), QStringLiteral("*.png")},
+         {QCoreApplication::translate("CVitrelleFrameDialog", "すべてのファイル(*.*)"), QStringLiteral("*")}},
+        initialName,
+        QStringLiteral("png")};
 }
 
 // The wait cursor for as long as it lives.
@@ -67,7 +69,8 @@ void CFrameDialogOutput::OnSaveImage()
     const std::shared_ptr<CVLBitmap> image = CurrentImage();
     if (!image) {
         if (CPrompts* prompts = dialog_.Context().prompts)
-            prompts->ShowMessage(&dialog_, QStringLiteral("セーブする画像がありません。"));
+            prompts->ShowMessage(&dialog_,
+                                 QCoreApplication::translate("CVitrelleFrameDialog", "セーブする画像がありません。"));
         return;
     }
     SaveImageAs(image);
@@ -86,7 +89,7 @@ bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
     // a failed write leaves an older file of that name as it was.
     const auto png = EncodePng(*image, CVLPngColor::Rgba32, CVLPngOptions::Small());
     if (!png || !WriteOutputFile(path->toStdString(), *png).empty()) {
-        prompts->ShowMessage(&dialog_, QStringLiteral("保存できませんでした。"));
+        prompts->ShowMessage(&dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "保存できませんでした。"));
         return false;
     }
     emit dialog_.imageSaved(*path);
@@ -106,7 +109,8 @@ bool CFrameDialogOutput::ConfirmClose()
     CPrompts* prompts = dialog_.Context().prompts;
     if (prompts == nullptr)
         return true;
-    switch (prompts->Ask(&dialog_, QStringLiteral("ファイルに保存しますか？"), CPrompts::CQuestion::YesNoCancel)) {
+    switch (prompts->Ask(&dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "ファイルに保存しますか？"),
+                         CPrompts::CQuestion::YesNoCancel)) {
         case CPrompts::CAnswer::No:
             return true;
         case CPrompts::CAnswer::Yes:
