@@ -102,7 +102,7 @@ translations: configure
 # The screenshots of docs/screenshots/: main window and editing dialog, in Japanese and in English.
 screenshots: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target app_tests
-	VITRELLE_SCREENSHOT_DIR=$(CURDIR)/docs/screenshots QT_QPA_PLATFORM=offscreen \
+	VITRELLE_SCREENSHOT_DIR=$(CURDIR)/docs/screenshots QT_QPA_PLATFORM=offscreen FONTCONFIG_FILE=$(BUILD_DIR)/tests/fonts.conf \
 		$(BUILD_DIR)/tests/app/app_tests --gtest_filter='Languages/Screenshots.*'
 
 clean:
