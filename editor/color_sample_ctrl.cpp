@@ -1,10 +1,10 @@
 #include "color_sample_ctrl.h"
 
+#include "colour_description.h"
 #include "preview_background.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,16 +16,6 @@ namespace {
 QColor ToQColor(ARGB c)
 {
     return QColor::fromRgba(static_cast<QRgb>(c));
-}
-
-QString HexText(ARGB c)
-{
-    QString text = QStringLiteral("#%1").arg(c & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
-    const unsigned alpha = c >> 24;
-    if (alpha != 0xFFu) {
-        text += QCoreApplication::translate("CColorSampleCtrl", " (不透明度 %1%)").arg((alpha * 100 + 127) / 255);
-    }
-    return text;
 }
 
 // Screen readers ask the swatch for its name when they need it, so the name always tells the
@@ -70,22 +60,10 @@ void CColorSampleCtrl::SetCaption(const QString& caption)
 QString CColorSampleCtrl::Description() const
 {
     QString colour;
-    if (fill_ != nullptr) {
-        switch (fill_->fillType) {
-            case CVLBrushInfo::kGradient:
-                colour = QCoreApplication::translate("CColorSampleCtrl", "%1から%2へのグラデーション")
-                             .arg(HexText(fill_->gradientColor1), HexText(fill_->gradientColor2));
-                break;
-            case CVLBrushInfo::kTexture:
-                colour = QCoreApplication::translate("CColorSampleCtrl", "テクスチャ");
-                break;
-            default:
-                colour = HexText(fill_->color);
-                break;
-        }
-    } else if (color_ != nullptr) {
-        colour = HexText(*color_);
-    }
+    if (fill_ != nullptr)
+        colour = DescribeFill(*fill_);
+    else if (color_ != nullptr)
+        colour = DescribeColour(*color_);
     return colour.isEmpty() ? caption_ : QStringLiteral("%1: %2").arg(caption_, colour);
 }
 

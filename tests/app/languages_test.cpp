@@ -8,6 +8,8 @@
 #include "dialog_builder.h"
 #include "lightness_picker_ctrl.h"
 #include "main_frame.h"
+#include "vl_color_sample_ctrl.h"
+#include "x_color_sample_ctrl.h"
 #include "ui_language.h"
 #include "vitrelle_frame_dialog.h"
 #include "vitrelle_view.h"
@@ -440,6 +442,27 @@ TEST(PickerName, FollowsThePickedValues)
     hueSaturation.SetHueSaturation(160, 10);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&hueSaturation)->text(QAccessible::Name),
               QStringLiteral("Hue 160, saturation 10"));
+    InstallUiLanguage(CUiLanguage::Japanese);
+}
+
+TEST(ColourWindowSampleName, FollowsTheColourOrFill)
+{
+    ASSERT_TRUE(InstallUiLanguage(CUiLanguage::English));
+    auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    CXColorSampleCtrl colour;
+    colour.SetColor(0xFF00FF00);
+    EXPECT_EQ(name(&colour), QStringLiteral("Sample: #00FF00"));
+    colour.SetColor(0x4000FF00);
+    EXPECT_EQ(name(&colour), QStringLiteral("Sample: #00FF00 (25% opaque)"));
+    CVLBrushInfo fill;
+    fill.fillType = CVLBrushInfo::kGradient;
+    fill.gradientColor1 = 0xFF0000FF;
+    fill.gradientColor2 = 0xFF00FF00;
+    CVLColorSampleCtrl brush;
+    brush.SetFill(&fill);
+    EXPECT_EQ(name(&brush), QStringLiteral("Sample: gradient from #0000FF to #00FF00"));
+    fill.fillType = CVLBrushInfo::kTexture;
+    EXPECT_EQ(name(&brush), QStringLiteral("Sample: texture"));
     InstallUiLanguage(CUiLanguage::Japanese);
 }
 
