@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -62,6 +63,17 @@ TEST_P(ChooseLanguage, FirstSpokenLanguageWins)
 
 INSTANTIATE_TEST_SUITE_P(Table, ChooseLanguage, ::testing::ValuesIn(kLanguageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Run by CTest with locale variables set (see tests/app/CMakeLists.txt) and the language the
+// program must choose for them; skipped when run without.
+TEST(SystemLanguage, FollowsTheLocaleVariables)
+{
+    const QString expected = qEnvironmentVariable("VITRELLE_EXPECTED_UI_LANGUAGE");
+    if (expected.isEmpty())
+        GTEST_SKIP() << "run by CTest with the locale variables";
+    EXPECT_EQ(SystemUiLanguage() == CUiLanguage::Japanese ? QStringLiteral("ja") : QStringLiteral("en"), expected)
+        << QLocale::system().uiLanguages().join(QLatin1Char(',')).toStdString();
+}
 
 bool HasJapanese(const QString& text)
 {
