@@ -24,7 +24,7 @@ FUZZ_PARALLEL ?= 2
 FUZZ_DIR ?= $(SANITIZE_DIR)/fuzz-runs
 FUZZ_TARGETS = archive export_file anchor fill_argument render picture
 
-.PHONY: all deps configure build programs test run bench install install-bootstrap clean check-sanitize check-sanitize-core fuzz fuzz-seeds
+.PHONY: all deps configure build programs test run bench install install-bootstrap clean check-sanitize check-sanitize-core fuzz fuzz-seeds translations screenshots
 
 all: build
 
@@ -94,6 +94,16 @@ install: programs
 install-bootstrap: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target pakrun pakrun-pack man
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --component bootstrap
+
+# The interface's English source after a change of the code's texts (then translate the new entries).
+translations: configure
+	cmake --build $(BUILD_DIR) --target update-translations
+
+# The screenshots of docs/screenshots/: main window and editing dialog, in Japanese and in English.
+screenshots: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target app_tests
+	VITRELLE_SCREENSHOT_DIR=$(CURDIR)/docs/screenshots QT_QPA_PLATFORM=offscreen FONTCONFIG_FILE=$(BUILD_DIR)/tests/fonts.conf \
+		$(BUILD_DIR)/tests/app/app_tests --gtest_filter='Languages/Screenshots.*'
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_ALL_DIR)

@@ -1,5 +1,7 @@
 #include "command_line_file.h"
 
+#include <QCoreApplication>
+
 #include "export_file.h"
 
 #include <QDir>
@@ -84,17 +86,22 @@ QString CCommandLineFile::UserMessage() const
 {
     switch (kind) {
         case CKind::Missing:
-            return QStringLiteral("ファイルが見つかりません。\n%1").arg(path);
+            return QCoreApplication::translate("CVitrelleApp", "ファイルが見つかりません。\n%1").arg(path);
         case CKind::Folder:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                       "CVitrelleApp",
                        "フォルダーは開けません。設定エクスポートファイル(*.vitrprof)を指定してください。\n%1")
                 .arg(path);
         case CKind::NotProfiles:
-            return QStringLiteral("設定エクスポートファイル(*.vitrprof)として読み取れません。\n%1").arg(path);
+            return QCoreApplication::translate("CVitrelleApp",
+                                               "設定エクスポートファイル(*.vitrprof)として読み取れません。\n%1")
+                .arg(path);
         case CKind::Unreadable:
-            return QStringLiteral("ファイルを開けません。\n%1").arg(path);
+            return QCoreApplication::translate("CVitrelleApp", "ファイルを開けません。\n%1").arg(path);
         case CKind::NotLocal:
-            return QStringLiteral("この場所のファイルは開けません。コンピューター上のファイルを指定してください。\n%1")
+            return QCoreApplication::translate(
+                       "CVitrelleApp",
+                       "この場所のファイルは開けません。コンピューター上のファイルを指定してください。\n%1")
                 .arg(path);
         case CKind::Profiles:
         case CKind::Image:

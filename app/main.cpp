@@ -1,6 +1,7 @@
 #include "vitrelle_app.h"
 
 #include "app_identity.h"
+#include "ui_language.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -131,6 +132,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication qtApp(argc, argv);
+    // Japanese when the user's languages ask for it, English otherwise.
+    vitrelle::InstallUiLanguage(vitrelle::SystemUiLanguage());
     const std::optional<QStringList> files = FileArguments(QApplication::arguments().mid(1));
     if (!files) {
         return 2;

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
@@ -39,21 +40,34 @@ struct CMenuRow {
 };
 
 constexpr CMenuRow kMenu128[] = {
-    {"ファイル(&F)", "名前を付けて保存(&A)...\tCtrl+S", kCommandSaveAs, "作業中のファイルを新しい名前で保存"},
+    {QT_TRANSLATE_NOOP("CMainFrame", "ファイル(&F)"),
+     QT_TRANSLATE_NOOP("CMainFrame", "名前を付けて保存(&A)...\tCtrl+S"), kCommandSaveAs,
+     QT_TRANSLATE_NOOP("CMainFrame", "作業中のファイルを新しい名前で保存")},
     {nullptr, nullptr, 0, nullptr},
-    {nullptr, "アプリケーションの終了(&X)", kCommandExit, "アプリケーションを終了し、ファイルの保存を指示"},
-    {"編集(&E)", "画像をコピー(&C)", kCommandCopyImage, "画像をコピーしてクリップボードに保存"},
-    {"ツール(&T)", "設定のインポート(&I)", kCommandImportSettings, "設定をファイルからインポート"},
-    {nullptr, "設定のエクスポート(&E)", kCommandExportSettings, "設定をファイルにエクスポート"},
-    {nullptr, "終了時設定を削除(&X)", kCommandRemoveSettings, "終了時に設定をレジストリから削除"},
-    {"ヘルプ(&H)", "ホームページ(&H)", kCommandHomePage, "ヴィトレルのホームページを表示"},
-    {nullptr, "バージョン情報(&A)...", kCommandAbout, "プログラム情報、バージョン、著作権を表示"},
+    {nullptr, QT_TRANSLATE_NOOP("CMainFrame", "アプリケーションの終了(&X)"), kCommandExit,
+     QT_TRANSLATE_NOOP("CMainFrame", "アプリケーションを終了し、ファイルの保存を指示")},
+    {QT_TRANSLATE_NOOP("CMainFrame", "編集(&E)"), QT_TRANSLATE_NOOP("CMainFrame", "画像をコピー(&C)"),
+     kCommandCopyImage, QT_TRANSLATE_NOOP("CMainFrame", "画像をコピーしてクリップボードに保存")},
+    {QT_TRANSLATE_NOOP("CMainFrame", "ツール(&T)"), QT_TRANSLATE_NOOP("CMainFrame", "設定のインポート(&I)"),
+     kCommandImportSettings, QT_TRANSLATE_NOOP("CMainFrame", "設定をファイルからインポート")},
+    {nullptr, QT_TRANSLATE_NOOP("CMainFrame", "設定のエクスポート(&E)"), kCommandExportSettings,
+     QT_TRANSLATE_NOOP("CMainFrame", "設定をファイルにエクスポート")},
+    {nullptr, QT_TRANSLATE_NOOP("CMainFrame", "終了時設定を削除(&X)"), kCommandRemoveSettings,
+     QT_TRANSLATE_NOOP("CMainFrame", "終了時に設定をレジストリから削除")},
+    {QT_TRANSLATE_NOOP("CMainFrame", "ヘルプ(&H)"), QT_TRANSLATE_NOOP("CMainFrame", "ホームページ(&H)"),
+     kCommandHomePage, QT_TRANSLATE_NOOP("CMainFrame", "ヴィトレルのホームページを表示")},
+    {nullptr, QT_TRANSLATE_NOOP("CMainFrame", "バージョン情報(&A)..."), kCommandAbout,
+     QT_TRANSLATE_NOOP("CMainFrame", "プログラム情報、バージョン、著作権を表示")},
 };
 
-const QString& IdleMessage()
+QString IdleMessage()
 {
-    static const QString text = QStringLiteral("レディ");
-    return text;
+    return QCoreApplication::translate("CMainFrame", "レディ");
+}
+
+QString MenuText(const char* text)
+{
+    return QCoreApplication::translate("CMainFrame", text);
 }
 
 }  // namespace
@@ -86,7 +100,7 @@ void CMainFrame::CreateMenu()
     QMenu* popup = nullptr;
     for (const CMenuRow& row : kMenu128) {
         if (row.popup != nullptr) {
-            popup = menuBar()->addMenu(QString::fromUtf8(row.popup));
+            popup = menuBar()->addMenu(MenuText(row.popup));
         }
         if (row.command == 0) {
             popup->addSeparator();
@@ -94,10 +108,10 @@ void CMainFrame::CreateMenu()
         }
         // The text after the tab is shown as the key of the item; the key itself is the
         // application's (it must reach the save command from every window of the program).
-        QAction* action = popup->addAction(QString::fromUtf8(row.text));
+        QAction* action = popup->addAction(MenuText(row.text));
         action->setObjectName(QString::number(row.command));
         action->setData(row.command);
-        action->setStatusTip(QString::fromUtf8(row.prompt));
+        action->setStatusTip(MenuText(row.prompt));
         const int command = row.command;
         connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
         actions_.insert(command, action);

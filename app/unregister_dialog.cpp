@@ -14,21 +14,23 @@ namespace {
 using K = CDialogControlKind;
 
 constexpr CDialogControl kControls[] = {
-    {CUnregisterDialog::kRemoveOnExitBox, K::CheckBox, "終了時レジストリから設定を削除", 16, 12, 140, 10,
-     kStyleTabStop},
-    {kNoControlId, K::Label, "アンインストール時にチェックしてください。", 16, 32, 176, 8},
+    {CUnregisterDialog::kRemoveOnExitBox, K::CheckBox,
+     QT_TRANSLATE_NOOP("CUnregisterDialog", "終了時レジストリから設定を削除"), 16, 12, 140, 10, kStyleTabStop},
+    {kNoControlId, K::Label, QT_TRANSLATE_NOOP("CUnregisterDialog", "アンインストール時にチェックしてください。"), 16,
+     32, 176, 8},
     {kOkButtonId, K::PushButton, "OK", 72, 72, 50, 14, kStyleDefaultButton | kStyleTabStop},
-    {kCancelButtonId, K::PushButton, "キャンセル", 132, 72, 50, 14, kStyleTabStop},
+    {kCancelButtonId, K::PushButton, QT_TRANSLATE_NOOP("CUnregisterDialog", "キャンセル"), 132, 72, 50, 14,
+     kStyleTabStop},
 };
 
-constexpr CDialogTemplate kTemplate{329, kApplicationTitle, "MS Shell Dlg", 8, 213, 96, kControls};
+constexpr CDialogTemplate kTemplate{329, kApplicationTitle, "MS Shell Dlg", 8, 213, 96, kControls, "CUnregisterDialog"};
 
 }  // namespace
 
 CUnregisterDialog::CUnregisterDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(kTemplate.id));
-    setWindowTitle(QString::fromUtf8(kTemplate.caption));
+    setWindowTitle(ApplicationTitle());
     CDialogBuilder::Build(kTemplate, this);
     FixWindowSize(this, size());
     if (auto* ok = FindControl<QPushButton>(this, kOkButtonId)) {

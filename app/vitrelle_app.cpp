@@ -8,7 +8,6 @@
 #include "commands.h"
 #include "copy_key_filter.h"
 #include "home_page.h"
-#include "japanese_translations.h"
 #include "main_frame.h"
 #include "profile_transfer.h"
 #include "qt_prompts.h"
@@ -62,7 +61,6 @@ bool CVitrelleApp::InitInstance(const QStringList& files)
     // end with it. The main window puts the title in its caption itself; the others stand alone.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vitrelle/vitrelle.png")));
-    InstallJapaneseTranslations();
 
     const std::filesystem::path folder =
         options_.settingsFolder.empty() ? CSettingsStore::DefaultFolder() : options_.settingsFolder;
@@ -150,15 +148,17 @@ void CVitrelleApp::ReportStoreProblems()
     if (!store_->IsOpen() || store_->IsReadOnly()) {
         prompts_->ShowMessage(
             frame_.get(),
-            WithStoreReason(
-                QStringLiteral("設定を保存するファイルを開けませんでした。このまま使えますが、設定は保存されません。"),
-                store_->IsOpen() ? store_->ReadOnlyReason() : store_->OpenFailure()));
+            WithStoreReason(QCoreApplication::translate(
+                                "CVitrelleApp",
+                                "設定を保存するファイルを開けませんでした。このまま使えますが、設定は保存されません。"),
+                            store_->IsOpen() ? store_->ReadOnlyReason() : store_->OpenFailure()));
         return;
     }
     if (const auto& kept = store_->DamagedFileKeptAs()) {
         prompts_->ShowMessage(frame_.get(),
-                              QStringLiteral("設定ファイルが壊れていたため、新しい設定ファイルで始めます。"
-                                             "壊れたファイルは次の名前で残してあります。\n%1")
+                              QCoreApplication::translate("CVitrelleApp",
+                                                          "設定ファイルが壊れていたため、新しい設定ファイルで始めます。"
+                                                          "壊れたファイルは次の名前で残してあります。\n%1")
                                   .arg(QString::fromStdString(kept->string())));
     }
 }

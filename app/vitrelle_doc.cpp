@@ -3,18 +3,19 @@
 #include "app_identity.h"
 #include "recent_file_list.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace vitrelle {
 
 CVitrelleDoc::CVitrelleDoc(CRecentFileList* recentFiles, QObject* parent)
-    : QObject(parent), recentFiles_(recentFiles), title_(QStringLiteral("無題"))
+    : QObject(parent), recentFiles_(recentFiles), title_(QCoreApplication::translate("CVitrelleDoc", "無題"))
 {
 }
 
 QString CVitrelleDoc::Caption() const
 {
-    return title_ + QStringLiteral(" - ") + QString::fromUtf8(kApplicationTitle);
+    return title_ + QStringLiteral(" - ") + ApplicationTitle();
 }
 
 void CVitrelleDoc::SetPathName(const QString& path, bool addToRecentFiles)

@@ -8,10 +8,14 @@
 #include "dialog_builder.h"
 #include "lightness_picker_ctrl.h"
 #include "sample_ctrl.h"
+#include "tab_order.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QShowEvent>
+
+#include <utility>
 
 namespace vitrelle {
 
@@ -37,7 +41,31 @@ CColorDialogBase::CColorDialogBase(const QString& title, const CDialogTemplate& 
         }
     });
     LayOutColorDialog(this);
+    NameControls();
+    ArrangeTabOrder(this);
     editor_ = new CColorValueEditor(this);
+}
+
+void CColorDialogBase::NameControls()
+{
+    // Controls whose label is a single letter or that have none: their accessible names.
+    static constexpr std::pair<int, const char*> kNames[] = {
+        {kIdAlphaEdit, QT_TRANSLATE_NOOP("CColorDialog", "アルファ")},
+        {kIdRedEdit, QT_TRANSLATE_NOOP("CColorDialog", "赤")},
+        {kIdGreenEdit, QT_TRANSLATE_NOOP("CColorDialog", "緑")},
+        {kIdBlueEdit, QT_TRANSLATE_NOOP("CColorDialog", "青")},
+        {kIdHueEdit, QT_TRANSLATE_NOOP("CColorDialog", "色相")},
+        {kIdSaturationEdit, QT_TRANSLATE_NOOP("CColorDialog", "彩度")},
+        {kIdLightnessEdit, QT_TRANSLATE_NOOP("CColorDialog", "明度")},
+        {kIdFillTypeCombo, QT_TRANSLATE_NOOP("CColorDialog", "塗りの種類")},
+        {kIdGradientColorCombo, QT_TRANSLATE_NOOP("CColorDialog", "グラデーションの色")},
+        {kIdBrowseButton, QT_TRANSLATE_NOOP("CColorDialog", "ファイルを選ぶ")},
+    };
+    for (const auto& [id, name] : kNames) {
+        if (QWidget* control = FindControl(this, id)) {
+            control->setAccessibleName(QCoreApplication::translate("CColorDialog", name));
+        }
+    }
 }
 
 CColorDialogBase::~CColorDialogBase()

@@ -65,6 +65,7 @@ protected:
 
 private:
     void Finish();
+    void NameControls();
 
     QString title_;
     CSampleCtrl* sample_ = nullptr;

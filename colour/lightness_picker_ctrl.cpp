@@ -2,6 +2,7 @@
 #include "color_dialog_templates.h"
 #include "colour_model.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -60,6 +61,11 @@ void CLightnessPickerCtrl::PickAt(QPoint point)
     lightness = value;
     repaint();
     emit pickerChanged(lightness);
+}
+
+QString CLightnessPickerCtrl::Description() const
+{
+    return QCoreApplication::translate("CColorDialog", "明度 %1").arg(lightness);
 }
 
 }  // namespace vitrelle

@@ -18,6 +18,7 @@ public:
     explicit CLightnessPickerCtrl(QWidget* parent = nullptr);
 
     int Lightness() const { return lightness; }
+    QString Description() const override;
     // Clamps to 0 … 240, repaints later and sends no notification.
     void SetLightness(int value);
 

@@ -2,6 +2,9 @@
 
 #include "colour_model.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
 #include <QKeyEvent>
@@ -9,12 +12,47 @@
 
 namespace vitrelle {
 
+namespace {
+
+class CPickerAccessible : public QAccessibleWidget {
+public:
+    explicit CPickerAccessible(CPickerCtrl* picker) : QAccessibleWidget(picker, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            return static_cast<const CPickerCtrl*>(widget())->Description();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* PickerFactory(const QString&, QObject* object)
+{
+    if (auto* picker = qobject_cast<CPickerCtrl*>(object)) {
+        return new CPickerAccessible(picker);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 CPickerCtrl::CPickerCtrl(int initialHue, int initialSaturation, QWidget* parent)
     : QWidget(parent), hue(initialHue), saturation(initialSaturation)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(PickerFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     // Focus lets Escape and a focus change end a drag; it is never reached by Tab.
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::ArrowCursor);
+}
+
+QString CPickerCtrl::Description() const
+{
+    return QCoreApplication::translate("CColorDialog", "色相 %1、彩度 %2").arg(hue).arg(saturation);
 }
 
 void CPickerCtrl::CancelTracking()

@@ -20,6 +20,10 @@ public:
     void SetSaturation(int value);
     void SetHueSaturation(int newHue, int newSaturation);
 
+    // What the picker shows, in words; screen readers get it as the picker's accessible name,
+    // read afresh each time they ask.
+    virtual QString Description() const;
+
     bool IsTracking() const { return tracking; }
     // Ends a drag without picking again; the value picked so far stays.
     void CancelTracking();

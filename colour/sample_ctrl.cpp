@@ -2,6 +2,9 @@
 
 #include "gfx/graphics.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -19,10 +22,36 @@ CVLRectF WholeRect(QSize size)
     return {0, 0, static_cast<float>(size.width()), static_cast<float>(size.height())};
 }
 
+class CSampleAccessible : public QAccessibleWidget {
+public:
+    explicit CSampleAccessible(CSampleCtrl* sample) : QAccessibleWidget(sample, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            return static_cast<const CSampleCtrl*>(widget())->Description();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* SampleFactory(const QString&, QObject* object)
+{
+    if (auto* sample = qobject_cast<CSampleCtrl*>(object)) {
+        return new CSampleAccessible(sample);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CSampleCtrl::CSampleCtrl(QWidget* parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(SampleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
     // Every pixel is painted from the off-screen bitmap.
@@ -46,6 +75,11 @@ void CSampleCtrl::MakeCheckerBrush(ARGB first, ARGB second)
 {
     checker_ = CVLBrush::Texture(MakeCheckerTile(first, second));
     update();
+}
+
+QString CSampleCtrl::Description() const
+{
+    return QCoreApplication::translate("ColourDescription", "見本: %1").arg(ContentDescription());
 }
 
 QSize CSampleCtrl::OffscreenSize() const

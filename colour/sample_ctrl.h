@@ -36,6 +36,10 @@ public:
     // The size the off-screen bitmap was made with; it never shrinks.
     QSize OffscreenSize() const;
 
+    // What the sample shows, in words; screen readers get it as the sample's accessible name,
+    // read afresh each time they ask.
+    QString Description() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -43,6 +47,8 @@ protected:
     virtual bool WantsChecker() const = 0;
     // Draws the content over (0, 0, client size); `offscreen` is the size of the bitmap drawn on.
     virtual void PaintContent(CVLGraphics& graphics, QSize client, QSize offscreen) = 0;
+    // The colour or fill shown, in words (DescribeColour, DescribeFill).
+    virtual QString ContentDescription() const = 0;
 
 private:
     std::shared_ptr<CVLBitmap> offscreen_;

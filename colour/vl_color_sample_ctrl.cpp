@@ -2,6 +2,7 @@
 
 #include "brush_info.h"
 #include "color_dialog_templates.h"
+#include "colour_description.h"
 #include "gfx/graphics.h"
 
 namespace vitrelle {
@@ -34,6 +35,11 @@ void CVLColorSampleCtrl::PaintContent(CVLGraphics& graphics, QSize client, QSize
     const CVLBrush brush = fill_->CreateBrush(
         {static_cast<float>(offscreen.width()), static_cast<float>(offscreen.height())}, {0, 0}, 1.0f);
     graphics.FillRectangle(brush, {0, 0, static_cast<float>(client.width()), static_cast<float>(client.height())});
+}
+
+QString CVLColorSampleCtrl::ContentDescription() const
+{
+    return fill_ != nullptr ? DescribeFill(*fill_) : QString();
 }
 
 }  // namespace vitrelle

@@ -21,6 +21,7 @@ public:
 protected:
     bool WantsChecker() const override;
     void PaintContent(CVLGraphics& graphics, QSize client, QSize offscreen) override;
+    QString ContentDescription() const override;
 
 private:
     CVLBrushInfo* fill_ = nullptr;

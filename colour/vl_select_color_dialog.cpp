@@ -7,6 +7,7 @@
 #include "dialog_builder.h"
 #include "vl_color_sample_ctrl.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -76,8 +77,11 @@ constexpr std::pair<int, std::int32_t> kFitButtons[] = {
     {kIdLineResizeRadio, CVLBrushInfo::kStretchLine},
 };
 
-constexpr const char* kFillTypeItems[] = {"単色", "2色グラデーション", "テクスチャ"};
-constexpr const char* kGradientColorItems[] = {"色1", "色2"};
+constexpr const char* kFillTypeItems[] = {QT_TRANSLATE_NOOP("CColorDialog", "単色"),
+                                          QT_TRANSLATE_NOOP("CColorDialog", "2色グラデーション"),
+                                          QT_TRANSLATE_NOOP("CColorDialog", "テクスチャ")};
+constexpr const char* kGradientColorItems[] = {QT_TRANSLATE_NOOP("CColorDialog", "色1"),
+                                               QT_TRANSLATE_NOOP("CColorDialog", "色2")};
 constexpr const char* kPictureExtensions[] = {"png", "jpg", "jpeg", "gif", "bmp", "tiff", "exif"};
 
 std::u16string ToU16(const QString& text)
@@ -93,7 +97,7 @@ QString FromU16(const std::u16string& text)
 void AddItems(QComboBox* combo, std::span<const char* const> items)
 {
     for (const char* item : items) {
-        combo->addItem(QString::fromUtf8(item));
+        combo->addItem(QCoreApplication::translate("CColorDialog", item));
     }
 }
 
@@ -150,8 +154,8 @@ std::vector<CFileFilter> CVLSelectColorDialog::TextureFileFilters()
     }
     const QString joined = listed.join(QLatin1Char(';'));
     return {
-        {QStringLiteral("画像ファイル(%1)").arg(joined), listed.join(QLatin1Char(' '))},
-        {QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*")},
+        {QCoreApplication::translate("CColorDialog", "画像ファイル(%1)").arg(joined), listed.join(QLatin1Char(' '))},
+        {QCoreApplication::translate("CColorDialog", "すべてのファイル(*.*)"), QStringLiteral("*")},
     };
 }
 
@@ -293,7 +297,7 @@ void CVLSelectColorDialog::OnLoad()
     auto holder = std::make_shared<CBitmapHolder>();
     // Within what the record's other textures leave: the fill's own picture is about to go.
     if (!holder->LoadPicture(QFile::encodeName(path).toStdString(), fill_->TexturePixelsLeft()).Ok()) {
-        prompts_->ShowMessage(this, QString::fromUtf8(kLoadFailedMessage));
+        prompts_->ShowMessage(this, QCoreApplication::translate("CColorDialog", kLoadFailedMessage));
         return;
     }
     fill_->SetTexture(ToU16(path), std::move(holder));

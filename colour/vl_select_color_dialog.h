@@ -20,7 +20,8 @@ class CVLSelectColorDialog : public CColorDialogBase {
     Q_OBJECT
 
 public:
-    static constexpr const char* kLoadFailedMessage = "画像ファイルをロードできません。";
+    static constexpr const char* kLoadFailedMessage =
+        QT_TRANSLATE_NOOP("CColorDialog", "画像ファイルをロードできません。");
 
     // `fill` is the host's and must outlive the dialog; `prompts` answer the file chooser and carry
     // the load failure message. The window is a tool window of `parent`.

@@ -1,6 +1,7 @@
 #include "x_color_sample_ctrl.h"
 
 #include "color_dialog_templates.h"
+#include "colour_description.h"
 #include "gfx/graphics.h"
 
 namespace vitrelle {
@@ -28,6 +29,11 @@ void CXColorSampleCtrl::PaintContent(CVLGraphics& graphics, QSize client, QSize)
 {
     graphics.FillRectangle(CVLBrush::Solid(color_),
                            {0, 0, static_cast<float>(client.width()), static_cast<float>(client.height())});
+}
+
+QString CXColorSampleCtrl::ContentDescription() const
+{
+    return DescribeColour(color_);
 }
 
 }  // namespace vitrelle

@@ -18,6 +18,7 @@ public:
 protected:
     bool WantsChecker() const override;
     void PaintContent(CVLGraphics& graphics, QSize client, QSize offscreen) override;
+    QString ContentDescription() const override;
 
 private:
     ARGB color_ = 0xFFFFFFFF;

@@ -1,7 +1,10 @@
 #include "color_sample_ctrl.h"
 
+#include "colour_description.h"
 #include "preview_background.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,9 +18,54 @@ QColor ToQColor(ARGB c)
     return QColor::fromRgba(static_cast<QRgb>(c));
 }
 
+// Screen readers ask the swatch for its name when they need it, so the name always tells the
+// colour shown at that moment.
+class CSwatchAccessible : public QAccessibleWidget {
+public:
+    explicit CSwatchAccessible(CColorSampleCtrl* swatch) : QAccessibleWidget(swatch, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            return static_cast<const CColorSampleCtrl*>(widget())->Description();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* SwatchFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(CColorSampleCtrl::staticMetaObject.className()) && object->isWidgetType()) {
+        return new CSwatchAccessible(static_cast<CColorSampleCtrl*>(object));
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-CColorSampleCtrl::CColorSampleCtrl(QWidget* parent) : QWidget(parent) {}
+CColorSampleCtrl::CColorSampleCtrl(QWidget* parent) : QWidget(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(SwatchFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void CColorSampleCtrl::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+}
+
+QString CColorSampleCtrl::Description() const
+{
+    QString colour;
+    if (fill_ != nullptr)
+        colour = DescribeFill(*fill_);
+    else if (color_ != nullptr)
+        colour = DescribeColour(*color_);
+    return colour.isEmpty() ? caption_ : QStringLiteral("%1: %2").arg(caption_, colour);
+}
 
 void CColorSampleCtrl::SetFill(CVLBrushInfo* fill)
 {

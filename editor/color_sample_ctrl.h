@@ -25,6 +25,11 @@ public:
     void SetColor(const ARGB* color, const bool32* transparencyAllowed);
     void SetBackground(const CPreviewBackground* background);
 
+    // What the swatch is the colour of ("Text colour"); its accessible name is this caption
+    // followed by the colour it shows, read afresh each time it is asked for.
+    void SetCaption(const QString& caption);
+    QString Description() const;
+
     // Moves the swatch to a 32 x 32 square centred on its current rectangle.
     void CenterSwatch();
 
@@ -43,6 +48,7 @@ private:
     const ARGB* color_ = nullptr;
     const bool32* transparencyAllowed_ = nullptr;
     const CPreviewBackground* background_ = nullptr;
+    QString caption_;
 };
 
 }  // namespace vitrelle

@@ -5,6 +5,7 @@
 #include "profile_transfer.h"
 #include "prompts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -15,16 +16,18 @@ namespace vitrelle {
 
 namespace {
 
-constexpr auto kControls =
-    CProfileCheckListDialog::Controls("エクスポートする設定名にチェックをつけてください。", 16, "出力ファイルを指定");
+constexpr auto kControls = CProfileCheckListDialog::Controls(
+    QT_TRANSLATE_NOOP("CProfileCheckListDialog", "エクスポートする設定名にチェックをつけてください。"), 16,
+    QT_TRANSLATE_NOOP("CProfileCheckListDialog", "出力ファイルを指定"));
 
 constexpr CDialogTemplate kTemplate{327,
-                                    "設定のエクスポート",
+                                    QT_TRANSLATE_NOOP("CProfileCheckListDialog", "設定のエクスポート"),
                                     "MS Shell Dlg",
                                     8,
                                     CProfileCheckListDialog::kWidth,
                                     CProfileCheckListDialog::kHeight,
-                                    kControls};
+                                    kControls,
+                                    "CProfileCheckListDialog"};
 
 }  // namespace
 
@@ -40,7 +43,8 @@ void CExportProfileDialog::accept()
 {
     const std::vector<std::u16string> names = CheckedTexts();
     if (names.empty()) {
-        prompts_.ShowMessage(this, QStringLiteral("エクスポートする設定がありません。"));
+        prompts_.ShowMessage(
+            this, QCoreApplication::translate("CProfileCheckListDialog", "エクスポートする設定がありません。"));
         return;
     }
     const std::optional<QString> path = prompts_.ChooseSaveFile(this, ExportFileSaveChoice());
@@ -52,11 +56,13 @@ void CExportProfileDialog::accept()
     switch (outcome.kind) {
         case CExportOutcome::Kind::CannotCreate:
             // The user may choose another file.
-            prompts_.ShowMessage(this, QStringLiteral("ファイルを作れません。"));
+            prompts_.ShowMessage(this,
+                                 QCoreApplication::translate("CProfileCheckListDialog", "ファイルを作れません。"));
             return;
         case CExportOutcome::Kind::ProfileUnreadable:
-            prompts_.ShowMessage(
-                this, QString::fromStdU16String(outcome.failedName) + QStringLiteral(" 設定を読み取れません。"));
+            prompts_.ShowMessage(this,
+                                 QCoreApplication::translate("CProfileCheckListDialog", "%1 設定を読み取れません。")
+                                     .arg(QString::fromStdU16String(outcome.failedName)));
             break;
         case CExportOutcome::Kind::Written:
             break;

@@ -7,7 +7,10 @@
 #include "vitrelle_frame_dialog.h"
 #include "vl_ctrl.h"
 
+#include "tab_order.h"
+
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -276,11 +279,13 @@ void CFrameDialogBinding::ApplyStyleSelection()
         for (const CShownGroup& g : shown) {
             layout.StackGroup(g.group, y);
             if (auto* label = qobject_cast<QLabel*>(dialog_.Control(g.label)))
-                label->setText(params.*g.flag != 0 ? QStringLiteral("(透過○)") : QStringLiteral("(透過×)"));
+                label->setText(params.*g.flag != 0 ? QCoreApplication::translate("CVitrelleFrameDialog", "(透過○)")
+                                                   : QCoreApplication::translate("CVitrelleFrameDialog", "(透過×)"));
             layout.ShowGroup(kGroupTables[g.group], true);
             shownGroups.push_back(g.group);
         }
         dialog_.Colours().FollowStyle(shownGroups);
+        ArrangeTabOrder(&dialog_);
     }
     dialog_.update();
     dialog_.RenderCurrent();
@@ -293,13 +298,18 @@ void CFrameDialogBinding::UpdateAlignmentButtons()
     const std::array<CAlignmentPicture, 3> pictures =
         vertical ? std::array{CAlignmentPicture::Top, CAlignmentPicture::Middle, CAlignmentPicture::Bottom}
                  : std::array{CAlignmentPicture::Left, CAlignmentPicture::Centre, CAlignmentPicture::Right};
-    const std::array<const char*, 3> tips =
-        vertical ? std::array{"上揃え", "中央揃え", "下揃え"} : std::array{"左揃え", "中央揃え", "右揃え"};
+    const std::array<const char*, 3> tips = vertical ? std::array{QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "上揃え"),
+                                                                  QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "中央揃え"),
+                                                                  QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "下揃え")}
+                                                     : std::array{QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "左揃え"),
+                                                                  QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "中央揃え"),
+                                                                  QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "右揃え")};
     const std::array<int, 3> ids{CFrameId::kAlignNear, CFrameId::kAlignCentre, CFrameId::kAlignFar};
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (auto* button = qobject_cast<QAbstractButton*>(dialog_.Control(ids[i]))) {
             button->setIcon(AlignmentIcon(pictures[i]));
-            button->setToolTip(QString::fromUtf8(tips[i]));
+            button->setToolTip(QCoreApplication::translate("CVitrelleFrameDialog", tips[i]));
+            button->setAccessibleName(button->toolTip());
         }
     }
 }

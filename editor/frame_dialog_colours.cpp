@@ -7,6 +7,7 @@
 #include "x_select_color_dialog.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -26,16 +27,18 @@ struct CColourKind {
 };
 
 constexpr std::array<CColourKind, CFrameDialogColours::kKinds> kColourKinds{{
-    {CFrameId::kTextColour, CFrameId::kTextSwatch, "文字の色", &CVLParams::textFill, nullptr, nullptr, kGroupText},
-    {CFrameId::kOutlineColour, CFrameId::kOutlineSwatch, "輪郭の色", nullptr, &CVLParams::outlineColor,
-     &CVLParams::outlineAlphaAllowed, kGroupOutline},
-    {CFrameId::kOutline2Colour, CFrameId::kOutline2Swatch, "輪郭2の色", nullptr, &CVLParams::outline2Color,
-     &CVLParams::outline2AlphaAllowed, kGroupOutline2},
-    {CFrameId::kShadowColour, CFrameId::kShadowSwatch, "影の色", &CVLParams::shadowFill, nullptr, nullptr,
-     kGroupShadow},
-    {CFrameId::kShadow2Colour, CFrameId::kShadow2Swatch, "影2の色", &CVLParams::shadow2Fill, nullptr, nullptr,
-     kGroupShadow2},
-    {CFrameId::kCanvasColour, kNoControlId, "キャンバスの色", &CVLParams::canvasFill, nullptr, nullptr, kGroupCount},
+    {CFrameId::kTextColour, CFrameId::kTextSwatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "文字の色"),
+     &CVLParams::textFill, nullptr, nullptr, kGroupText},
+    {CFrameId::kOutlineColour, CFrameId::kOutlineSwatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "輪郭の色"), nullptr,
+     &CVLParams::outlineColor, &CVLParams::outlineAlphaAllowed, kGroupOutline},
+    {CFrameId::kOutline2Colour, CFrameId::kOutline2Swatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "輪郭2の色"),
+     nullptr, &CVLParams::outline2Color, &CVLParams::outline2AlphaAllowed, kGroupOutline2},
+    {CFrameId::kShadowColour, CFrameId::kShadowSwatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "影の色"),
+     &CVLParams::shadowFill, nullptr, nullptr, kGroupShadow},
+    {CFrameId::kShadow2Colour, CFrameId::kShadow2Swatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "影2の色"),
+     &CVLParams::shadow2Fill, nullptr, nullptr, kGroupShadow2},
+    {CFrameId::kCanvasColour, kNoControlId, QT_TRANSLATE_NOOP("CFrameDialogColours", "キャンバスの色"),
+     &CVLParams::canvasFill, nullptr, nullptr, kGroupCount},
 }};
 
 }  // namespace
@@ -47,6 +50,7 @@ void CFrameDialogColours::BindSwatches()
         auto* swatch = qobject_cast<CColorSampleCtrl*>(dialog_.Control(k.swatch));
         if (swatch == nullptr)
             continue;
+        swatch->SetCaption(QCoreApplication::translate("CFrameDialogColours", k.title));
         if (k.fill != nullptr)
             swatch->SetFill(&(params.*k.fill));
         else
@@ -57,8 +61,12 @@ void CFrameDialogColours::BindSwatches()
 void CFrameDialogColours::Connect()
 {
     for (std::size_t i = 0; i < kColourKinds.size(); ++i) {
-        if (auto* button = qobject_cast<QAbstractButton*>(dialog_.Control(kColourKinds[i].button)))
+        if (auto* button = qobject_cast<QAbstractButton*>(dialog_.Control(kColourKinds[i].button))) {
             QObject::connect(button, &QAbstractButton::clicked, &dialog_, [this, i] { Open(i); });
+            // A "..." button is named after the colour it opens.
+            if (button->text() == QLatin1String("..."))
+                button->setAccessibleName(QCoreApplication::translate("CFrameDialogColours", kColourKinds[i].title));
+        }
         if (auto* swatch = qobject_cast<CColorSampleCtrl*>(dialog_.Control(kColourKinds[i].swatch)))
             QObject::connect(swatch, &CColorSampleCtrl::clicked, &dialog_, [this, i] { Open(i); });
     }
@@ -77,7 +85,7 @@ void CFrameDialogColours::Open(std::size_t kind)
     CVLParams& params = dialog_.Params();
     // Parented to the main window, which outlives the dialog; without one they stand alone.
     QWidget* owner = dialog_.window() != &dialog_ ? dialog_.window() : nullptr;
-    const QString title = QString::fromUtf8(k.title);
+    const QString title = QCoreApplication::translate("CFrameDialogColours", k.title);
     CColorDialogBase* window = nullptr;
     if (k.fill != nullptr) {
         auto* fillDialog = new CVLSelectColorDialog(title, &(params.*k.fill), context.prompts, owner);

@@ -10,6 +10,7 @@
 #include "vitrelle_frame_dialog.h"
 #include "vl_ctrl.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -24,12 +25,14 @@ namespace {
 // The formats a saved image can have; the chosen name's extension decides which is written.
 CFileChoice ImageChoice(const QString& initialName)
 {
-    return CFileChoice{{{QStringLiteral("pngファイル(*.png)"), QStringLiteral("*.png")},
-                        {QStringLiteral("webpファイル(*.webp)"), QStringLiteral("*.webp")},
-                        {QStringLiteral("jpegファイル(*.jpg;*.jpeg)"), QStringLiteral("*.jpg *.jpeg")},
-                        {QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*")}},
-                       initialName,
-                       QStringLiteral("png")};
+    return CFileChoice{
+        {{QCoreApplication::translate("CVitrelleFrameDialog", "pngファイル(*.png)"), QStringLiteral("*.png")},
+         {QCoreApplication::translate("CVitrelleFrameDialog", "webpファイル(*.webp)"), QStringLiteral("*.webp")},
+         {QCoreApplication::translate("CVitrelleFrameDialog", "jpegファイル(*.jpg;*.jpeg)"),
+          QStringLiteral("*.jpg *.jpeg")},
+         {QCoreApplication::translate("CVitrelleFrameDialog", "すべてのファイル(*.*)"), QStringLiteral("*")}},
+        initialName,
+        QStringLiteral("png")};
 }
 
 // The colour a transparent image is laid on for JPEG, which holds no alpha.
@@ -77,7 +80,8 @@ void CFrameDialogOutput::OnSaveImage()
     const std::shared_ptr<CVLBitmap> image = CurrentImage();
     if (!image) {
         if (CPrompts* prompts = dialog_.Context().prompts)
-            prompts->ShowMessage(&dialog_, QStringLiteral("セーブする画像がありません。"));
+            prompts->ShowMessage(&dialog_,
+                                 QCoreApplication::translate("CVitrelleFrameDialog", "セーブする画像がありません。"));
         return;
     }
     SaveImageAs(image);
@@ -97,8 +101,10 @@ bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
     const std::optional<CVLImageFormat> format =
         HasFileExtension(file) ? ImageFormatOfPath(file) : std::optional(CVLImageFormat::Png);
     if (!format) {
-        prompts->ShowMessage(&dialog_, QStringLiteral("保存できるのは png、webp、jpg、jpeg の画像だけです。"
-                                                      "ファイル名の拡張子をどれかにしてください。"));
+        prompts->ShowMessage(&dialog_,
+                             QCoreApplication::translate("CVitrelleFrameDialog",
+                                                         "保存できるのは png、webp、jpg、jpeg の画像だけです。"
+                                                         "ファイル名の拡張子をどれかにしてください。"));
         return false;
     }
     // Saved files are kept: they get the smaller encoding. JPEG holds no alpha: the user decides
@@ -107,21 +113,25 @@ bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
     options.format = *format;
     options.smallPng = true;
     if (*format == CVLImageFormat::Jpeg && !image->IsFullyOpaque()) {
-        if (prompts->Ask(&dialog_,
-                         QStringLiteral("JPEGには透明な部分を保存できません。透明な部分を白で塗って保存しますか？"),
-                         CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
+        if (prompts->Ask(
+                &dialog_,
+                QCoreApplication::translate("CVitrelleFrameDialog",
+                                            "JPEGには透明な部分を保存できません。透明な部分を白で塗って保存しますか？"),
+                CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
             return false;
         options.flatten = kJpegBackground;
     }
     // The file is replaced in one step, so a failed write leaves an older file of that name as it was.
     const CVLEncoded encoded = EncodeImage(*image, options);
     if (encoded.status == CVLEncodeStatus::TooLarge) {
-        prompts->ShowMessage(
-            &dialog_, QStringLiteral("webpの画像は縦横%1ピクセルまでです。pngで保存してください。").arg(kMaxWebpSide));
+        prompts->ShowMessage(&dialog_,
+                             QCoreApplication::translate("CVitrelleFrameDialog",
+                                                         "webpの画像は縦横%1ピクセルまでです。pngで保存してください。")
+                                 .arg(kMaxWebpSide));
         return false;
     }
     if (!encoded.Ok() || !WriteOutputFile(file, encoded.bytes).empty()) {
-        prompts->ShowMessage(&dialog_, QStringLiteral("保存できませんでした。"));
+        prompts->ShowMessage(&dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "保存できませんでした。"));
         return false;
     }
     if (CSettingsStore* store = dialog_.Context().store)
@@ -154,7 +164,8 @@ bool CFrameDialogOutput::ConfirmClose()
     CPrompts* prompts = dialog_.Context().prompts;
     if (prompts == nullptr)
         return true;
-    switch (prompts->Ask(&dialog_, QStringLiteral("ファイルに保存しますか？"), CPrompts::CQuestion::YesNoCancel)) {
+    switch (prompts->Ask(&dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "ファイルに保存しますか？"),
+                         CPrompts::CQuestion::YesNoCancel)) {
         case CPrompts::CAnswer::No:
             return true;
         case CPrompts::CAnswer::Yes:

@@ -9,6 +9,7 @@
 #include "store_message.h"
 #include "vitrelle_frame_dialog.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QCollator>
 #include <QLineEdit>
@@ -20,6 +21,12 @@
 
 namespace vitrelle {
 namespace {
+
+// The list's entry for the values of the last exit, kLastExitEntry in the user's language.
+QString LastExitEntryText()
+{
+    return QCoreApplication::translate("CVitrelleFrameDialog", "(前回終了時の値)");
+}
 
 QString Q(std::u16string_view text)
 {
@@ -61,7 +68,7 @@ void CFrameDialogProfiles::OnDropDown()
     std::vector<std::u16string> names;
     if (CSettingsStore* store = dialog_.Context().store)
         EnumProfileNames(*store, names);
-    QStringList items{Q(kLastExitEntry)};
+    QStringList items{LastExitEntryText()};
     for (const auto& name : names)
         items.append(Q(name));
     // The list is sorted, the last-exit entry taking its place like any name.
@@ -83,7 +90,7 @@ void CFrameDialogProfiles::OnSelected(int index)
     std::optional<std::u16string> name;
     const std::u16string text = index >= 0 ? combo->itemText(index).toStdU16String() : std::u16string();
     if (!text.empty()) {
-        if (text != kLastExitEntry) {
+        if (combo->itemText(index) != LastExitEntryText()) {
             Load(text);
         } else {
             std::u16string lastName;
@@ -117,7 +124,7 @@ bool CFrameDialogProfiles::Load(const std::u16string& name)
         return true;
     }
     if (CPrompts* prompts = dialog_.Context().prompts)
-        prompts->ShowMessage(&dialog_, QStringLiteral("ロードできませんでした。"));
+        prompts->ShowMessage(&dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "ロードできませんでした。"));
     return false;
 }
 
@@ -135,19 +142,23 @@ void CFrameDialogProfiles::OnSaveClicked()
     switch (CheckProfileName(text)) {
         case CProfileNameCheck::Empty:
             if (prompts != nullptr)
-                prompts->ShowMessage(&dialog_, QStringLiteral("設定名欄に入力してください。"));
+                prompts->ShowMessage(
+                    &dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "設定名欄に入力してください。"));
             return;
         case CProfileNameCheck::Reserved:
             if (prompts != nullptr)
-                prompts->ShowMessage(&dialog_, QStringLiteral("(で始まる名前は使えません。"));
+                prompts->ShowMessage(
+                    &dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "(で始まる名前は使えません。"));
             return;
         case CProfileNameCheck::Ok:
             break;
     }
     CSettingsStore* store = dialog_.Context().store;
     if (store != nullptr && ProfileExists(*store, text)) {
-        if (prompts == nullptr || prompts->Ask(&dialog_, Q(text) + QStringLiteral("を上書きしますか？"),
-                                               CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
+        if (prompts == nullptr ||
+            prompts->Ask(&dialog_,
+                         QCoreApplication::translate("CVitrelleFrameDialog", "%1を上書きしますか？").arg(Q(text)),
+                         CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
             return;
     }
     CStoreResult saved;
@@ -156,7 +167,9 @@ void CFrameDialogProfiles::OnSaveClicked()
     else
         saved.failure = CStoreFailure::Failed;  // no store, and so no reason to add
     if (!saved && prompts != nullptr)
-        prompts->ShowMessage(&dialog_, WithStoreReason(QStringLiteral("セーブに失敗しました。"), saved));
+        prompts->ShowMessage(
+            &dialog_,
+            WithStoreReason(QCoreApplication::translate("CVitrelleFrameDialog", "セーブに失敗しました。"), saved));
     UpdateButtons();
 }
 
@@ -167,8 +180,9 @@ void CFrameDialogProfiles::OnDeleteClicked()
     if (text.empty() || store == nullptr || !ProfileExists(*store, text))
         return;
     CPrompts* prompts = dialog_.Context().prompts;
-    if (prompts == nullptr || prompts->Ask(&dialog_, Q(text) + QStringLiteral("を削除しますか？"),
-                                           CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
+    if (prompts == nullptr ||
+        prompts->Ask(&dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "%1を削除しますか？").arg(Q(text)),
+                     CPrompts::CQuestion::YesNo) != CPrompts::CAnswer::Yes)
         return;
     DeleteProfile(*store, text);
     if (auto* combo = qobject_cast<QComboBox*>(dialog_.Control(CFrameId::kProfileName)))

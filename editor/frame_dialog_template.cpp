@@ -1,5 +1,7 @@
 #include "frame_dialog_template.h"
 
+#include <QtGlobal>
+
 namespace vitrelle {
 
 namespace {
@@ -10,104 +12,121 @@ constexpr std::uint32_t kButton = kStyleTabStop;
 constexpr std::uint32_t kEdit = kStyleAutoHScroll | kStyleTabStop;
 constexpr std::uint32_t kCombo = kStyleTabStop;
 
-constexpr const char* kZoomItems[] = {"等倍", "200%", "300%", "400%", "500%", "600%", "700%", "800%"};
-constexpr const char* kBackgroundItems[] = {"明", "中", "暗", "赤", "緑", "青"};
-constexpr const char* kDirectionItems[] = {"横書き", "縦書き"};
+constexpr const char* kZoomItems[] = {
+    QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "等倍"), "200%", "300%", "400%", "500%", "600%", "700%", "800%"};
+constexpr const char* kBackgroundItems[] = {
+    QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "明"), QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "中"),
+    QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "暗"), QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "赤"),
+    QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "緑"), QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "青")};
+constexpr const char* kDirectionItems[] = {QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "横書き"),
+                                           QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "縦書き")};
 constexpr const char* kQualityItems[] = {"♯", "♭"};
 
 // In template order, which is also the tab order.
 constexpr CDialogControl kControls[] = {
-    {CFrameId::kSaveImage, K::PushButton, "画像を保存", 4, 0, 64, 14, kButton},
-    {kNoControlId, K::Label, "テキスト", 4, 16, 76, 8},
+    {CFrameId::kSaveImage, K::PushButton, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "画像を保存"), 4, 0, 64, 14,
+     kButton},
+    {kNoControlId, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "テキスト"), 4, 16, 76, 8},
     {CFrameId::kText, K::Edit, "", 4, 24, 100, 36,
      kStyleMultiLine | kStyleAutoHScroll | kStyleWantReturn | kStyleVScroll | kStyleTabStop},
-    {kNoControlId, K::Label, "設定名", 4, 64, 28, 8},
+    {kNoControlId, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "設定名"), 4, 64, 28, 8},
     {CFrameId::kProfileName, K::DropDownCombo, "", 4, 72, 100, 30, kStyleSorted | kStyleAutoHScroll | kStyleTabStop},
-    {CFrameId::kLoadProfile, K::PushButton, "読込", 4, 88, 24, 14, kButton},
-    {CFrameId::kSaveProfile, K::PushButton, "保存", 32, 88, 24, 14, kButton},
+    {CFrameId::kLoadProfile, K::PushButton, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "読込"), 4, 88, 24, 14, kButton},
+    {CFrameId::kSaveProfile, K::PushButton, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "保存"), 32, 88, 24, 14, kButton},
     {CFrameId::kDeleteProfile, K::PushButton, "×", 60, 88, 16, 14, kButton},
-    {kNoControlId, K::Label, "拡大表示", 108, 4, 40, 8},
+    {kNoControlId, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "拡大表示"), 108, 4, 40, 8},
     {CFrameId::kZoom, K::DropDownList, "", 152, 1, 44, 30, kCombo, kZoomItems},
-    {kNoControlId, K::Label, "背景色", 212, 4, 32, 8},
+    {kNoControlId, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "背景色"), 212, 4, 32, 8},
     {CFrameId::kBackground, K::DropDownList, "", 244, 1, 32, 30, kCombo, kBackgroundItems},
-    {CFrameId::kMoreSettings, K::PushButton, "詳細設定...", 284, 0, 56, 14, kButton},
-    {kNoControlId, K::Label, "フォント", 4, 104, 48, 8},
+    {CFrameId::kMoreSettings, K::PushButton, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "詳細設定..."), 284, 0, 56, 14,
+     kButton},
+    {kNoControlId, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "フォント"), 4, 104, 48, 8},
     {CFrameId::kFont, K::DropDownList, "", 4, 112, 100, 30, kCombo},
-    {kNoControlId, K::Label, "サイズ", 4, 128, 24, 8},
+    {kNoControlId, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "サイズ"), 4, 128, 24, 8},
     {CFrameId::kFontSize, K::Edit, "", 4, 136, 24, 14, kEdit},
     {CFrameId::kAlignNear, K::RadioButton, "", 40, 144, 20, 16, kStylePushLike | kStyleTabStop},
     {CFrameId::kAlignCentre, K::RadioButton, "", 60, 144, 20, 16, kStylePushLike},
     {CFrameId::kAlignFar, K::RadioButton, "", 80, 144, 20, 16, kStylePushLike},
     {CFrameId::kStyle, K::DropDownList, "", 4, 176, 100, 30, kCombo},
-    {CFrameId::kTextColourLabel, K::Label, "文字の色", 4, 192, 32, 8},
-    {CFrameId::kTextAlphaLabel, K::Label, "(透過可)", 4, 200, 48, 8},
+    {CFrameId::kTextColourLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "文字の色"), 4, 192, 32, 8},
+    {CFrameId::kTextAlphaLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "(透過可)"), 4, 200, 48, 8},
     {CFrameId::kTextSwatch, K::OwnerDrawStatic, "", 60, 192, 24, 20, kStyleNotify},
     {CFrameId::kTextColour, K::PushButton, "...", 88, 196, 17, 14, kButton},
-    {CFrameId::kOutlineColourLabel, K::Label, "輪郭線の色", 4, 216, 40, 8},
-    {CFrameId::kOutlineAlphaLabel, K::Label, "(透過不可)", 4, 224, 48, 8},
+    {CFrameId::kOutlineColourLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "輪郭線の色"), 4, 216, 40, 8},
+    {CFrameId::kOutlineAlphaLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "(透過不可)"), 4, 224, 48, 8},
     {CFrameId::kOutlineSwatch, K::OwnerDrawStatic, "", 60, 216, 24, 20, kStyleNotify},
     {CFrameId::kOutlineColour, K::PushButton, "...", 88, 220, 17, 14, kButton},
-    {CFrameId::kOutlineWidthLabel, K::Label, "輪郭線の太さ", 4, 240, 45, 8},
-    {CFrameId::kShadowColourLabel, K::Label, "影の色", 4, 300, 24, 8},
-    {CFrameId::kShadowAlphaLabel, K::Label, "(透過不可)", 4, 308, 48, 8},
+    {CFrameId::kOutlineWidthLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "輪郭線の太さ"), 4, 240, 45, 8},
+    {CFrameId::kShadowColourLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影の色"), 4, 300, 24, 8},
+    {CFrameId::kShadowAlphaLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "(透過不可)"), 4, 308, 48, 8},
     {CFrameId::kShadowSwatch, K::OwnerDrawStatic, "", 60, 300, 24, 20, kStyleNotify},
     {CFrameId::kShadowColour, K::PushButton, "...", 88, 304, 17, 14, kButton},
-    {CFrameId::kShadowOffsetLabel, K::Label, "影の位置X Y", 4, 324, 44, 8},
+    {CFrameId::kShadowOffsetLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影の位置X Y"), 4, 324, 44, 8},
     {CFrameId::kShadowOffsetX, K::Edit, "", 20, 332, 40, 14, kEdit},
     {CFrameId::kShadowOffsetY, K::Edit, "", 64, 332, 40, 14, kEdit},
     {CFrameId::kPreviewPlaceholder, K::FrameStatic, "", 108, 16, 392, 360},
-    {CFrameId::kDirectionLabel, K::Label, "方向", 116, 380, 17, 8},
+    {CFrameId::kDirectionLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "方向"), 116, 380, 17, 8},
     {CFrameId::kDirection, K::DropDownList, "", 116, 388, 40, 30, kCombo, kDirectionItems},
-    {CFrameId::kAspectLabel, K::Label, "横/縦", 160, 380, 32, 8},
+    {CFrameId::kAspectLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "横/縦"), 160, 380, 32, 8},
     {CFrameId::kAspect, K::Edit, "", 160, 388, 32, 14, kEdit},
-    {CFrameId::kLineSpacingLabel, K::Label, "行間隔%", 196, 380, 36, 8},
+    {CFrameId::kLineSpacingLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "行間隔%"), 196, 380, 36, 8},
     {CFrameId::kLineSpacing, K::Edit, "", 196, 388, 32, 14, kEdit},
-    {CFrameId::kRotationLabel, K::Label, "回転(度)", 232, 380, 36, 8},
+    {CFrameId::kRotationLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "回転(度)"), 232, 380, 36, 8},
     {CFrameId::kRotation, K::Edit, "", 232, 388, 32, 14, kEdit},
-    {CFrameId::kMarginLabel, K::Label, "余白", 280, 388, 20, 8},
-    {CFrameId::kMarginLeftLabel, K::Label, "左", 300, 380, 24, 8},
+    {CFrameId::kMarginLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "余白"), 280, 388, 20, 8},
+    {CFrameId::kMarginLeftLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "左"), 300, 380, 24, 8},
     {CFrameId::kMarginLeft, K::Edit, "", 300, 388, 28, 14, kEdit},
-    {CFrameId::kMarginTopLabel, K::Label, "上", 328, 380, 28, 8},
+    {CFrameId::kMarginTopLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "上"), 328, 380, 28, 8},
     {CFrameId::kMarginTop, K::Edit, "", 328, 388, 28, 14, kEdit},
-    {CFrameId::kMarginRightLabel, K::Label, "右", 356, 380, 28, 8},
+    {CFrameId::kMarginRightLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "右"), 356, 380, 28, 8},
     {CFrameId::kMarginRight, K::Edit, "", 356, 388, 28, 14, kEdit},
-    {CFrameId::kMarginBottomLabel, K::Label, "下", 384, 380, 28, 8},
+    {CFrameId::kMarginBottomLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "下"), 384, 380, 28, 8},
     {CFrameId::kMarginBottom, K::Edit, "", 384, 388, 28, 14, kEdit},
-    {CFrameId::kCanvasColour, K::PushButton, "キャンバス色", 416, 388, 50, 14, kButton},
-    {kNoControlId, K::Label, "スタイル", 4, 168, 48, 8},
+    {CFrameId::kCanvasColour, K::PushButton, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "キャンバス色"), 416, 388, 50,
+     14, kButton},
+    {kNoControlId, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "スタイル"), 4, 168, 48, 8},
     {CFrameId::kBold, K::CheckBox, "B", 40, 128, 16, 14, kStylePushLike},
     {CFrameId::kItalic, K::CheckBox, "I", 56, 128, 16, 14, kStylePushLike},
     {CFrameId::kUnderline, K::CheckBox, "U", 72, 128, 16, 14, kStylePushLike},
     {CFrameId::kStrikeout, K::CheckBox, "S", 88, 128, 16, 14, kStylePushLike},
     {CFrameId::kOutlineWidth, K::DropDownList, "", 60, 240, 44, 30, kCombo},
-    {CFrameId::kQualityLabel, K::Label, "画質", 476, 380, 17, 8},
+    {CFrameId::kQualityLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "画質"), 476, 380, 17, 8},
     {CFrameId::kQuality, K::DropDownList, "", 476, 388, 24, 30, kCombo, kQualityItems},
-    {CFrameId::kShadow2ColourLabel, K::Label, "影2の色", 4, 352, 28, 8},
-    {CFrameId::kShadow2AlphaLabel, K::Label, "(透過不可)", 4, 360, 48, 8},
+    {CFrameId::kShadow2ColourLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影2の色"), 4, 352, 28, 8},
+    {CFrameId::kShadow2AlphaLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "(透過不可)"), 4, 360, 48, 8},
     {CFrameId::kShadow2Swatch, K::OwnerDrawStatic, "", 60, 352, 24, 20, kStyleNotify},
     {CFrameId::kShadow2Colour, K::PushButton, "...", 88, 356, 17, 14, kButton},
-    {CFrameId::kShadow2OffsetLabel, K::Label, "影2の位置X Y", 4, 376, 44, 8},
+    {CFrameId::kShadow2OffsetLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影2の位置X Y"), 4, 376, 44, 8},
     {CFrameId::kShadow2OffsetX, K::Edit, "", 20, 384, 40, 14, kEdit},
     {CFrameId::kShadow2OffsetY, K::Edit, "", 64, 384, 40, 14, kEdit},
-    {CFrameId::kOutline2ColourLabel, K::Label, "輪郭線2の色", 4, 256, 44, 8},
-    {CFrameId::kOutline2AlphaLabel, K::Label, "(透過不可)", 4, 264, 48, 8},
+    {CFrameId::kOutline2ColourLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "輪郭線2の色"), 4, 256, 44, 8},
+    {CFrameId::kOutline2AlphaLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "(透過不可)"), 4, 264, 48, 8},
     {CFrameId::kOutline2Swatch, K::OwnerDrawStatic, "", 60, 256, 24, 20, kStyleNotify},
     {CFrameId::kOutline2Colour, K::PushButton, "...", 88, 260, 17, 14, kButton},
-    {CFrameId::kOutline2WidthLabel, K::Label, "輪郭線2の太さ", 4, 280, 56, 8},
+    {CFrameId::kOutline2WidthLabel, K::Label, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "輪郭線2の太さ"), 4, 280, 56,
+     8},
     {CFrameId::kOutline2Width, K::DropDownList, "", 60, 280, 44, 30, kCombo},
 };
 
-constexpr CDialogTemplate kTemplate{CFrameId::kDialog, "", "MS Shell Dlg", 8, 504, 404, kControls};
+constexpr CDialogTemplate kTemplate{CFrameId::kDialog,     "", "MS Shell Dlg", 8, 504, 404, kControls,
+                                    "CVitrelleFrameDialog"};
 
 constexpr CDialogControl kMoreControls[] = {
-    {CFrameId::kLetterSpacingLabel, K::Label, "文字間隔", 8, 10, 40, 8},
-    {CFrameId::kLetterSpacing, K::Edit, "", 52, 7, 40, 14, kEdit},
-    {CFrameId::kLetterSpacingUnit, K::Label, "/1000 em", 96, 10, 40, 8},
-    {CFrameId::kMoreSettingsClose, K::PushButton, "閉じる", 96, 32, 50, 14, kButton | kStyleDefaultButton},
+    {CFrameId::kLetterSpacingLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "文字間隔"), 8, 10, 60, 8},
+    {CFrameId::kLetterSpacing, K::Edit, "", 70, 7, 40, 14, kEdit},
+    {CFrameId::kLetterSpacingUnit, K::Label, "/1000 em", 114, 10, 36, 8},
+    {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 104, 32, 50, 14,
+     kButton | kStyleDefaultButton},
 };
 
-constexpr CDialogTemplate kMoreTemplate{
-    CFrameId::kMoreSettingsDialog, "詳細設定", "MS Shell Dlg", 8, 154, 52, kMoreControls};
+constexpr CDialogTemplate kMoreTemplate{CFrameId::kMoreSettingsDialog,
+                                        QT_TRANSLATE_NOOP("CMoreSettingsDialog", "詳細設定"),
+                                        "MS Shell Dlg",
+                                        8,
+                                        160,
+                                        52,
+                                        kMoreControls,
+                                        "CMoreSettingsDialog"};
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include "dialog_template.h"
 
+#include <QtGlobal>
+
 #include <array>
 #include <span>
 
@@ -141,7 +143,10 @@ inline constexpr std::array<int, 5> kSwatches{CFrameId::kTextSwatch, CFrameId::k
                                               CFrameId::kShadow2Swatch};
 
 // Items of the style list, one for each of CVLParams::Style.
-inline constexpr std::array<const char*, 5> kStyleNames{"プレーン", "輪郭つき", "輪郭2つき", "影つき", "影2つき"};
+inline constexpr std::array<const char*, 5> kStyleNames{
+    QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "プレーン"), QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "輪郭つき"),
+    QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "輪郭2つき"), QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影つき"),
+    QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影2つき")};
 
 // Items of the outline width lists.
 inline constexpr std::array<const char*, 9> kOutlineWidths{"0.5",  "0.75", "1.0",  "1.25", "1.5",

@@ -4,6 +4,7 @@
 #include "prompts.h"
 #include "store_message.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
 
@@ -15,13 +16,19 @@ namespace vitrelle {
 namespace {
 
 constexpr auto kControls = CProfileCheckListDialog::Controls(
-    "インポートする設定名にチェックをつけてください。\n\n*"
-    "がついている設定名はインポートすると既存の設定が上書きされます。",
-    36, "インポート");
+    QT_TRANSLATE_NOOP("CProfileCheckListDialog",
+                      "インポートする設定名にチェックをつけてください。\n\n*"
+                      "がついている設定名はインポートすると既存の設定が上書きされます。"),
+    36, QT_TRANSLATE_NOOP("CProfileCheckListDialog", "インポート"));
 
-constexpr CDialogTemplate kTemplate{
-    328,      "設定のインポート", "MS Shell Dlg", 8, CProfileCheckListDialog::kWidth, CProfileCheckListDialog::kHeight,
-    kControls};
+constexpr CDialogTemplate kTemplate{328,
+                                    QT_TRANSLATE_NOOP("CProfileCheckListDialog", "設定のインポート"),
+                                    "MS Shell Dlg",
+                                    8,
+                                    CProfileCheckListDialog::kWidth,
+                                    CProfileCheckListDialog::kHeight,
+                                    kControls,
+                                    "CProfileCheckListDialog"};
 
 }  // namespace
 
@@ -37,11 +44,13 @@ bool CImportProfileDialog::ReadExportFile(const QString& path)
     switch (vitrelle::ReadExportFile(file, store_, items_)) {
         case CExportFileStatus::CannotOpen:
         case CExportFileStatus::NotAFile:
-            prompts_.ShowMessage(parentWidget(), QStringLiteral("ファイルを開けません。"));
+            prompts_.ShowMessage(parentWidget(),
+                                 QCoreApplication::translate("CProfileCheckListDialog", "ファイルを開けません。"));
             return false;
         case CExportFileStatus::TooLarge:
         case CExportFileStatus::Malformed:
-            prompts_.ShowMessage(parentWidget(), QStringLiteral("ファイルを読み取れません。"));
+            prompts_.ShowMessage(parentWidget(),
+                                 QCoreApplication::translate("CProfileCheckListDialog", "ファイルを読み取れません。"));
             return false;
         case CExportFileStatus::Ok:
             break;
@@ -59,13 +68,16 @@ void CImportProfileDialog::accept()
 {
     const std::vector<std::u16string> chosen = CheckedTexts();
     if (chosen.empty()) {
-        prompts_.ShowMessage(this, QStringLiteral("取り込む設定名がありません。"));
+        prompts_.ShowMessage(this,
+                             QCoreApplication::translate("CProfileCheckListDialog", "取り込む設定名がありません。"));
         return;
     }
     // All the ticked profiles or none: when the store refuses one, it is left as it was and the
     // dialog stays open.
     if (const CStoreResult written = ImportProfileItems(store_, items_, chosen); !written) {
-        prompts_.ShowMessage(this, WithStoreReason(QStringLiteral("インポートに失敗しました。"), written));
+        prompts_.ShowMessage(
+            this, WithStoreReason(QCoreApplication::translate("CProfileCheckListDialog", "インポートに失敗しました。"),
+                                  written));
         return;
     }
     CProfileCheckListDialog::accept();

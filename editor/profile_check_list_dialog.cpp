@@ -3,6 +3,7 @@
 #include "dialog_builder.h"
 #include "fixed_window_size.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,18 +15,19 @@ namespace vitrelle {
 
 namespace {
 
-QWidget* MakeControl(const CDialogControl& control, QWidget* parent)
+QWidget* MakeControl(const CDialogTemplate& dialogTemplate, const CDialogControl& control, QWidget* parent)
 {
     if (control.id == CProfileCheckListDialog::kProfileList) {
         auto* list = new QListWidget(parent);
         list->setSelectionMode(QAbstractItemView::NoSelection);
         list->setSortingEnabled(true);
         list->setFocusPolicy(Qt::StrongFocus);
+        list->setAccessibleName(QCoreApplication::translate("CProfileCheckListDialog", "設定名の一覧"));
         return list;
     }
     if (control.kind == CDialogControlKind::Label) {
         // A static text of a dialog template wraps at its right edge.
-        auto* label = new QLabel(QString::fromUtf8(control.text), parent);
+        auto* label = new QLabel(CDialogBuilder::Text(dialogTemplate, control.text), parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
@@ -67,8 +69,10 @@ CProfileCheckListDialog::CProfileCheckListDialog(const CDialogTemplate& dialogTe
     : QDialog(parent), store_(store), prompts_(prompts)
 {
     setObjectName(QString::number(dialogTemplate.id));
-    setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-    CDialogBuilder::Build(dialogTemplate, this, MakeControl);
+    setWindowTitle(CDialogBuilder::Caption(dialogTemplate));
+    CDialogBuilder::Build(dialogTemplate, this, [&dialogTemplate](const CDialogControl& control, QWidget* host) {
+        return MakeControl(dialogTemplate, control, host);
+    });
     FitTexts(this);
     FixWindowSize(this, size());
     list_ = FindControl<QListWidget>(this, kProfileList);

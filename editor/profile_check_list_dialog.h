@@ -35,10 +35,13 @@ public:
         return {{
             {kProfileList, K::OwnerDrawStatic, "", 12, 16, 124, 132, kStyleSorted | kStyleVScroll | kStyleTabStop},
             {kNoControlId, K::Label, explanation, 152, 16, 168, explanationHeight},
-            {kCheckAll, K::PushButton, "すべてチェック", 152, 56, 50, 14, kStyleTabStop},
-            {kUncheckAll, K::PushButton, "すべて外す", 152, 76, 50, 14, kStyleTabStop},
+            {kCheckAll, K::PushButton, QT_TRANSLATE_NOOP("CProfileCheckListDialog", "すべてチェック"), 152, 56, 50, 14,
+             kStyleTabStop},
+            {kUncheckAll, K::PushButton, QT_TRANSLATE_NOOP("CProfileCheckListDialog", "すべて外す"), 152, 76, 50, 14,
+             kStyleTabStop},
             {kOkButtonId, K::PushButton, okText, 16, 156, 120, 14, kStyleDefaultButton | kStyleTabStop},
-            {kCancelButtonId, K::PushButton, "キャンセル", 148, 156, 50, 14, kStyleTabStop},
+            {kCancelButtonId, K::PushButton, QT_TRANSLATE_NOOP("CProfileCheckListDialog", "キャンセル"), 148, 156, 50,
+             14, kStyleTabStop},
         }};
     }
 

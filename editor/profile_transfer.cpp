@@ -3,6 +3,7 @@
 #include "export_profile_dialog.h"
 #include "import_profile_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QString>
 
@@ -14,17 +15,19 @@ namespace {
 
 CFileChoice ExportFileChoice(const QString& initialName)
 {
-    return CFileChoice{{{QStringLiteral("設定エクスポートファイル(*.vitrprof)"), QStringLiteral("*.vitrprof")},
-                        {QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*")}},
-                       initialName,
-                       QStringLiteral("vitrprof")};
+    return CFileChoice{
+        {{QCoreApplication::translate("CProfileCheckListDialog", "設定エクスポートファイル(*.vitrprof)"),
+          QStringLiteral("*.vitrprof")},
+         {QCoreApplication::translate("CProfileCheckListDialog", "すべてのファイル(*.*)"), QStringLiteral("*")}},
+        initialName,
+        QStringLiteral("vitrprof")};
 }
 
 }  // namespace
 
 CFileChoice ExportFileSaveChoice()
 {
-    return ExportFileChoice(QStringLiteral("ヴィトレル設定.vitrprof"));
+    return ExportFileChoice(QCoreApplication::translate("CProfileCheckListDialog", "ヴィトレル設定.vitrprof"));
 }
 
 CFileChoice ExportFileOpenChoice()

@@ -8,8 +8,11 @@
 #include "profile_combo_box.h"
 #include "vl_ctrl.h"
 
+#include "tab_order.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QString>
@@ -94,6 +97,30 @@ void CVitrelleFrameDialog::InitDialog()
     SetImageAvailable(CurrentImage() != nullptr);
 }
 
+namespace {
+
+// Controls no label beside them names, or that show only a sign: their accessible names.
+constexpr std::pair<int, const char*> kAccessibleNames[] = {
+    {CFrameId::kDeleteProfile, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "設定を削除")},
+    {CFrameId::kBold, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "太字")},
+    {CFrameId::kItalic, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "斜体")},
+    {CFrameId::kUnderline, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "下線")},
+    {CFrameId::kStrikeout, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "取り消し線")},
+    {CFrameId::kStyle, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "スタイル")},
+    {CFrameId::kOutlineWidth, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "輪郭線の太さ")},
+    {CFrameId::kShadowOffsetX, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影の位置X")},
+    {CFrameId::kShadowOffsetY, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影の位置Y")},
+    {CFrameId::kShadow2OffsetX, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影2の位置X")},
+    {CFrameId::kShadow2OffsetY, QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "影2の位置Y")},
+};
+
+// Push-like toggles the keyboard must reach one by one.
+constexpr int kKeyboardToggles[] = {CFrameId::kBold,      CFrameId::kItalic,    CFrameId::kUnderline,
+                                    CFrameId::kStrikeout, CFrameId::kAlignNear, CFrameId::kAlignCentre,
+                                    CFrameId::kAlignFar};
+
+}  // namespace
+
 void CVitrelleFrameDialog::OpenMoreSettings()
 {
     if (moreSettings_ == nullptr)
@@ -105,13 +132,19 @@ void CVitrelleFrameDialog::OpenMoreSettings()
 
 void CVitrelleFrameDialog::DressControls()
 {
+    for (const auto& [id, name] : kAccessibleNames)
+        if (QWidget* control = Control(id))
+            control->setAccessibleName(QCoreApplication::translate("CVitrelleFrameDialog", name));
+    for (int id : kKeyboardToggles)
+        if (QWidget* control = Control(id))
+            control->setFocusPolicy(Qt::StrongFocus);
     for (int id : {CFrameId::kOutlineWidth, CFrameId::kOutline2Width})
         if (auto* combo = qobject_cast<QComboBox*>(Control(id)))
             for (const char* width : kOutlineWidths)
                 combo->addItem(QString::fromUtf8(width));
     if (auto* styles = qobject_cast<QComboBox*>(Control(CFrameId::kStyle)))
         for (const char* name : kStyleNames)
-            styles->addItem(QString::fromUtf8(name));
+            styles->addItem(QCoreApplication::translate("CVitrelleFrameDialog", name));
     UpdateAlignmentButtons();
     if (auto* save = qobject_cast<QAbstractButton*>(Control(CFrameId::kSaveImage)))
         save->setIcon(SaveIcon());
@@ -129,6 +162,7 @@ void CVitrelleFrameDialog::DressControls()
     }
     if (auto* fonts = qobject_cast<CFontComboBox*>(Control(CFrameId::kFont)))
         fonts->Attach();
+    ArrangeTabOrder(this);
 }
 
 void CVitrelleFrameDialog::CreatePreviewControl()

@@ -23,13 +23,21 @@ public:
     // (the template's Windows face names have no meaning here).
     static QFont DialogFont(const CDialogTemplate& dialogTemplate);
 
-    // Sets the host's font, creates every control in template order (which is the tab order) and
-    // gives the host the template's size. Returns the units the positions were converted with.
+    // Sets the host's font, creates every control in template order and gives the host the
+    // template's size. A label becomes the buddy of the nameless control (edit, combo box, slider)
+    // beside it in the template; Tab goes through the controls in reading order. Returns the
+    // units the positions were converted with.
     static CDialogUnits Build(const CDialogTemplate& dialogTemplate, QWidget* host,
                               const CControlFactory& factory = {});
 
-    // The standard widget for a row, created as a child of parent and placed with units.
-    static QWidget* CreateControl(const CDialogControl& control, const CDialogUnits& units, QWidget* parent);
+    // The standard widget for a row, created as a child of parent and placed with units; its text
+    // and list items are translated in `context`.
+    static QWidget* CreateControl(const CDialogControl& control, const CDialogUnits& units, QWidget* parent,
+                                  const char* context = "Dialog");
+
+    // A template text in the user's language: the caption, a row's text or a list item.
+    static QString Text(const CDialogTemplate& dialogTemplate, const char* text);
+    static QString Caption(const CDialogTemplate& dialogTemplate);
 };
 
 // The control with a numeric ID among root's descendants, or nullptr.

@@ -58,7 +58,8 @@ struct CDialogControl {
     std::span<const char* const> items;  // the list items a combo box gets from the template
 };
 
-// A dialog as data: caption, font, size in dialog units and its controls in tab order.
+// A dialog as data: caption, font, size in dialog units and its controls in tab order. The texts
+// are the Japanese source texts; the builder looks them up in the translation context `context`.
 struct CDialogTemplate {
     int id = 0;
     const char* caption = "";
@@ -67,6 +68,7 @@ struct CDialogTemplate {
     int width = 0;
     int height = 0;
     std::span<const CDialogControl> controls;
+    const char* context = "Dialog";
 };
 
 }  // namespace vitrelle

@@ -54,7 +54,7 @@ std::optional<QString> RunFileDialog(QWidget* parent, const CFileChoice& choice,
 
 void CQtPrompts::ShowMessage(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -64,7 +64,7 @@ CPrompts::CAnswer CQtPrompts::Ask(QWidget* parent, const QString& text, CQuestio
     if (buttons == CQuestion::YesNoCancel) {
         standard |= QMessageBox::Cancel;
     }
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kApplicationTitle), text, standard, parent);
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, standard, parent);
     box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
         case QMessageBox::Yes:

@@ -1,5 +1,5 @@
 // GoogleTest's main for tests that create widgets: headless unless a platform is asked for.
-#include "japanese_translations.h"
+#include "ui_language.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // A test that closes the main window must not end the event loops of the tests after it.
     QApplication::setQuitOnLastWindowClosed(false);
-    vitrelle::InstallJapaneseTranslations();
+    vitrelle::InstallUiLanguage(vitrelle::CUiLanguage::Japanese);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

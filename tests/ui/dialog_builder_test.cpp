@@ -1,6 +1,6 @@
 #include "dialog_builder.h"
 
-#include "japanese_translations.h"
+#include "ui_language.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,7 +133,7 @@ TEST_F(DialogBuilder, TabStopsFollowTemplateOrderAndOthersTakeNoTabFocus)
 
 TEST(JapaneseTranslations, QtStandardButtonsSpeakJapanese)
 {
-    ASSERT_TRUE(InstallJapaneseTranslations());
+    ASSERT_TRUE(InstallUiLanguage(CUiLanguage::Japanese));
     QMessageBox box(QMessageBox::Question, QStringLiteral("ヴィトレル"), QStringLiteral("?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(QStringLiteral("はい")));

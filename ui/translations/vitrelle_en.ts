@@ -1,0 +1,709 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>ヴィトレル</source>
+        <translation>Vitrelle</translation>
+    </message>
+    <message>
+        <source>ホームページ</source>
+        <translation>&amp;Home Page</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About Vitrelle</translation>
+    </message>
+    <message>
+        <source>Version %1 %2bit版</source>
+        <translation>Version %1 %2-bit</translation>
+    </message>
+</context>
+<context>
+    <name>CColorDialog</name>
+    <message>
+        <source>不透明度</source>
+        <translation>&amp;Opacity</translation>
+    </message>
+    <message>
+        <source>16進</source>
+        <translation>He&amp;x</translation>
+    </message>
+    <message>
+        <source>入れ替え</source>
+        <translation>S&amp;wap</translation>
+    </message>
+    <message>
+        <source>ファイル名</source>
+        <translation>&amp;File name</translation>
+    </message>
+    <message>
+        <source>ロード</source>
+        <translation>&amp;Load</translation>
+    </message>
+    <message>
+        <source>タイル</source>
+        <translation>&amp;Tile</translation>
+    </message>
+    <message>
+        <source>行にリサイズ</source>
+        <translation>Fit li&amp;ne</translation>
+    </message>
+    <message>
+        <source>全体にリサイズ</source>
+        <translation>Fit &amp;all</translation>
+    </message>
+    <message>
+        <source>色の設定</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>単色</source>
+        <translation>Solid colour</translation>
+    </message>
+    <message>
+        <source>2色グラデーション</source>
+        <translation>Two-colour gradient</translation>
+    </message>
+    <message>
+        <source>テクスチャ</source>
+        <translation>Texture</translation>
+    </message>
+    <message>
+        <source>色1</source>
+        <translation>Colour 1</translation>
+    </message>
+    <message>
+        <source>色2</source>
+        <translation>Colour 2</translation>
+    </message>
+    <message>
+        <source>画像ファイル(%1)</source>
+        <translation>Image files (%1)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル(*.*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>画像ファイルをロードできません。</source>
+        <translation>Cannot load the image file.</translation>
+    </message>
+    <message>
+        <source>アルファ</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <source>赤</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>緑</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>青</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>色相</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>彩度</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>明度</source>
+        <translation>Lightness</translation>
+    </message>
+    <message>
+        <source>塗りの種類</source>
+        <translation>Fill type</translation>
+    </message>
+    <message>
+        <source>グラデーションの色</source>
+        <translation>Gradient colour</translation>
+    </message>
+    <message>
+        <source>ファイルを選ぶ</source>
+        <translation>Choose a file</translation>
+    </message>
+    <message>
+        <source>明度 %1</source>
+        <translation>Lightness %1</translation>
+    </message>
+    <message>
+        <source>色相 %1、彩度 %2</source>
+        <translation>Hue %1, saturation %2</translation>
+    </message>
+</context>
+<context>
+    <name>CFrameDialogColours</name>
+    <message>
+        <source>文字の色</source>
+        <translation>Text colour</translation>
+    </message>
+    <message>
+        <source>輪郭の色</source>
+        <translation>Outline colour</translation>
+    </message>
+    <message>
+        <source>輪郭2の色</source>
+        <translation>Outline 2 colour</translation>
+    </message>
+    <message>
+        <source>影の色</source>
+        <translation>Shadow colour</translation>
+    </message>
+    <message>
+        <source>影2の色</source>
+        <translation>Shadow 2 colour</translation>
+    </message>
+    <message>
+        <source>キャンバスの色</source>
+        <translation>Canvas colour</translation>
+    </message>
+</context>
+<context>
+    <name>CMainFrame</name>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存(&amp;A)...	Ctrl+S</source>
+        <translation>Save &amp;As...	Ctrl+S</translation>
+    </message>
+    <message>
+        <source>作業中のファイルを新しい名前で保存</source>
+        <translation>Save the image under a new name</translation>
+    </message>
+    <message>
+        <source>アプリケーションの終了(&amp;X)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>アプリケーションを終了し、ファイルの保存を指示</source>
+        <translation>Quit the program, offering to save the image first</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>画像をコピー(&amp;C)</source>
+        <translation>&amp;Copy Image</translation>
+    </message>
+    <message>
+        <source>画像をコピーしてクリップボードに保存</source>
+        <translation>Copy the image to the clipboard</translation>
+    </message>
+    <message>
+        <source>ツール(&amp;T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>設定のインポート(&amp;I)</source>
+        <translation>&amp;Import Profiles</translation>
+    </message>
+    <message>
+        <source>設定をファイルからインポート</source>
+        <translation>Import profiles from a file</translation>
+    </message>
+    <message>
+        <source>設定のエクスポート(&amp;E)</source>
+        <translation>&amp;Export Profiles</translation>
+    </message>
+    <message>
+        <source>設定をファイルにエクスポート</source>
+        <translation>Export profiles to a file</translation>
+    </message>
+    <message>
+        <source>終了時設定を削除(&amp;X)</source>
+        <translation>&amp;Remove Settings on Exit</translation>
+    </message>
+    <message>
+        <source>終了時に設定をレジストリから削除</source>
+        <translation>Remove the stored settings when the program exits</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>ホームページ(&amp;H)</source>
+        <translation>&amp;Home Page</translation>
+    </message>
+    <message>
+        <source>ヴィトレルのホームページを表示</source>
+        <translation>Open Vitrelle&apos;s home page</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;A)...</source>
+        <translation>&amp;About Vitrelle...</translation>
+    </message>
+    <message>
+        <source>プログラム情報、バージョン、著作権を表示</source>
+        <translation>Show the program information, version and copyright</translation>
+    </message>
+    <message>
+        <source>レディ</source>
+        <translation>Ready</translation>
+    </message>
+</context>
+<context>
+    <name>CProfileCheckListDialog</name>
+    <message>
+        <source>エクスポートする設定名にチェックをつけてください。</source>
+        <translation>Tick the profiles to export.</translation>
+    </message>
+    <message>
+        <source>出力ファイルを指定</source>
+        <translation>Choose Output File</translation>
+    </message>
+    <message>
+        <source>設定のエクスポート</source>
+        <translation>Export Profiles</translation>
+    </message>
+    <message>
+        <source>エクスポートする設定がありません。</source>
+        <translation>No profile is ticked for export.</translation>
+    </message>
+    <message>
+        <source>ファイルを作れません。</source>
+        <translation>Cannot create the file.</translation>
+    </message>
+    <message>
+        <source>%1 設定を読み取れません。</source>
+        <translation>Cannot read the profile %1.</translation>
+    </message>
+    <message>
+        <source>インポートする設定名にチェックをつけてください。
+
+*がついている設定名はインポートすると既存の設定が上書きされます。</source>
+        <translation>Tick the profiles to import.
+
+A profile marked * replaces the existing profile of that name.</translation>
+    </message>
+    <message>
+        <source>インポート</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>設定のインポート</source>
+        <translation>Import Profiles</translation>
+    </message>
+    <message>
+        <source>ファイルを開けません。</source>
+        <translation>Cannot open the file.</translation>
+    </message>
+    <message>
+        <source>ファイルを読み取れません。</source>
+        <translation>Cannot read the file.</translation>
+    </message>
+    <message>
+        <source>取り込む設定名がありません。</source>
+        <translation>No profile is ticked for import.</translation>
+    </message>
+    <message>
+        <source>インポートに失敗しました。</source>
+        <translation>The import failed.</translation>
+    </message>
+    <message>
+        <source>すべてチェック</source>
+        <translation>&amp;Tick All</translation>
+    </message>
+    <message>
+        <source>すべて外す</source>
+        <translation>&amp;Untick All</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>設定エクスポートファイル(*.vitrprof)</source>
+        <translation>Vitrelle profiles (*.vitrprof)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル(*.*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>ヴィトレル設定.vitrprof</source>
+        <translation>Vitrelle profiles.vitrprof</translation>
+    </message>
+    <message>
+        <source>設定名の一覧</source>
+        <translation>Profiles</translation>
+    </message>
+</context>
+<context>
+    <name>CUnregisterDialog</name>
+    <message>
+        <source>終了時レジストリから設定を削除</source>
+        <translation>&amp;Remove settings on exit</translation>
+    </message>
+    <message>
+        <source>アンインストール時にチェックしてください。</source>
+        <translation>Tick this before uninstalling.</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CVitrelleApp</name>
+    <message>
+        <source>ファイルが見つかりません。
+%1</source>
+        <translation>File not found.
+%1</translation>
+    </message>
+    <message>
+        <source>設定を保存するファイルを開けませんでした。このまま使えますが、設定は保存されません。</source>
+        <translation>The settings file could not be opened. You can go on working, but no settings will be saved.</translation>
+    </message>
+    <message>
+        <source>設定ファイルが壊れていたため、新しい設定ファイルで始めます。壊れたファイルは次の名前で残してあります。
+%1</source>
+        <translation>The settings file was damaged, so a new one has been started. The damaged file was kept as:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>CVitrelleDoc</name>
+    <message>
+        <source>無題</source>
+        <translation>Untitled</translation>
+    </message>
+</context>
+<context>
+    <name>CVitrelleFrameDialog</name>
+    <message>
+        <source>(透過○)</source>
+        <translation>(alpha on)</translation>
+    </message>
+    <message>
+        <source>(透過×)</source>
+        <translation>(alpha off)</translation>
+    </message>
+    <message>
+        <source>上揃え</source>
+        <translation>Align top</translation>
+    </message>
+    <message>
+        <source>中央揃え</source>
+        <translation>Align centre</translation>
+    </message>
+    <message>
+        <source>下揃え</source>
+        <translation>Align bottom</translation>
+    </message>
+    <message>
+        <source>左揃え</source>
+        <translation>Align left</translation>
+    </message>
+    <message>
+        <source>右揃え</source>
+        <translation>Align right</translation>
+    </message>
+    <message>
+        <source>文字の色</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>影の色</source>
+        <translation>Shadow</translation>
+    </message>
+    <message>
+        <source>影2の色</source>
+        <translation>Shadow 2</translation>
+    </message>
+    <message>
+        <source>pngファイル(*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル(*.*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>セーブする画像がありません。</source>
+        <translation>There is no image to save.</translation>
+    </message>
+    <message>
+        <source>保存できませんでした。</source>
+        <translation>The image could not be saved.</translation>
+    </message>
+    <message>
+        <source>ファイルに保存しますか？</source>
+        <translation>Save the image to a file?</translation>
+    </message>
+    <message>
+        <source>(前回終了時の値)</source>
+        <translation>(Values at last exit)</translation>
+    </message>
+    <message>
+        <source>ロードできませんでした。</source>
+        <translation>The profile could not be loaded.</translation>
+    </message>
+    <message>
+        <source>設定名欄に入力してください。</source>
+        <translation>Type a profile name first.</translation>
+    </message>
+    <message>
+        <source>(で始まる名前は使えません。</source>
+        <translation>A name cannot start with &quot;(&quot;.</translation>
+    </message>
+    <message>
+        <source>%1を上書きしますか？</source>
+        <translation>Overwrite %1?</translation>
+    </message>
+    <message>
+        <source>セーブに失敗しました。</source>
+        <translation>The profile could not be saved.</translation>
+    </message>
+    <message>
+        <source>%1を削除しますか？</source>
+        <translation>Delete %1?</translation>
+    </message>
+    <message>
+        <source>等倍</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>明</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Mid</translation>
+    </message>
+    <message>
+        <source>暗</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>赤</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>緑</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>青</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>横書き</source>
+        <translation>Horiz.</translation>
+    </message>
+    <message>
+        <source>縦書き</source>
+        <translation>Vert.</translation>
+    </message>
+    <message>
+        <source>画像を保存</source>
+        <translation>Save &amp;Image</translation>
+    </message>
+    <message>
+        <source>テキスト</source>
+        <translation>Te&amp;xt</translation>
+    </message>
+    <message>
+        <source>設定名</source>
+        <translation>&amp;Profile</translation>
+    </message>
+    <message>
+        <source>読込</source>
+        <translation>&amp;Load</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>拡大表示</source>
+        <translation>Zoo&amp;m</translation>
+    </message>
+    <message>
+        <source>背景色</source>
+        <translation>&amp;Backdrop</translation>
+    </message>
+    <message>
+        <source>フォント</source>
+        <translation>F&amp;ont</translation>
+    </message>
+    <message>
+        <source>サイズ</source>
+        <translation>Si&amp;ze</translation>
+    </message>
+    <message>
+        <source>(透過可)</source>
+        <translation>(alpha OK)</translation>
+    </message>
+    <message>
+        <source>輪郭線の色</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>(透過不可)</source>
+        <translation>(no alpha)</translation>
+    </message>
+    <message>
+        <source>輪郭線の太さ</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>影の位置X Y</source>
+        <translation>Offset X Y</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>&amp;Direction</translation>
+    </message>
+    <message>
+        <source>横/縦</source>
+        <translation>&amp;Aspect</translation>
+    </message>
+    <message>
+        <source>行間隔%</source>
+        <translation>Spacin&amp;g</translation>
+    </message>
+    <message>
+        <source>回転(度)</source>
+        <translation>&amp;Rotation</translation>
+    </message>
+    <message>
+        <source>余白</source>
+        <translation>Pad</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>キャンバス色</source>
+        <translation>&amp;Canvas</translation>
+    </message>
+    <message>
+        <source>スタイル</source>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <source>画質</source>
+        <translation>&amp;Quality</translation>
+    </message>
+    <message>
+        <source>影2の位置X Y</source>
+        <translation>Offset X Y</translation>
+    </message>
+    <message>
+        <source>輪郭線2の色</source>
+        <translation>Outline 2</translation>
+    </message>
+    <message>
+        <source>輪郭線2の太さ</source>
+        <translation>Width 2</translation>
+    </message>
+    <message>
+        <source>プレーン</source>
+        <translation>Plain</translation>
+    </message>
+    <message>
+        <source>輪郭つき</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>輪郭2つき</source>
+        <translation>Two outlines</translation>
+    </message>
+    <message>
+        <source>影つき</source>
+        <translation>Shadow</translation>
+    </message>
+    <message>
+        <source>影2つき</source>
+        <translation>Two shadows</translation>
+    </message>
+    <message>
+        <source>設定を削除</source>
+        <translation>Delete profile</translation>
+    </message>
+    <message>
+        <source>太字</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>斜体</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>下線</source>
+        <translation>Underline</translation>
+    </message>
+    <message>
+        <source>取り消し線</source>
+        <translation>Strikeout</translation>
+    </message>
+    <message>
+        <source>影の位置X</source>
+        <translation>Shadow offset X</translation>
+    </message>
+    <message>
+        <source>影の位置Y</source>
+        <translation>Shadow offset Y</translation>
+    </message>
+    <message>
+        <source>影2の位置X</source>
+        <translation>Shadow 2 offset X</translation>
+    </message>
+    <message>
+        <source>影2の位置Y</source>
+        <translation>Shadow 2 offset Y</translation>
+    </message>
+</context>
+<context>
+    <name>ColourDescription</name>
+    <message>
+        <source> (不透明度 %1%)</source>
+        <translation> (%1% opaque)</translation>
+    </message>
+    <message>
+        <source>%1から%2へのグラデーション</source>
+        <translation>gradient from %1 to %2</translation>
+    </message>
+    <message>
+        <source>テクスチャ</source>
+        <translation>texture</translation>
+    </message>
+    <message>
+        <source>見本: %1</source>
+        <translation>Sample: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Vitrelle</name>
+    <message>
+        <source>ヴィトレル</source>
+        <translation>Vitrelle</translation>
+    </message>
+</context>
+</TS>
