@@ -1,9 +1,8 @@
 #include "command_line_file.h"
 
-#include <QCoreApplication>
-
 #include "export_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
