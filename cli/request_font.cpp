@@ -1,0 +1,41 @@
+#include "request_font.h"
+
+#include "gfx/font.h"
+#include "text/utf.h"
+
+namespace vitrelle {
+
+namespace {
+
+std::string InPlaceOf(const std::string& asked, const std::string& used)
+{
+    return "font family " + Quote(asked) + " is not installed; using " + Quote(used);
+}
+
+}  // namespace
+
+CFontSettlement SettleRequestedFont(CRenderRequest& request)
+{
+    CFontSettlement settled;
+    const std::string asked = ToUtf8(request.params->fontName);
+    if (request.fontFile) {
+        const CVLFontFileResult added = AddFontFile(*request.fontFile);
+        if (!added.error.empty()) {
+            settled.error = "cannot use the font file " + Quote(*request.fontFile) + ": " + added.error;
+            return settled;
+        }
+        if (request.fontGiven && IsFontFamilyInstalled(asked))
+            return settled;
+        if (request.fontGiven)
+            settled.warning = InPlaceOf(asked, added.families.front());
+        if (const auto family = FromUtf8(added.families.front()))
+            request.params->fontName = *family;
+        return settled;
+    }
+    const CVLFamilyChoice choice = ResolveFamily(asked);
+    if (choice.substituted && (request.fontGiven || request.RendersFromProfile()))
+        settled.warning = InPlaceOf(asked, choice.family);
+    return settled;
+}
+
+}  // namespace vitrelle
