@@ -3,13 +3,27 @@
 #include "gfx/font.h"
 #include "text/utf.h"
 
+#include <cctype>
+
 namespace vitrelle {
 
 namespace {
 
+// A family name that reads like a font file's name: the user probably meant --font-file.
+bool LooksLikeFontFile(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return true;
+    std::string tail = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+    for (char& c : tail)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".ttf" || tail == ".otf" || tail == ".ttc";
+}
+
 std::string InPlaceOf(const std::string& asked, const std::string& used)
 {
-    return "font family " + Quote(asked) + " is not installed; using " + Quote(used);
+    return "font family " + Quote(asked) + " is not installed; using " + Quote(used) +
+           (LooksLikeFontFile(asked) ? " (for a font file, use --font-file FILE)" : "");
 }
 
 }  // namespace

@@ -85,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                          {"--font", "メイリオ"},
                          0,
                          "vitrelle-render: font family \"メイリオ\" is not installed; using \"DejaVu Sans\"\n"},
+        CFontMessageCase{"FontFileGivenAsFamily",
+                         {"--font", "fonts/Serif.TTF"},
+                         0,
+                         "vitrelle-render: font family \"fonts/Serif.TTF\" is not installed; using \"DejaVu Sans\""
+                         " (for a font file, use --font-file FILE)\n"},
         CFontMessageCase{"MissingFontFile",
                          {"--font-file", "none.ttf"},
                          1,
