@@ -46,8 +46,11 @@ CFontSettlement SettleRequestedFont(CRenderRequest& request)
             request.params->fontName = *family;
         return settled;
     }
+    // A profile saved without --font holds the built-in default: it too is replaced quietly.
+    const bool named =
+        request.fontGiven || (request.RendersFromProfile() && request.params->fontName != CVLParams().fontName);
     const CVLFamilyChoice choice = ResolveFamily(asked);
-    if (choice.substituted && (request.fontGiven || request.RendersFromProfile()))
+    if (choice.substituted && named)
         settled.warning = InPlaceOf(asked, choice.family);
     return settled;
 }

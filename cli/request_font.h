@@ -14,7 +14,8 @@ struct CFontSettlement {
 
 // Adds the --font-file font to this process and makes its family the one to render with, unless
 // --font names another installed family. Names the substitute of a missing family that the user
-// asked for (through --font or a profile); the built-in default is replaced quietly.
+// asked for (through --font, or a profile holding another family than the built-in default); the
+// built-in default is replaced quietly.
 CFontSettlement SettleRequestedFont(CRenderRequest& request);
 
 }  // namespace vitrelle

@@ -106,12 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
         CFontMessageCase{"EmptyFontFileName", {"--font-file="}, 2, "vitrelle-render: empty font file name\n"}),
     [](const ::testing::TestParamInfo<CFontMessageCase>& info) { return std::string(info.param.name); });
 
-TEST_F(FontChoiceTest, AProfileNamingAMissingFamilyIsTold)
+TEST_F(FontChoiceTest, AProfileNamingAMissingFamilyIsToldOneWithTheBuiltInDefaultIsNot)
 {
-    ASSERT_EQ(Run({"--font", "No Such Family", "--save-profile", "p"}).err, "");
-    const CRun run = Run({"--profile", "p", "Text", "-o", "out.png"});
+    ASSERT_EQ(Run({"--font", "No Such Family", "--save-profile", "named"}).err, "");
+    ASSERT_EQ(Run({"--size", "40", "--save-profile", "default"}).err, "");
+    CRun run = Run({"--profile", "named", "Text", "-o", "named.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "vitrelle-render: font family \"No Such Family\" is not installed; using \"DejaVu Sans\"\n");
+    run = Run({"--profile", "default", "Text", "-o", "default.png"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(FontChoiceTest, AMissingFamilyRendersWithTheMatchForJapaneseText)
