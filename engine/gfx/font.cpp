@@ -8,7 +8,9 @@
 #include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace vitrelle {
@@ -114,8 +116,9 @@ CVLFontFileResult AddFontFile(const std::string& path)
 {
     CVLFontFileResult result;
     struct stat st {};
-    if (path.empty() || path.find('\0') != std::string::npos || stat(path.c_str(), &st) != 0) {
-        result.error = "no such file";
+    const bool named = !path.empty() && path.find('\0') == std::string::npos;
+    if (!named || stat(path.c_str(), &st) != 0) {
+        result.error = !named || errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
         return result;
     }
     if (!S_ISREG(st.st_mode)) {
