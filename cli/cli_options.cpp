@@ -175,14 +175,25 @@ const std::vector<CCommandLineOption>& Options()
              return std::string();
          },
          false},
-        {"font", 0, "NAME", "font family (default メイリオ; a family that is not installed gives sans-serif)",
+        {"font", 0, "NAME",
+         "font family (default メイリオ; a family that is not installed gives the installed font"
+         " that best suits Japanese sans-serif text, named on standard error)",
          [](std::string_view v, R& r) {
              auto name = FromUtf8(v);
              if (!name || name->empty())
                  return std::string("the font name must be non-empty UTF-8");
              r.params->fontName = *name;
+             r.fontGiven = true;
              return std::string();
          }},
+        {"font-file", 0, "FILE",
+         "render with the font in FILE (TrueType, OpenType ...), installed or not: its family,"
+         " unless --font names another installed family",
+         [](std::string_view v, R& r) {
+             r.fontFile = std::string(v);
+             return v.empty() ? std::string("empty font file name") : "";
+         },
+         false},
         {"size", 0, "POINTS", "font size in points (default 32)",
          [](std::string_view v, R& r) {
              const auto f = ParseFloat(v);

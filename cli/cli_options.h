@@ -28,6 +28,8 @@ struct CRenderRequest {
     std::optional<CVLImageFormat> format;  // --format; otherwise the output's extension decides
     CVLEncodeOptions encode;               // its format is set by ChooseOutputFormat
     std::unique_ptr<CVLParams> params = std::make_unique<CVLParams>();
+    bool fontGiven = false;               // --font named the family
+    std::optional<std::string> fontFile;  // --font-file: a font to use without installing it
 
     std::vector<std::string> profiles;       // --profile names, UTF-8, in order
     std::optional<std::string> profileFile;  // --profile-file: profiles come from an export file

@@ -3,6 +3,7 @@
 #include "image_encode.h"
 #include "io/output_file.h"
 #include "profile_commands.h"
+#include "request_font.h"
 #include "request_textures.h"
 #include "settings_store.h"
 #include "render.h"
@@ -118,6 +119,9 @@ int main(int argc, char** argv)
         return Fail(loaded.status, loaded.message);
     if (const std::string error = LoadRequestedTextures(request); !error.empty())
         return Fail(kExitFailure, error);
+    const CFontSettlement font = SettleRequestedFont(request);
+    if (!font.error.empty())
+        return Fail(kExitFailure, font.error);
     if (request.saveProfile) {
         if (const CCommandResult saved = SaveRequestedProfile(request, storeFolder, std::cout); !saved.Ok())
             return Fail(saved.status, saved.message);
@@ -125,6 +129,8 @@ int main(int argc, char** argv)
         if (!request.text && !request.textFile)
             return 0;
     }
+    if (!font.warning.empty())
+        std::cerr << "vitrelle-render: " << font.warning << "\n";
 
     for (const std::string& warning : IgnoredAlphaWarnings(*request.params))
         std::cerr << "vitrelle-render: " << warning << "\n";

@@ -36,15 +36,30 @@ void CFontComboBox::Attach()
     Fill();
 }
 
+void CFontComboBox::ShowFamily(const QString& name)
+{
+    shownFamily_ = name;
+    const int index = FindFamilyIndex(name);
+    setCurrentIndex(index);
+    if (index >= 0)
+        return;
+    const CVLFamilyChoice choice = ResolveFamily(name.toStdString());
+    const QString used = QString::fromStdString(choice.family);
+    // An installed family can be missing from the list under a localized name: it shows as is.
+    setPlaceholderText(choice.substituted && !name.isEmpty() ? name + QStringLiteral(" → ") + used : used);
+}
+
 void CFontComboBox::Refresh()
 {
     // Filling the list again changes the current index on the way; the dialog hears of a new
     // choice only when the user picks one.
     const QSignalBlocker quiet(this);
-    const QString remembered = GetSelectedFamilyName();
+    const QString picked = GetSelectedFamilyName();
     Fill();
-    if (!remembered.isEmpty())
-        setCurrentIndex(FindFamilyIndex(remembered));
+    if (!picked.isEmpty())
+        ShowFamily(picked);
+    else if (shownFamily_)
+        ShowFamily(*shownFamily_);
 }
 
 void CFontComboBox::showPopup()

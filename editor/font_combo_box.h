@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vitrelle {
 
 // The drop-down list of installed font families (CFrameId::kFont). It lists what the engine can
@@ -25,6 +27,11 @@ public:
     int FindFamilyIndex(const QString& name) const;
     const QStringList& FamilyNames() const { return familyNames_; }
 
+    // Selects the family `name`. A family the list lacks leaves nothing selected and shows the
+    // family the engine draws with instead, "name → substitute" when it stands in for a missing
+    // one, so that the box is never blank and the record keeps its family until the user picks.
+    void ShowFamily(const QString& name);
+
     // Re-reads the installed families and keeps the selection by name, as opening the list does.
     void Refresh();
 
@@ -38,6 +45,7 @@ private:
     void Fill();
 
     QStringList familyNames_;
+    std::optional<QString> shownFamily_;  // the family last shown, while the user has picked none
 };
 
 }  // namespace vitrelle

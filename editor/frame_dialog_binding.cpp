@@ -199,7 +199,7 @@ void CFrameDialogBinding::ShowRow(const CFieldBinding& row)
         case CBindingKind::Family:
             if (auto* fonts = qobject_cast<CFontComboBox*>(control)) {
                 const QSignalBlocker quiet(fonts);
-                fonts->setCurrentIndex(fonts->FindFamilyIndex(QString::fromStdU16String(row.Name(params))));
+                fonts->ShowFamily(QString::fromStdU16String(row.Name(params)));
             }
             break;
         case CBindingKind::Toggle:

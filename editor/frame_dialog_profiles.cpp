@@ -1,12 +1,14 @@
 #include "frame_dialog_profiles.h"
 
 #include "frame_dialog_binding.h"
+#include "gfx/font.h"
 #include "profile_combo_box.h"
 #include "profile_names.h"
 #include "profile_store.h"
 #include "prompts.h"
 #include "settings_store.h"
 #include "store_message.h"
+#include "text/utf.h"
 #include "vitrelle_frame_dialog.h"
 
 #include <QCoreApplication>
@@ -203,6 +205,17 @@ void CFrameDialogProfiles::SaveLastExitValues()
 {
     if (CSettingsStore* store = dialog_.Context().store)
         vitrelle::SaveLastExitValues(*store, dialog_.Params(), FieldText());
+}
+
+void CFrameDialogProfiles::StartNewRecord()
+{
+    const CSettingsStore* store = dialog_.Context().store;
+    if (store != nullptr && HasLastExitValues(*store))
+        return;
+    CVLParams& params = dialog_.Params();
+    const CVLFamilyChoice choice = ResolveFamily(ToUtf8(params.fontName));
+    if (const auto family = FromUtf8(choice.family); family && choice.substituted)
+        params.fontName = *family;
 }
 
 }  // namespace vitrelle

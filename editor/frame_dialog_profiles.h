@@ -21,6 +21,9 @@ public:
     void UpdateButtons();
     // Stores the record and the field's name as the last-exit values.
     void SaveLastExitValues();
+    // On a first start (no last-exit record stored), gives the record a family that is installed
+    // in place of a missing default one. Any stored values leave the record as it is.
+    void StartNewRecord();
 
 private:
     void OnDropDown();

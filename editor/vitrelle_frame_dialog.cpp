@@ -86,6 +86,7 @@ void CVitrelleFrameDialog::InitDialog()
     colours_.Connect();
     profiles_.Connect();
     output_.Connect();
+    profiles_.StartNewRecord();
     UpdateControlsFromParams();
     UpdateProfileButtons();
     binding_.SelectIndex(CFrameId::kBackground, 1);

@@ -12,6 +12,13 @@ CVLFontPtr CreateFontWithFallback(const std::u16string& family, float size, int 
         if (font->IsValid())
             return font;
     }
+    // A missing family gets the font a Japanese desktop shows for sans-serif text, named outright
+    // so that callers can tell the user which family stands in (ResolveFamily gives the same).
+    if (const std::optional<CVLFontFamily> substitute = CVLFontFamily::JapaneseSansSerif()) {
+        CVLFontPtr font = CVLFont::Create(*substitute, size, style, unit);
+        if (font->IsValid())
+            return font;
+    }
     const std::optional<CVLFontFamily>& generic = CVLFontFamily::GenericSansSerif();
     return generic ? CVLFont::Create(*generic, size, style, unit) : CVLFont::Failed();
 }

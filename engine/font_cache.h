@@ -6,8 +6,9 @@
 
 namespace vitrelle {
 
-// A font for (family, size in points, style bits), or the generic sans-serif font when the
-// family is not installed or cannot make the font; a failed font when not even that works.
+// A font for (family, size in points, style bits); when the family is not installed, one of the
+// family ResolveFamily names in its place (the best match for Japanese sans-serif text, else the
+// generic sans-serif); a failed font when not even that works.
 CVLFontPtr CreateFontWithFallback(const std::u16string& family, float size, int style, CVLFontUnit unit);
 
 // Keeps the last font made, so that renderings with the same font reuse it.

@@ -132,6 +132,11 @@ CStoreResult SaveLastExitValues(CSettingsStore& store, const CVLParams& params, 
     return written;
 }
 
+bool HasLastExitValues(const CSettingsStore& store)
+{
+    return Exists(store, kLastExitParams);
+}
+
 bool ReadLastExitValues(const CSettingsStore& store, CVLParams& target, std::u16string& profileName)
 {
     const bool read = ReadParamsFromRegistry(store, target, kLastExitParams, kLastExitExtras);

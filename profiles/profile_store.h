@@ -56,5 +56,7 @@ CStoreResult SaveLastExitValues(CSettingsStore& store, const CVLParams& params, 
 // Reads the last-exit record into `target` (unchanged when missing or unreadable; the result
 // says which) and returns the stored name through `profileName` (empty when there is none).
 bool ReadLastExitValues(const CSettingsStore& store, CVLParams& target, std::u16string& profileName);
+// Whether the store holds a last-exit record at all (readable or not).
+bool HasLastExitValues(const CSettingsStore& store);
 
 }  // namespace vitrelle

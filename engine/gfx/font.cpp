@@ -1,9 +1,16 @@
 #include "gfx/font.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+#include <sys/stat.h>
+#include <unistd.h>
+// Needs fontconfig.h before it.
+#include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace vitrelle {
@@ -20,6 +27,15 @@ std::unique_ptr<FcFontSet, FcDeleter> ListFonts(FcPattern* pattern)
 {
     std::unique_ptr<FcObjectSet, FcDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
     return std::unique_ptr<FcFontSet, FcDeleter>(FcFontList(nullptr, pattern, objects.get()));
+}
+
+// Index 0 is a font's primary (usually English) family name, the one the font list shows.
+std::optional<std::string> PrimaryFamily(FcPattern* font)
+{
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(family));
 }
 
 }  // namespace
@@ -41,12 +57,9 @@ std::vector<std::string> InstalledFontFamilies()
     auto set = ListFonts(pattern.get());
     if (!set)
         return names;
-    for (int i = 0; i < set->nfont; ++i) {
-        FcChar8* family = nullptr;
-        // Index 0 is the family's primary (usually English) name.
-        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
-            names.emplace_back(reinterpret_cast<const char*>(family));
-    }
+    for (int i = 0; i < set->nfont; ++i)
+        if (auto family = PrimaryFamily(set->fonts[i]))
+            names.push_back(std::move(*family));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
@@ -69,6 +82,73 @@ const std::optional<CVLFontFamily>& CVLFontFamily::GenericSansSerif()
         return CVLFontFamily("sans-serif");
     }();
     return generic;
+}
+
+std::optional<CVLFontFamily> CVLFontFamily::JapaneseSansSerif()
+{
+    std::unique_ptr<FcPattern, FcDeleter> pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    // The best font of the sorted list is the one FcFontMatch gives, but unprepared: its family
+    // names keep the font's own order rather than the locale's, so the primary name comes first.
+    FcResult result = FcResultNoMatch;
+    std::unique_ptr<FcFontSet, FcDeleter> sorted(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+    if (!sorted || sorted->nfont == 0)
+        return std::nullopt;
+    auto family = PrimaryFamily(sorted->fonts[0]);
+    if (!family)
+        return std::nullopt;
+    return CVLFontFamily(std::move(*family));
+}
+
+CVLFamilyChoice ResolveFamily(const std::string& name)
+{
+    if (IsFontFamilyInstalled(name))
+        return {name, false};
+    if (auto match = CVLFontFamily::JapaneseSansSerif())
+        return {match->Name(), true};
+    return {"sans-serif", true};
+}
+
+CVLFontFileResult AddFontFile(const std::string& path)
+{
+    CVLFontFileResult result;
+    struct stat st {};
+    const bool named = !path.empty() && path.find('\0') == std::string::npos;
+    if (!named || stat(path.c_str(), &st) != 0) {
+        result.error = !named || errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = "not a regular file";
+        return result;
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+        result.error = "the file cannot be read";
+        return result;
+    }
+    const auto* file = reinterpret_cast<const FcChar8*>(path.c_str());
+    std::unique_ptr<FcFontSet, FcDeleter> faces(FcFontSetCreate());
+    // Every face of the file (id -1); a file FreeType cannot open has none.
+    FcFreeTypeQueryAll(file, static_cast<unsigned int>(-1), nullptr, nullptr, faces.get());
+    for (int i = 0; i < faces->nfont; ++i)
+        if (auto family = PrimaryFamily(faces->fonts[i]);
+            family && std::find(result.families.begin(), result.families.end(), *family) == result.families.end())
+            result.families.push_back(std::move(*family));
+    if (result.families.empty()) {
+        result.error = "not a font file (TrueType, OpenType or another format FreeType reads)";
+        return result;
+    }
+    if (!FcConfigAppFontAddFile(nullptr, file)) {
+        result.families.clear();
+        result.error = "fontconfig could not add the font";
+        return result;
+    }
+    // A font map made before the file was added would not list it.
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
+    return result;
 }
 
 std::shared_ptr<CVLFont> CVLFont::Failed()

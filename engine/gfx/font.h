@@ -23,6 +23,9 @@ public:
     static std::optional<CVLFontFamily> FromName(const std::string& name);
     // The generic sans-serif family, looked up once per process; empty when no font exists.
     static const std::optional<CVLFontFamily>& GenericSansSerif();
+    // The installed family fontconfig matches best for Japanese sans-serif text, asked each time
+    // (a font file added to the process may change it); empty when no font matches.
+    static std::optional<CVLFontFamily> JapaneseSansSerif();
 
     const std::string& Name() const { return name_; }
 
@@ -35,6 +38,25 @@ private:
 bool IsFontFamilyInstalled(const std::string& name);
 // The primary names of all installed families, sorted and without duplicates.
 std::vector<std::string> InstalledFontFamilies();
+
+// The family the engine draws with for a record's family.
+struct CVLFamilyChoice {
+    std::string family;        // UTF-8: the name asked for when it is installed
+    bool substituted = false;  // the name asked for is not installed; `family` stands in for it
+};
+// `name` (UTF-8) itself when installed; otherwise the best installed match for Japanese sans-serif
+// text, or "sans-serif" when fontconfig matches nothing at all.
+CVLFamilyChoice ResolveFamily(const std::string& name);
+
+// What adding a font file gave: its families, or why it could not be added.
+struct CVLFontFileResult {
+    std::string error;                  // empty on success
+    std::vector<std::string> families;  // the primary family name of each face, in file order
+};
+// Makes the fonts of the file at `path` available to this process as if they were installed
+// (fontconfig's application fonts). Call it before the first rendering: Pango lists the fonts
+// once per font map.
+CVLFontFileResult AddFontFile(const std::string& path);
 
 // A font: family, em size and style bits. A font that could not be made is in the failed state;
 // measuring with it gives an empty box and drawing with it draws nothing.

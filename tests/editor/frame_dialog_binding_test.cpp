@@ -144,6 +144,75 @@ TEST_F(BindingTest, TheFontListHoldsWhatRendersAndSelectsByExactName)
     EXPECT_EQ(fonts->GetSelectedFamilyName(), "IPAGothic") << "opening the list keeps the choice";
 }
 
+// What the font box shows: the selected family, or the text it shows with nothing selected.
+QString Shown(const QComboBox& fonts)
+{
+    return fonts.currentIndex() >= 0 ? fonts.currentText() : fonts.placeholderText();
+}
+
+struct CFontBoxCase {
+    const char* name;
+    const char16_t* family;
+    const char* shown;
+    bool selected;  // an item of the list is selected
+};
+
+class FontBoxTest : public FrameDialogTest, public ::testing::WithParamInterface<CFontBoxCase> {};
+
+TEST_P(FontBoxTest, ShowsTheFamilyUsedAndKeepsTheRecordsFamily)
+{
+    const CFontBoxCase& c = GetParam();
+    auto* fonts = qobject_cast<CFontComboBox*>(Combo(CFrameId::kFont));
+    ASSERT_NE(fonts, nullptr);
+    Params().fontName = c.family;
+    dialog->UpdateControlsFromParams();
+    for (const char* when : {"shown", "after the list was read again"}) {
+        EXPECT_EQ(Shown(*fonts), QString::fromUtf8(c.shown)) << when;
+        EXPECT_EQ(fonts->currentIndex() >= 0, c.selected) << when;
+        EXPECT_EQ(Params().fontName, c.family) << when;
+        fonts->Refresh();
+    }
+    // Picking a family replaces the substitute's text with the choice.
+    Choose(CFrameId::kFont, fonts->FindFamilyIndex(QStringLiteral("IPAGothic")));
+    EXPECT_EQ(Shown(*fonts), "IPAGothic");
+    EXPECT_EQ(Params().fontName, u"IPAGothic");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, FontBoxTest,
+    ::testing::Values(CFontBoxCase{"BuiltInDefault", u"メイリオ", "メイリオ → DejaVu Sans", false},
+                      CFontBoxCase{"Missing", u"No Such Family", "No Such Family → DejaVu Sans", false},
+                      CFontBoxCase{"Empty", u"", "DejaVu Sans", false},
+                      CFontBoxCase{"Installed", u"DejaVu Serif", "DejaVu Serif", true},
+                      CFontBoxCase{"LocalizedName", u"IPAゴシック", "IPAゴシック", false}),
+    [](const ::testing::TestParamInfo<CFontBoxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BindingTest, ANewRecordStartsWithTheFamilyUsedAndStoredValuesStayAsTheyAre)
+{
+    // The fixture's store is new: the record starts with the family that stands in for the
+    // built-in default, which the test fonts lack.
+    EXPECT_EQ(CVLParams().fontName, u"メイリオ");
+    EXPECT_EQ(Params().fontName, u"DejaVu Sans");
+    EXPECT_EQ(Shown(*Combo(CFrameId::kFont)), "DejaVu Sans");
+    EXPECT_GE(Combo(CFrameId::kFont)->currentIndex(), 0);
+
+    // With last-exit values stored, the record starts from the defaults as always, and opening
+    // the dialog and leaving it again does not rewrite the stored family.
+    CVLParams last;
+    ASSERT_TRUE(SaveLastExitValues(store, last, u""));
+    auto again = std::make_unique<CVitrelleFrameDialog>(CEditorContext{&store, &prompts, &background});
+    again->InitDialog();
+    EXPECT_EQ(again->Params().fontName, u"メイリオ");
+    auto* fonts = qobject_cast<QComboBox*>(again->Control(CFrameId::kFont));
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(Shown(*fonts), "メイリオ → DejaVu Sans");
+    again->SaveLastExitValues();
+    CVLParams read;
+    std::u16string name;
+    ASSERT_TRUE(ReadLastExitValues(store, read, name));
+    EXPECT_EQ(read.fontName, u"メイリオ");
+}
+
 TEST_F(BindingTest, StylesStackTheirGroupsAndLabelTheirTransparency)
 {
     Choose(CFrameId::kStyle, 1);
