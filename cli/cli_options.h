@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/png_writer.h"
+#include "encode_png.h"
 #include "params.h"
 
 #include <memory>
