@@ -2,6 +2,7 @@
 
 #include "colour_argument.h"
 #include "image_encode.h"
+#include "encode_png.h"
 #include "params.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "request_font.h"
 
-#include "gfx/font.h"
+#include "fonts.h"
 #include "text/utf.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/gfx_types.h"
+#include "colour_value.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "sample_ctrl.h"
 
-#include "gfx/graphics.h"
+#include "bitmap_view.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -8,8 +8,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
-
-#include <cairo.h>
 
 namespace vitrelle {
 
@@ -63,11 +61,10 @@ CSampleCtrl::~CSampleCtrl() = default;
 std::shared_ptr<CVLBitmap> CSampleCtrl::MakeCheckerTile(ARGB first, ARGB second)
 {
     auto tile = CVLBitmap::Create(kCheckerTileSize, kCheckerTileSize);
-    CVLGraphics graphics(tile);
-    graphics.FillRectangle(CVLBrush::Solid(first), {0, 0, kCheckerTileSize, kCheckerTileSize});
+    FillRectangle(*tile, CVLBrush::Solid(first), {0, 0, kCheckerTileSize, kCheckerTileSize});
     const CVLBrush cells = CVLBrush::Solid(second);
-    graphics.FillRectangle(cells, {kCell, 0, kCell, kCell});
-    graphics.FillRectangle(cells, {0, kCell, kCell, kCell});
+    FillRectangle(*tile, cells, {kCell, 0, kCell, kCell});
+    FillRectangle(*tile, cells, {0, kCell, kCell, kCell});
     return tile;
 }
 
@@ -99,20 +96,13 @@ void CSampleCtrl::paintEvent(QPaintEvent*)
     if (!offscreen_->IsValid()) {
         return;
     }
-    {
-        CVLGraphics graphics(offscreen_);
-        // The bitmap keeps earlier pictures; an opaque ground keeps them from showing through.
-        graphics.FillRectangle(CVLBrush::Solid(palette().color(QPalette::Window).rgba()), WholeRect(client));
-        if (checker_ && WantsChecker()) {
-            graphics.FillRectangle(*checker_, WholeRect(client));
-        }
-        PaintContent(graphics, client, OffscreenSize());
+    // The bitmap keeps earlier pictures; an opaque ground keeps them from showing through.
+    FillRectangle(*offscreen_, CVLBrush::Solid(palette().color(QPalette::Window).rgba()), WholeRect(client));
+    if (checker_ && WantsChecker()) {
+        FillRectangle(*offscreen_, *checker_, WholeRect(client));
     }
-    cairo_surface_t* surface = offscreen_->Surface();
-    cairo_surface_flush(surface);
-    // Cairo's ARGB32 is Qt's premultiplied ARGB32 in memory: drawn without a copy.
-    const QImage pixels(cairo_image_surface_get_data(surface), offscreen_->Width(), offscreen_->Height(),
-                        cairo_image_surface_get_stride(surface), QImage::Format_ARGB32_Premultiplied);
+    PaintContent(*offscreen_, client, OffscreenSize());
+    const QImage pixels = BitmapView(offscreen_);
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), pixels, QRect(QPoint(0, 0), client));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gfx/bitmap.h"
-#include "gfx/brush.h"
-#include "gfx/gfx_types.h"
+#include "colour_value.h"
+#include "fill.h"
+#include "image.h"
 
 #include <QWidget>
 
@@ -10,8 +10,6 @@
 #include <optional>
 
 namespace vitrelle {
-
-class CVLGraphics;
 
 // What the colour dialogs' samples share: painting through an off-screen engine bitmap that only
 // grows, over a checkerboard wherever the sample may be translucent.
@@ -45,8 +43,8 @@ protected:
 
     // Whether the checker shows under the content (when there is a checker brush).
     virtual bool WantsChecker() const = 0;
-    // Draws the content over (0, 0, client size); `offscreen` is the size of the bitmap drawn on.
-    virtual void PaintContent(CVLGraphics& graphics, QSize client, QSize offscreen) = 0;
+    // Draws the content over (0, 0, client size) of `target`, the off-screen bitmap of size `offscreen`.
+    virtual void PaintContent(CVLBitmap& target, QSize client, QSize offscreen) = 0;
     // The colour or fill shown, in words (DescribeColour, DescribeFill).
     virtual QString ContentDescription() const = 0;
 

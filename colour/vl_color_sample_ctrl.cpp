@@ -3,7 +3,7 @@
 #include "brush_info.h"
 #include "color_dialog_templates.h"
 #include "colour_description.h"
-#include "gfx/graphics.h"
+#include "fill.h"
 
 namespace vitrelle {
 
@@ -26,7 +26,7 @@ bool CVLColorSampleCtrl::WantsChecker() const
     return fill_ != nullptr && fill_->alphaAllowed != 0;
 }
 
-void CVLColorSampleCtrl::PaintContent(CVLGraphics& graphics, QSize client, QSize offscreen)
+void CVLColorSampleCtrl::PaintContent(CVLBitmap& target, QSize client, QSize offscreen)
 {
     if (fill_ == nullptr) {
         return;
@@ -34,7 +34,7 @@ void CVLColorSampleCtrl::PaintContent(CVLGraphics& graphics, QSize client, QSize
     // The pattern spans the whole off-screen bitmap, as the fill would span a text block that size.
     const CVLBrush brush = fill_->CreateBrush(
         {static_cast<float>(offscreen.width()), static_cast<float>(offscreen.height())}, {0, 0}, 1.0f);
-    graphics.FillRectangle(brush, {0, 0, static_cast<float>(client.width()), static_cast<float>(client.height())});
+    FillRectangle(target, brush, {0, 0, static_cast<float>(client.width()), static_cast<float>(client.height())});
 }
 
 QString CVLColorSampleCtrl::ContentDescription() const

@@ -20,7 +20,7 @@ public:
 
 protected:
     bool WantsChecker() const override;
-    void PaintContent(CVLGraphics& graphics, QSize client, QSize offscreen) override;
+    void PaintContent(CVLBitmap& target, QSize client, QSize offscreen) override;
     QString ContentDescription() const override;
 
 private:

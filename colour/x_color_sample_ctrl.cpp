@@ -2,7 +2,7 @@
 
 #include "color_dialog_templates.h"
 #include "colour_description.h"
-#include "gfx/graphics.h"
+#include "fill.h"
 
 namespace vitrelle {
 
@@ -25,10 +25,10 @@ bool CXColorSampleCtrl::WantsChecker() const
     return AlphaOf(color_) != 0xFF;
 }
 
-void CXColorSampleCtrl::PaintContent(CVLGraphics& graphics, QSize client, QSize)
+void CXColorSampleCtrl::PaintContent(CVLBitmap& target, QSize client, QSize)
 {
-    graphics.FillRectangle(CVLBrush::Solid(color_),
-                           {0, 0, static_cast<float>(client.width()), static_cast<float>(client.height())});
+    FillRectangle(target, CVLBrush::Solid(color_),
+                  {0, 0, static_cast<float>(client.width()), static_cast<float>(client.height())});
 }
 
 QString CXColorSampleCtrl::ContentDescription() const

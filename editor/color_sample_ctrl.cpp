@@ -1,5 +1,6 @@
 #include "color_sample_ctrl.h"
 
+#include "bitmap_view.h"
 #include "colour_description.h"
 #include "preview_background.h"
 
@@ -7,8 +8,6 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <cairo.h>
 
 namespace vitrelle {
 namespace {
@@ -100,14 +99,9 @@ QImage CColorSampleCtrl::Render() const
     QImage source;
     bool checker = false;
     if (fill_ != nullptr) {
-        const std::shared_ptr<CVLBitmap> swatch = fill_->MakeSwatch();
-        if (!swatch || !swatch->IsValid())
+        source = BitmapView(fill_->MakeSwatch());
+        if (source.isNull())
             return QImage();
-        cairo_surface_t* surface = swatch->Surface();
-        cairo_surface_flush(surface);
-        source = QImage(cairo_image_surface_get_data(surface), swatch->Width(), swatch->Height(),
-                        cairo_image_surface_get_stride(surface), QImage::Format_ARGB32_Premultiplied)
-                     .copy();
         checker = fill_->alphaAllowed != 0;
     } else if (color_ != nullptr) {
         const bool translucent = transparencyAllowed_ != nullptr && *transparencyAllowed_ != 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "brush_info.h"
-#include "gfx/gfx_types.h"
+#include "colour_value.h"
 
 #include <QWidget>
 

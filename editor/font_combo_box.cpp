@@ -1,6 +1,6 @@
 #include "font_combo_box.h"
 
-#include "gfx/font.h"
+#include "fonts.h"
 
 #include <QSignalBlocker>
 

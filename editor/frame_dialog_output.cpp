@@ -1,6 +1,7 @@
 #include "frame_dialog_output.h"
 
 #include "commands.h"
+#include "encode_png.h"
 #include "image_encode.h"
 #include "image_output.h"
 #include "io/output_file.h"

@@ -1,7 +1,7 @@
 #include "frame_dialog_profiles.h"
 
 #include "frame_dialog_binding.h"
-#include "gfx/font.h"
+#include "fonts.h"
 #include "profile_combo_box.h"
 #include "profile_names.h"
 #include "profile_store.h"

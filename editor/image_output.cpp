@@ -1,7 +1,8 @@
 #include "image_output.h"
 
 #include "bitmap_holder.h"
-#include "gfx/png_writer.h"
+#include "bitmap_view.h"
+#include "encode_png.h"
 #include "io/output_file.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include <cairo.h>
 #include <sys/stat.h>
 #include <cerrno>
 #include <unistd.h>
@@ -37,17 +37,10 @@ bool EnsurePrivateFolder(const std::string& folder)
     return true;
 }
 
-// The opaque copy as a QImage of its own, for programs that take only bitmaps.
+// The opaque copy as a QImage, for programs that take only bitmaps; it keeps the copy's pixels.
 QImage OpaqueImage(const CBitmapHolder& opaque)
 {
-    const std::shared_ptr<CVLBitmap>& bitmap = opaque.Bitmap();
-    if (!bitmap || !bitmap->IsValid())
-        return QImage();
-    cairo_surface_t* surface = bitmap->Surface();
-    cairo_surface_flush(surface);
-    const QImage view(cairo_image_surface_get_data(surface), opaque.width, opaque.height,
-                      cairo_image_surface_get_stride(surface), QImage::Format_RGB32);
-    return view.copy();
+    return BitmapView(opaque.Bitmap());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vl_ctrl.h"
 
+#include "bitmap_view.h"
 #include "preview_background.h"
 
 #include <QApplication>
@@ -110,16 +111,7 @@ void CVLCtrl::SetImage(std::shared_ptr<CVLBitmap> image)
     const QRect before = ImageArea();
     const QPoint scrolled(scrollX_, scrollY_);
     image_ = std::move(image);
-    imageView_ = QImage();
-    if (image_ && image_->IsValid()) {
-        cairo_surface_t* surface = image_->Surface();
-        cairo_surface_flush(surface);
-        const auto format = image_->PixelFormat() == CVLBitmap::Format::Argb32 ? QImage::Format_ARGB32_Premultiplied
-                                                                               : QImage::Format_RGB32;
-        // Cairo's ARGB32 is QImage's premultiplied ARGB32 byte for byte: show the pixels in place.
-        imageView_ = QImage(static_cast<const uchar*>(cairo_image_surface_get_data(surface)), image_->Width(),
-                            image_->Height(), cairo_image_surface_get_stride(surface), format);
-    }
+    imageView_ = BitmapView(image_);
     SetStatusText(kSizePane, HasImage() ? SizeText(ImageWidth(), ImageHeight()) : QString());
     RecalcScrollRange();
     if (QPoint(scrollX_, scrollY_) == scrolled)

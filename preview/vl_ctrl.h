@@ -1,8 +1,8 @@
 #pragma once
 
+#include "colour_value.h"
 #include "edge_drag.h"
-#include "gfx/bitmap.h"
-#include "gfx/gfx_types.h"
+#include "image.h"
 #include "preview_zoom.h"
 
 #include <QAbstractScrollArea>

@@ -1,0 +1,5 @@
+#pragma once
+
+// Encoding a bitmap as PNG bytes: EncodePng with the CVLPngOptions presets (see gfx/png_writer.h).
+#include "gfx/png_writer.h"
+#include "image.h"
