@@ -254,6 +254,21 @@
     </message>
 </context>
 <context>
+    <name>CMoreSettingsDialog</name>
+    <message>
+        <source>文字間隔</source>
+        <translation>Letter spacing</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>詳細設定</source>
+        <translation>More Settings</translation>
+    </message>
+</context>
+<context>
     <name>CProfileCheckListDialog</name>
     <message>
         <source>エクスポートする設定名にチェックをつけてください。</source>
@@ -371,6 +386,30 @@ A profile marked * replaces the existing profile of that name.</translation>
         <source>設定ファイルが壊れていたため、新しい設定ファイルで始めます。壊れたファイルは次の名前で残してあります。
 %1</source>
         <translation>The settings file was damaged, so a new one has been started. The damaged file was kept as:
+%1</translation>
+    </message>
+    <message>
+        <source>フォルダーは開けません。設定エクスポートファイル(*.vitrprof)を指定してください。
+%1</source>
+        <translation>A folder cannot be opened. Choose a profile export file (*.vitrprof).
+%1</translation>
+    </message>
+    <message>
+        <source>設定エクスポートファイル(*.vitrprof)として読み取れません。
+%1</source>
+        <translation>This is not a readable profile export file (*.vitrprof).
+%1</translation>
+    </message>
+    <message>
+        <source>ファイルを開けません。
+%1</source>
+        <translation>The file cannot be opened.
+%1</translation>
+    </message>
+    <message>
+        <source>この場所のファイルは開けません。コンピューター上のファイルを指定してください。
+%1</source>
+        <translation>Files at this address cannot be opened. Choose a file on this computer.
 %1</translation>
     </message>
 </context>
@@ -678,6 +717,30 @@ A profile marked * replaces the existing profile of that name.</translation>
     <message>
         <source>影2の位置Y</source>
         <translation>Shadow 2 offset Y</translation>
+    </message>
+    <message>
+        <source>webpファイル(*.webp)</source>
+        <translation>WebP images (*.webp)</translation>
+    </message>
+    <message>
+        <source>jpegファイル(*.jpg;*.jpeg)</source>
+        <translation>JPEG images (*.jpg;*.jpeg)</translation>
+    </message>
+    <message>
+        <source>保存できるのは png、webp、jpg、jpeg の画像だけです。ファイル名の拡張子をどれかにしてください。</source>
+        <translation>Images can be saved only as png, webp, jpg or jpeg. End the file name with one of these extensions.</translation>
+    </message>
+    <message>
+        <source>JPEGには透明な部分を保存できません。透明な部分を白で塗って保存しますか？</source>
+        <translation>JPEG cannot hold transparency. Save with the transparent parts filled in white?</translation>
+    </message>
+    <message>
+        <source>webpの画像は縦横%1ピクセルまでです。pngで保存してください。</source>
+        <translation>A WebP image can be at most %1 pixels wide and high. Save it as png instead.</translation>
+    </message>
+    <message>
+        <source>詳細設定...</source>
+        <translation>More...</translation>
     </message>
 </context>
 <context>
