@@ -129,9 +129,10 @@ private:
         for (;;) {
             while (epoch_.load() == seen)
                 FutexWait(epoch_, seen);
+            // Stopping is set before the epoch moves on: an epoch read first cannot hide it.
+            seen = epoch_.load();
             if (stopping_.load())
                 return;
-            seen = epoch_.load();
             // A free seat admits this helper to the run; a helper woken for a run that others
             // have filled or that is over goes back to sleep.
             std::uint32_t state = seats_.load();
