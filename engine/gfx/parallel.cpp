@@ -125,7 +125,9 @@ public:
 private:
     void Serve()
     {
-        std::uint32_t seen = epoch_.load();
+        // From the first epoch: a helper that starts late still sees the runs and the stop
+        // that came before it.
+        std::uint32_t seen = 0;
         for (;;) {
             while (epoch_.load() == seen)
                 FutexWait(epoch_, seen);

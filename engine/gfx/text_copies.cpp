@@ -12,8 +12,8 @@
 // meet, so bands of rows are worked on by several threads at once.
 //
 // The union instead draws the colour once per rim pixel with the copies' joint coverage (see
-// CCopyUnion): no copy is rounded to 8 bits on its own, and a rectangle of shifts costs two reads
-// per row of it instead of a step per copy.
+// CCopyUnion): no copy is rounded to 8 bits on its own, and a rectangle of shifts costs four reads
+// instead of a step per copy that touches the pixel.
 #include "gfx/graphics.h"
 #include "gfx/colour_glyphs.h"
 #include "gfx/copy_union.h"
