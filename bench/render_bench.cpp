@@ -113,7 +113,12 @@ void BM_RenderNewLines(benchmark::State& state, Case c)
 void BM_RenderThreads(benchmark::State& state, Case c, int threads)
 {
     LimitParallelThreads(threads == 0 ? INT_MAX : threads);
+    const CParallelStats before = ParallelStats();
     BM_RenderNewLines(state, std::move(c));
+    // Runs handed to the helpers per rendering: a case without any gains or loses nothing by
+    // them, whatever its pair's times say.
+    state.counters["helper_runs"] =
+        benchmark::Counter(double(ParallelStats().runs - before.runs), benchmark::Counter::kAvgIterations);
     LimitParallelThreads(INT_MAX);
 }
 
