@@ -82,6 +82,7 @@ run: configure
 
 bench: build
 	$(BUILD_DIR)/bench/vitrelle-bench
+	bench/threads $(BUILD_DIR)/bench/vitrelle-bench
 	$(BUILD_DIR)/bench/vitrelle-png-bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vitrelle-preview-bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vitrelle-editor-bench

@@ -1,11 +1,13 @@
 // Rendering and PNG encoding costs of the engine, in process.
 #include "gfx/png_writer.h"
 #include "gfx/graphics.h"
+#include "gfx/parallel.h"
 #include "render.h"
 #include "text/utf.h"
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -106,6 +108,20 @@ void BM_RenderNewLines(benchmark::State& state, Case c)
     }
 }
 
+// A case with every line new, on one thread or on all of them (0): a pair shows what the helper
+// threads gain, or lose when the machine is busy (bench/load-run runs it beside busy processes).
+void BM_RenderThreads(benchmark::State& state, Case c, int threads)
+{
+    LimitParallelThreads(threads == 0 ? INT_MAX : threads);
+    const CParallelStats before = ParallelStats();
+    BM_RenderNewLines(state, std::move(c));
+    // Runs handed to the helpers per rendering: a case without any gains or loses nothing by
+    // them, whatever its pair's times say.
+    state.counters["helper_runs"] =
+        benchmark::Counter(double(ParallelStats().runs - before.runs), benchmark::Counter::kAvgIterations);
+    LimitParallelThreads(INT_MAX);
+}
+
 // The physical floor of a case: a canvas of the size its rendering makes, cleared, and (with
 // `encode`) written as a fast PNG; what is left above it is the drawing.
 void BM_CanvasFloor(benchmark::State& state, Case c, bool encode)
@@ -187,6 +203,17 @@ BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_shadow2, Case{kThreeLines,
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
     ->Unit(benchmark::kMillisecond);
+#define VITRELLE_THREAD_PAIR(name, ...)                                                                           \
+    BENCHMARK_CAPTURE(BM_RenderThreads, name##_all_threads, Case{__VA_ARGS__}, 0)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(BM_RenderThreads, name##_one_thread, Case{__VA_ARGS__}, 1)->Unit(benchmark::kMillisecond)
+VITRELLE_THREAD_PAIR(three_lines_64pt_plain, kThreeLines, 64, 0, 0);
+VITRELLE_THREAD_PAIR(three_lines_64pt_outline2, kThreeLines, 64, 2, 0);
+VITRELLE_THREAD_PAIR(three_lines_64pt_shadow2, kThreeLines, 64, 4, 0);
+VITRELLE_THREAD_PAIR(twenty_lines_48pt, TwentyLines(), 48, 0, 0);
+VITRELLE_THREAD_PAIR(twenty_lines_48pt_outline2, TwentyLines(), 48, 2, 0);
+VITRELLE_THREAD_PAIR(three_lines_rotated_30, kThreeLines, 64, 0, 30);
+VITRELLE_THREAD_PAIR(vertical_two_columns_48pt, u"縦書きの例、テキスト。\nLatin と 漢字", 48, 0, 0, 1);
+#undef VITRELLE_THREAD_PAIR
 BENCHMARK_CAPTURE(BM_CanvasFloor, three_lines_64pt_plain, Case{kThreeLines, 64, 0, 0}, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CanvasFloor, three_lines_64pt_outline2, Case{kThreeLines, 64, 2, 0}, false)

@@ -88,6 +88,7 @@ std::shared_ptr<CVLBitmap> Paint(CVLRenderContext& context, CVLParams& p, const 
         return bitmap;
     CVLGraphics g(bitmap, context.Layouts());
     g.SetCombineCopies(!context.drawCopiesOneByOne);
+    g.SetCopyUnion(!context.exactCopySteps);
     const float w = float(geo.width);
     const float h = float(geo.height);
     g.FillRectangle(p.canvasFill.CreateBrush({w, h}, {0, 0}, 1.0f), {0, 0, w, h});

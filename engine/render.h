@@ -24,6 +24,10 @@ public:
     // Draw every outline copy one by one instead of combining them: the reference drawing the
     // combined outlines are tested against, and otherwise slower for the same picture.
     bool drawCopiesOneByOne = false;
+    // Combine the copies with the exact steps of drawing them one by one (every antialiased rim
+    // pixel stepped once per copy that touches it) instead of drawing the colour once with their
+    // union coverage: slower, and the same picture as drawing them one by one.
+    bool exactCopySteps = false;
     // The outline copies of every rendering through this context, added up by the way they were
     // drawn (see CVLGraphics::DrawStringCopies): tells which path a rendering took.
     CVLCopyCounts copyCounts;

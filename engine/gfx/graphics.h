@@ -17,17 +17,20 @@
 
 namespace vitrelle {
 
-// How DrawStringCopies calls were drawn, counted per call: combined in one step, or copy by copy
-// (combining switched off, a translucent colour, or copies that are not whole-pixel shifts of
-// each other). A call with no copies or nothing to lay out counts in neither.
+// How DrawStringCopies calls were drawn, counted per call: combined in one step by their union
+// coverage (united) or with the exact steps of drawing them one by one (combined), or copy by
+// copy (combining switched off, a translucent colour, or copies that are not whole-pixel shifts
+// of each other). A call with no copies or nothing to lay out counts in none.
 struct CVLCopyCounts {
     std::uint64_t combined = 0;
     std::uint64_t oneByOne = 0;
+    std::uint64_t united = 0;
 
     CVLCopyCounts& operator+=(const CVLCopyCounts& other)
     {
         combined += other.combined;
         oneByOne += other.oneByOne;
+        united += other.united;
         return *this;
     }
 };
@@ -81,15 +84,20 @@ public:
                     const CVLBrush& brush, CVLColourGlyphs colourGlyphs = CVLColourGlyphs::OwnColours);
 
     // Draws `text` once at each offset of `offsets` (in the drawing frame, added to the
-    // rectangle's corner) with one solid colour: the same picture as calling DrawString for each
-    // offset in turn, colour glyphs by their shape alone. Where the copies land on whole-pixel
-    // shifts of each other the line is rasterised once and the copies are combined in one step;
-    // otherwise they are drawn one by one.
+    // rectangle's corner) with one solid colour: the picture of calling DrawString for each
+    // offset in turn, colour glyphs by their shape alone. Where the copies of an opaque colour
+    // land on whole-pixel shifts of each other the line is rasterised once and the colour is
+    // drawn once with the copies' union coverage (within 1 per channel of the exact union, where
+    // drawing copy by copy rounds at every copy), or with SetCopyUnion(false) combined with the
+    // exact steps of the copy-by-copy drawing; otherwise they are drawn one by one.
     void DrawStringCopies(std::u16string_view text, const CVLFont& font, CVLRectF layout, const CVLStringFormat& format,
                           ARGB color, const std::vector<CVLPointF>& offsets);
     // Whether DrawStringCopies may combine copies (on by default); off draws each copy, the
     // reference the combined path is checked against.
     void SetCombineCopies(bool combine) { combineCopies_ = combine; }
+    // Whether combined copies are drawn by their union coverage (on by default) or with the exact
+    // steps of drawing them one by one.
+    void SetCopyUnion(bool unite) { copyUnion_ = unite; }
     // Which way the DrawStringCopies calls on this graphics went so far.
     const CVLCopyCounts& CopyCounts() const { return copyCounts_; }
     // How many times a line with colour glyphs was drawn on this graphics through its shape: each
@@ -113,6 +121,7 @@ private:
     std::vector<CVLTextHint> savedHints_;
     CVLStatus status_ = CVLStatus::Ok;
     bool combineCopies_ = true;
+    bool copyUnion_ = true;
     CVLCopyCounts copyCounts_;
     std::uint64_t shapeMasks_ = 0;
 };

@@ -2,57 +2,83 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace vitrelle {
 
 namespace {
 
-inline void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 thread_local bool insideBody = false;
 
-// After a run, helpers keep looking for the next one this long before they sleep: a rendering
-// hands out several short runs in quick succession, and waking a sleeping thread takes longer
-// than such a run.
-constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(50);
+// Sleeps while `word` still holds `expected`; may return early. No spinning: on a loaded
+// machine a spinning thread takes the core from the thread it waits for.
+void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected)
+{
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<std::uint32_t>& word, int threads)
+{
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, threads, nullptr, nullptr, 0);
+}
+
+// One run of ParallelFor, on the caller's stack: helpers reach it only through a seat.
+struct CRun {
+    const std::function<void(int)>* body = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+
+    // Takes bodies until none is left; the first exception is kept for the caller and the
+    // bodies not yet started are skipped.
+    void Work()
+    {
+        const bool outer = !insideBody;
+        insideBody = true;
+        try {
+            for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+                (*body)(i);
+        } catch (...) {
+            next.store(count);
+            std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (outer)
+            insideBody = false;
+    }
+};
+
+// The seats of the current run (low 16 bits: seats still free, high 16 bits: helpers seated and
+// not yet done), in one word so that the caller can close the free seats and sleep until the
+// seated helpers are done with a single futex.
+constexpr std::uint32_t kSeated = 1u << 16;
+constexpr std::uint32_t kFreeMask = kSeated - 1;
 
 class CHelperPool {
 public:
-    CHelperPool() : owner_(::getpid())
+    explicit CHelperPool(int threads) : owner_(::getpid())
     {
-        const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-        const unsigned helpers = std::min(hardware, 16u) - 1;
-        for (unsigned i = 0; i < helpers; ++i)
+        for (int i = 1; i < threads; ++i)
             threads_.emplace_back([this] { Serve(); });
     }
     ~CHelperPool()
     {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_.store(true);
-        }
-        wake_.notify_all();
+        stopping_.store(true);
+        epoch_.fetch_add(1);
+        FutexWake(epoch_, INT_MAX);
         for (std::thread& t : threads_)
             t.join();
     }
@@ -60,7 +86,10 @@ public:
     CHelperPool& operator=(const CHelperPool&) = delete;
 
     // Helper threads do not survive a fork: a child has only its own.
-    int Threads() const { return ::getpid() == owner_ ? int(threads_.size()) + 1 : 1; }
+    int Threads() const { return ::getpid() == owner_ ? std::min(int(threads_.size()) + 1, limit_.load()) : 1; }
+    void Limit(int threads) { limit_.store(std::max(threads, 1)); }
+
+    CParallelStats Stats() const { return {runs_.load(), woken_.load()}; }
 
     // False when another run holds the helpers.
     bool TryRun(int count, const std::function<void(int)>& body)
@@ -68,94 +97,103 @@ public:
         std::unique_lock runLock(runMutex_, std::try_to_lock);
         if (!runLock.owns_lock())
             return false;
-        {
-            std::lock_guard lock(mutex_);
-            body_ = &body;
-            count_ = count;
-            next_.store(0);
-            busy_.store(int(threads_.size()));
-            generation_.fetch_add(1);
+        CRun run;
+        run.body = &body;
+        run.count = count;
+        // The caller takes bodies too, so one helper fewer than bodies is enough.
+        const int wanted = std::min(count - 1, Threads() - 1);
+        run_.store(&run);
+        seats_.store(std::uint32_t(wanted));
+        epoch_.fetch_add(1);
+        FutexWake(epoch_, wanted);
+        runs_.fetch_add(1, std::memory_order_relaxed);
+        woken_.fetch_add(std::uint64_t(wanted), std::memory_order_relaxed);
+        run.Work();
+        // No body is left to start: close the free seats, then sleep until the seated helpers
+        // have finished the bodies they took.
+        std::uint32_t state = seats_.load();
+        while (!seats_.compare_exchange_weak(state, state & ~kFreeMask)) {
         }
-        wake_.notify_all();
-        Work(body, count);
-        while (busy_.load() != 0)
-            Pause();
-        std::lock_guard lock(mutex_);
-        body_ = nullptr;
-        if (failure_)
-            std::rethrow_exception(std::exchange(failure_, nullptr));
+        for (state &= ~kFreeMask; state != 0; state = seats_.load())
+            FutexWait(seats_, state);
+        run_.store(nullptr);
+        if (run.failure)
+            std::rethrow_exception(run.failure);
         return true;
     }
 
 private:
-    // Takes bodies until none is left; the first exception is kept for the caller and the
-    // bodies not yet started are skipped.
-    void Work(const std::function<void(int)>& body, int count)
-    {
-        insideBody = true;
-        try {
-            for (int i = next_.fetch_add(1); i < count; i = next_.fetch_add(1))
-                body(i);
-        } catch (...) {
-            next_.store(count);
-            std::lock_guard lock(mutex_);
-            if (!failure_)
-                failure_ = std::current_exception();
-        }
-        insideBody = false;
-    }
-
     void Serve()
     {
-        std::uint64_t seen = 0;
+        // From the first epoch: a helper that starts late still sees the runs and the stop
+        // that came before it.
+        std::uint32_t seen = 0;
         for (;;) {
-            const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
-            for (int spin = 0; generation_.load() == seen && !stopping_.load(); ++spin) {
-                Pause();
-                if (spin % 64 == 63 && std::chrono::steady_clock::now() > until)
-                    break;
+            while (epoch_.load() == seen)
+                FutexWait(epoch_, seen);
+            // Stopping is set before the epoch moves on: an epoch read first cannot hide it.
+            seen = epoch_.load();
+            if (stopping_.load())
+                return;
+            // A free seat admits this helper to the run; a helper woken for a run that others
+            // have filled or that is over goes back to sleep.
+            std::uint32_t state = seats_.load();
+            while ((state & kFreeMask) != 0 && !seats_.compare_exchange_weak(state, state - 1 + kSeated)) {
             }
-            const std::function<void(int)>* body = nullptr;
-            int count = 0;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_.load() || generation_.load() != seen; });
-                if (stopping_.load())
-                    return;
-                seen = generation_.load();
-                body = body_;
-                count = count_;
-            }
-            Work(*body, count);
-            busy_.fetch_sub(1);
+            if ((state & kFreeMask) == 0)
+                continue;
+            run_.load()->Work();
+            // The last seated helper of a closed run wakes its caller.
+            if (seats_.fetch_sub(kSeated) == kSeated)
+                FutexWake(seats_, 1);
         }
     }
 
     const pid_t owner_;
     std::vector<std::thread> threads_;
     std::mutex runMutex_;  // one run at a time
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    const std::function<void(int)>* body_ = nullptr;
-    int count_ = 0;
-    std::atomic<int> next_{0};
-    std::atomic<int> busy_{0};
-    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<CRun*> run_{nullptr};
+    std::atomic<std::uint32_t> seats_{0};
+    std::atomic<std::uint32_t> epoch_{0};  // a new run or stopping
     std::atomic<bool> stopping_{false};
-    std::exception_ptr failure_;
+    std::atomic<int> limit_{INT_MAX};
+    std::atomic<std::uint64_t> runs_{0};
+    std::atomic<std::uint64_t> woken_{0};
 };
 
 CHelperPool& Pool()
 {
-    static CHelperPool pool;
+    static CHelperPool pool(ThreadsFor(std::getenv("VITRELLE_THREADS"), int(std::thread::hardware_concurrency())));
     return pool;
 }
 
 }  // namespace
 
+int ThreadsFor(const char* setting, int hardware)
+{
+    const int limit = std::clamp(hardware, 1, 16);
+    if (setting == nullptr || *setting == '\0')
+        return limit;
+    char* end = nullptr;
+    const long wanted = std::strtol(setting, &end, 10);
+    if (*end != '\0' || wanted < 1)
+        return limit;
+    return int(std::min<long>(wanted, limit));
+}
+
 int ParallelThreads()
 {
     return Pool().Threads();
+}
+
+void LimitParallelThreads(int threads)
+{
+    Pool().Limit(threads);
+}
+
+CParallelStats ParallelStats()
+{
+    return Pool().Stats();
 }
 
 void ParallelFor(int count, const std::function<void(int)>& body)

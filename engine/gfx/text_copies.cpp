@@ -1,5 +1,6 @@
-// Many copies of one line in one opaque colour (the outlines): rasterised once, combined in one
-// pass over the pixels, with the very arithmetic of drawing them one by one.
+// Many copies of one line in one opaque colour (the outlines): rasterised once and combined in one
+// pass over the pixels, by their union coverage or with the very arithmetic of drawing them one
+// by one.
 //
 // When every copy is a whole-pixel shift of the first, copy i covers canvas pixel p by the first
 // copy's coverage at p minus its shift. Drawing an opaque colour s over d with coverage c gives
@@ -9,8 +10,13 @@
 // raster pixels touched) spread over the shifts 64 pixels at a time; then each copy in drawing
 // order finds the rim pixels it touches 64 at a time and takes its step on them. Rows do not
 // meet, so bands of rows are worked on by several threads at once.
+//
+// The union instead draws the colour once per rim pixel with the copies' joint coverage (see
+// CCopyUnion): no copy is rounded to 8 bits on its own, and a rectangle of shifts costs four reads
+// instead of a step per copy that touches the pixel.
 #include "gfx/graphics.h"
 #include "gfx/colour_glyphs.h"
+#include "gfx/copy_union.h"
 #include "gfx/parallel.h"
 
 #include <algorithm>
@@ -18,6 +24,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -72,6 +79,37 @@ std::vector<CShiftRect> ShiftRects(std::vector<std::pair<int, int>> shifts)
         lastRow = m;
     }
     return rects;
+}
+
+// A rectangle of shifts added (sign 1) or taken away (sign -1 modulo 2^64).
+using CSignedRect = std::pair<CShiftRect, std::uint64_t>;
+
+// The shifts as few signed rectangles: a full rectangle, the ring of a rectangle around a
+// rectangular hole as the two, anything else as its rectangles `rects`.
+std::vector<CSignedRect> SignedRects(const std::vector<std::pair<int, int>>& shifts,
+                                     const std::vector<CShiftRect>& rects)
+{
+    std::vector<CSignedRect> out;
+    for (const CShiftRect& r : rects)
+        out.emplace_back(r, 1);
+    if (rects.size() <= 2)
+        return out;
+    CShiftRect box = rects.front();
+    for (const CShiftRect& r : rects)
+        box = {std::min(box.k1, r.k1), std::max(box.k2, r.k2), std::min(box.m1, r.m1), std::max(box.m2, r.m2)};
+    const int boxW = box.k2 - box.k1 + 1;
+    std::vector<char> present(std::size_t(boxW) * std::size_t(box.m2 - box.m1 + 1), 0);
+    for (const auto& [k, m] : shifts)
+        present[std::size_t(m - box.m1) * std::size_t(boxW) + std::size_t(k - box.k1)] = 1;
+    std::vector<std::pair<int, int>> holes;
+    for (int m = box.m1; m <= box.m2; ++m)
+        for (int k = box.k1; k <= box.k2; ++k)
+            if (!present[std::size_t(m - box.m1) * std::size_t(boxW) + std::size_t(k - box.k1)])
+                holes.emplace_back(k, m);
+    const std::vector<CShiftRect> hole = ShiftRects(holes);
+    if (hole.size() == 1)
+        return {{box, 1}, {hole.front(), ~std::uint64_t(0)}};
+    return out;
 }
 
 struct CDeviceBox {
@@ -134,6 +172,33 @@ void OrShifted(std::uint64_t* dst, const std::uint64_t* src, std::size_t srcWord
     for (std::size_t w = 0; w < srcWords; ++w) {
         dst[w + q] |= src[w] << r;
         dst[w + q + 1] |= src[w] >> (64 - r);
+    }
+}
+
+// row |= row moved `shift` (> 0) pixels along, in place over `words` words.
+void OrSelfShifted(std::uint64_t* row, std::size_t words, int shift)
+{
+    const std::size_t q = std::size_t(shift) >> 6;
+    const int r = shift & 63;
+    // From the top down, so that every word read is still unmoved.
+    for (std::size_t w = words; w-- > q;) {
+        std::uint64_t moved = row[w - q] << r;
+        if (r != 0 && w > q)
+            moved |= row[w - q - 1] >> (64 - r);
+        row[w] |= moved;
+    }
+}
+
+// dst (all zeros, room for src's words plus `first + count`) becomes src moved along by first,
+// first + 1, ... first + count - 1 pixels at once: the run doubles its length with every step.
+void SpreadShifted(std::uint64_t* dst, std::size_t dstWords, const std::uint64_t* src, std::size_t srcWords, int first,
+                   int count)
+{
+    OrShifted(dst, src, srcWords, first);
+    for (int covered = 1; covered < count;) {
+        const int step = std::min(covered, count - covered);
+        OrSelfShifted(dst, dstWords, step);
+        covered += step;
     }
 }
 
@@ -231,7 +296,7 @@ void CVLGraphics::DrawStringCopies(std::u16string_view text, const CVLFont& font
     // Only opaque copies combine: a pixel covered fully by one of them is the colour whatever
     // came before.
     if (combineCopies_ && (color >> 24) == 0xFF && CombineCopies(layout, ink, logical, rect, format, color, offsets)) {
-        ++copyCounts_.combined;
+        ++(copyUnion_ ? copyCounts_.united : copyCounts_.combined);
         return;
     }
     ++copyCounts_.oneByOne;
@@ -370,6 +435,19 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     std::vector<std::uint64_t> movedFull(runs.size() * std::size_t(bh) * movedStride, 0);
     std::vector<std::uint64_t> movedTouched(movedFull.size(), 0);
     std::vector<char> blank(static_cast<std::size_t>(bh), 0);
+    // For the union: running sums of the copies' logarithms per raster row, in one channel
+    // unless subpixel antialiasing (or a row that turns out to need it) gives each its own.
+    std::optional<gfx::CCopyUnion> copyUnion;
+    if (copyUnion_)
+        copyUnion.emplace(raster, rasterStride, bw, bh, hint_ == CVLTextHint::ClearTypeGridFit ? 4 : 1);
+    // Pixels neither 0 nor full in any channel, the only ones with a logarithm to add.
+    const auto sumRow = [&](int v) {
+        thread_local std::vector<std::uint64_t> partial;
+        partial.resize(touched.Words());
+        for (std::size_t w = 0; w < partial.size(); ++w)
+            partial[w] = touched.Row(v)[w] & ~full.Row(v)[w];
+        copyUnion->SumRow(v, partial.data());
+    };
     ForRowBands(0, bh, bw * int(runs.size()), [&](int first, int end) {
         for (int v = first; v < end; ++v) {
             const std::uint32_t* line = raster + std::size_t(v) * rasterStride;
@@ -381,15 +459,29 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
                 any |= touchedRow[u0 / 64];
             }
             blank[std::size_t(v)] = any == 0;
+            if (copyUnion)
+                sumRow(v);
             if (any == 0)
                 continue;
-            for (std::size_t r = 0; r < runs.size(); ++r)
-                for (int k = runs[r].first; k <= runs[r].second; ++k) {
-                    OrShifted(movedRow(movedFull, r, v), fullRow, full.Words(), k - kLow);
-                    OrShifted(movedRow(movedTouched, r, v), touchedRow, touched.Words(), k - kLow);
-                }
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                const int count = runs[r].second - runs[r].first + 1;
+                SpreadShifted(movedRow(movedFull, r, v), movedStride, fullRow, full.Words(), runs[r].first - kLow,
+                              count);
+                SpreadShifted(movedRow(movedTouched, r, v), movedStride, touchedRow, touched.Words(),
+                              runs[r].first - kLow, count);
+            }
         }
     });
+    if (copyUnion && copyUnion->NeedsFourChannels()) {
+        copyUnion->SwitchToFourChannels();
+        ForRowBands(0, bh, bw * 4, [&](int first, int end) {
+            for (int v = first; v < end; ++v)
+                sumRow(v);
+        });
+    }
+    if (copyUnion)
+        copyUnion->Accumulate();
+    const std::vector<CSignedRect> unionRects = copyUnion ? SignedRects(shifts, rects) : std::vector<CSignedRect>{};
 
     cairo_surface_t* canvas = target_->Surface();
     cairo_surface_flush(canvas);
@@ -447,6 +539,25 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             // touched row moved by the shift give 64 pixels' hits at once.
             if (rimRow.empty())
                 continue;
+            if (copyUnion) {
+                for (const auto& [w, bits] : rimRow)
+                    for (std::uint64_t rim = bits; rim != 0; rim &= rim - 1) {
+                        const int X = w * 64 + __builtin_ctzll(rim);
+                        std::uint64_t logs[4] = {0, 0, 0, 0};
+                        for (const auto& [r, sign] : unionRects) {
+                            // Raster pixels (X - (k - kLow), Y - (m - mLow)) of the rectangle's
+                            // shifts.
+                            const int u0 = std::max(X - (r.k2 - kLow), 0);
+                            const int u1 = std::min(X - (r.k1 - kLow) + 1, bw);
+                            const int v0 = std::max(Y - (r.m2 - mLow), 0);
+                            const int v1 = std::min(Y - (r.m1 - mLow) + 1, bh);
+                            if (u0 < u1 && v0 < v1)
+                                copyUnion->AddRect(u0, v0, u1, v1, sign, logs);
+                        }
+                        row[X] = copyUnion->Draw(solid, row[X], logs);
+                    }
+                continue;
+            }
             for (const auto& [k, m] : shifts) {
                 const int v = Y - (m - mLow);
                 if (v < 0 || v >= bh || blank[std::size_t(v)])

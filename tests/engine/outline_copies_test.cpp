@@ -1,4 +1,5 @@
-// The combined outline copies against drawing every copy one by one.
+// The outline copies combined with the exact steps of drawing them one by one, against drawing
+// every copy one by one.
 #include "render.h"
 #include "support/ink.h"
 
@@ -91,6 +92,7 @@ TEST_P(OutlineCopiesTest, CombinedCopiesMatchCopiesDrawnOneByOne)
     p.canvasFill.color = c.canvas;
 
     CVLRenderContext combined;
+    combined.exactCopySteps = true;
     CVLRenderContext reference;
     reference.drawCopiesOneByOne = true;
     const auto fast = Render(combined, c.text, p);
@@ -100,6 +102,7 @@ TEST_P(OutlineCopiesTest, CombinedCopiesMatchCopiesDrawnOneByOne)
     EXPECT_STREQ(NameOf(PathOf(combined.copyCounts)), NameOf(c.path)) << "how the outline copies were drawn";
     // The reference draws the same calls, each copy by copy.
     EXPECT_EQ(reference.copyCounts.combined, 0u);
+    EXPECT_EQ(combined.copyCounts.united + reference.copyCounts.united, 0u);
     EXPECT_EQ(reference.copyCounts.oneByOne, combined.copyCounts.combined + combined.copyCounts.oneByOne);
     ASSERT_EQ(fast->Width(), slow->Width());
     ASSERT_EQ(fast->Height(), slow->Height());

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
@@ -48,6 +50,60 @@ TEST(ParallelTest, RowBandsCoverEveryRowOnce)
         for (int row = begin; row < end; ++row)
             EXPECT_EQ(seen[std::size_t(row)].load(), 1) << "row " << row << " of " << begin << ".." << end;
     }
+}
+
+// A run wakes no more helpers than there are bodies besides the caller's own share.
+TEST(ParallelTest, ARunWakesOnlyTheHelpersItsBodiesNeed)
+{
+    if (ParallelThreads() < 2)
+        GTEST_SKIP() << "one thread: every run stays on the caller";
+    const std::uint64_t helpers = std::uint64_t(ParallelThreads() - 1);
+    for (const int count : {2, 3, 5, 64}) {
+        const CParallelStats before = ParallelStats();
+        std::atomic<int> done{0};
+        ParallelFor(count, [&](int) { done.fetch_add(1); });
+        const CParallelStats after = ParallelStats();
+        EXPECT_EQ(done.load(), count);
+        EXPECT_EQ(after.runs - before.runs, 1u) << count << " bodies";
+        EXPECT_EQ(after.helpersWoken - before.helpersWoken, std::min(helpers, std::uint64_t(count - 1)))
+            << count << " bodies";
+    }
+}
+
+// A limit set at run time holds for the runs after it, down to the caller alone, and lifting it
+// brings every thread back.
+TEST(ParallelTest, ALimitCapsTheThreadsOfLaterRuns)
+{
+    const int all = ParallelThreads();
+    for (const int limit : {1, 2, 3, all, all + 5}) {
+        LimitParallelThreads(limit);
+        EXPECT_EQ(ParallelThreads(), std::min(limit, all)) << "limit " << limit;
+        const CParallelStats before = ParallelStats();
+        std::vector<std::atomic<int>> runs(64);
+        ParallelFor(64, [&](int i) { runs[std::size_t(i)].fetch_add(1); });
+        const CParallelStats after = ParallelStats();
+        for (const auto& r : runs)
+            EXPECT_EQ(r.load(), 1) << "limit " << limit;
+        EXPECT_EQ(after.helpersWoken - before.helpersWoken, std::uint64_t(std::min(limit, all) - 1))
+            << "limit " << limit;
+    }
+    LimitParallelThreads(INT_MAX);
+    EXPECT_EQ(ParallelThreads(), all);
+}
+
+TEST(ParallelTest, ThreadCountFromTheEnvironment)
+{
+    struct Setting {
+        const char* value;
+        int hardware;
+        int threads;
+    };
+    for (const Setting c :
+         {Setting{nullptr, 8, 8}, Setting{"", 8, 8}, Setting{"1", 8, 1}, Setting{"3", 8, 3}, Setting{"64", 8, 8},
+          Setting{"0", 8, 8}, Setting{"-2", 8, 8}, Setting{"2x", 8, 8}, Setting{"four", 8, 8}, Setting{nullptr, 0, 1},
+          Setting{nullptr, 64, 16}, Setting{"32", 64, 16}})
+        EXPECT_EQ(ThreadsFor(c.value, c.hardware), c.threads)
+            << "VITRELLE_THREADS=" << (c.value ? c.value : "(unset)") << " on " << c.hardware << " hardware threads";
 }
 
 TEST(ParallelTest, NestedAndConcurrentRunsFinish)

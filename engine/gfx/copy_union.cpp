@@ -1,0 +1,152 @@
+#include "gfx/copy_union.h"
+#include "gfx/parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vitrelle::gfx {
+
+namespace {
+
+// exp(-x) for x = log * 2^-kLogBits as the product of two table entries, one for the high and
+// one for the low bits; beyond kMaxLog the product is below 2^-30 and counts as 0.
+constexpr int kLowBits = 10;
+constexpr std::uint64_t kMaxLog = std::uint64_t(24) << CCopyUnion::kLogBits;
+
+struct CExpTables {
+    std::vector<float> high;
+    std::array<float, 1u << kLowBits> low{};
+    CExpTables() : high(std::size_t(kMaxLog >> kLowBits) + 1)
+    {
+        const double unit = std::ldexp(1.0, -CCopyUnion::kLogBits);
+        for (std::size_t i = 0; i < high.size(); ++i)
+            high[i] = float(std::exp(-double(i << kLowBits) * unit));
+        for (std::size_t i = 0; i < low.size(); ++i)
+            low[i] = float(std::exp(-double(i) * unit));
+    }
+};
+
+const CExpTables& ExpTables()
+{
+    static const CExpTables tables;
+    return tables;
+}
+
+}  // namespace
+
+const std::array<std::uint64_t, 256>& CCopyUnion::LogTransparency()
+{
+    static const auto table = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (int c = 1; c < 255; ++c)
+            t[std::size_t(c)] = std::uint64_t(std::llround(-std::log1p(-c / 255.0) * std::ldexp(1.0, kLogBits)));
+        t[255] = std::uint64_t(1) << 40;
+        return t;
+    }();
+    return table;
+}
+
+CCopyUnion::CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels)
+    : raster_(raster), rasterStride_(rasterStride), width_(width), height_(height), channels_(channels)
+{
+    high_ = ExpTables().high.data();
+    low_ = ExpTables().low.data();
+    SwitchTo(channels);
+}
+
+void CCopyUnion::SwitchTo(int channels)
+{
+    // Left uninitialised but for the first row: SumRow writes every other.
+    channels_ = channels;
+    stride_ = (std::size_t(width_) + 1) * std::size_t(channels_);
+    sums_.reset(new std::uint64_t[stride_ * (std::size_t(height_) + 1)]);
+    std::fill_n(sums_.get(), stride_, 0);
+}
+
+void CCopyUnion::SwitchToFourChannels()
+{
+    SwitchTo(4);
+}
+
+void CCopyUnion::Accumulate()
+{
+    // Column by column, so that threads take strips of columns.
+    constexpr std::size_t kStrip = 512;
+    const int strips = int((stride_ + kStrip - 1) / kStrip);
+    ParallelFor(strips, [&](int i) {
+        const std::size_t first = std::size_t(i) * kStrip;
+        const std::size_t end = std::min(stride_, first + kStrip);
+        for (int v = 1; v <= height_; ++v) {
+            const std::uint64_t* above = sums_.get() + std::size_t(v - 1) * stride_;
+            std::uint64_t* row = sums_.get() + std::size_t(v) * stride_;
+            for (std::size_t j = first; j < end; ++j)
+                row[j] += above[j];
+        }
+    });
+}
+
+void CCopyUnion::SumRow(int v, const std::uint64_t* partial)
+{
+    const auto& logOf = LogTransparency();
+    const std::uint32_t* line = raster_ + std::size_t(v) * rasterStride_;
+    std::uint64_t* sums = sums_.get() + std::size_t(v + 1) * stride_;
+    const std::size_t words = (std::size_t(width_) + 63) / 64;
+    if (channels_ == 1) {
+        // Between two partial pixels the sum stays as it is: whole stretches are filled at once.
+        std::uint64_t sum = 0;
+        int next = 0;
+        bool unequal = false;
+        for (std::size_t w = 0; w < words; ++w)
+            for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
+                const int u = int(w * 64) + __builtin_ctzll(bits);
+                std::fill(sums + next, sums + u + 1, sum);
+                const std::uint32_t c = line[u];
+                unequal |= c != (c & 0xFF) * 0x01010101u;
+                sum += logOf[c & 0xFF];
+                next = u + 1;
+            }
+        std::fill(sums + next, sums + width_ + 1, sum);
+        if (unequal)
+            unequal_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    std::uint64_t sum[4] = {0, 0, 0, 0};
+    int next = 0;
+    const auto fillTo = [&](int end) {
+        for (; next <= end; ++next)
+            std::copy(sum, sum + 4, sums + std::size_t(next) * 4);
+    };
+    for (std::size_t w = 0; w < words; ++w)
+        for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
+            const int u = int(w * 64) + __builtin_ctzll(bits);
+            fillTo(u);
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += logOf[(line[u] >> (8 * ch)) & 0xFF];
+        }
+    fillTo(width_);
+}
+
+std::uint32_t CCopyUnion::Draw(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const
+{
+    const auto transparency = [this](std::uint64_t log) {
+        return log > kMaxLog ? 0.0f
+                             : high_[std::size_t(log >> kLowBits)] * low_[std::size_t(log & ((1u << kLowBits) - 1))];
+    };
+    float p[4];
+    p[0] = transparency(logs[0]);
+    if (channels_ == 1)
+        p[1] = p[2] = p[3] = p[0];
+    else
+        for (int ch = 1; ch < 4; ++ch)
+            p[ch] = transparency(logs[ch]);
+    std::uint32_t out = 0;
+    for (int ch = 0, shift = 0; ch < 4; ++ch, shift += 8) {
+        const float s = float((solid >> shift) & 0xFF);
+        const float v = s + (float((d >> shift) & 0xFF) - s) * p[ch] + 0.5f;
+        out |= std::uint32_t(v) << shift;  // v lies between the two bytes s and d, plus 0.5
+    }
+    return out;
+}
+
+}  // namespace vitrelle::gfx

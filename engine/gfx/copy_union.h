@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace vitrelle::gfx {
+
+// The union coverage of whole-pixel shifted copies of one raster, for drawing an opaque colour
+// once where the copies overlap: 1 - prod(1 - c_i) per channel, with no rounding before the
+// final pixel. Only pixels that no copy covers fully ask for it, so every factor is above 0
+// and the product is exp of a sum of -ln(1 - c_i); a summed-area table of those in fixed point
+// (modular: only sums over rectangles are read) gives the copies of a rectangle of shifts in
+// four reads, and a ring of shifts as the difference of two rectangles.
+class CCopyUnion {
+public:
+    // The raster's coverage is one byte per channel of each 32-bit pixel; `channels` 1 when all
+    // four are expected to be equal (greyscale antialiasing), 4 when not (subpixel).
+    CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels);
+
+    int Channels() const { return channels_; }
+    // Fills row v's running sums from its pixels that are neither 0 nor full (`partial`, one bit
+    // per pixel in 64-bit words). Every row is summed, on several threads at once if need be,
+    // then the table is completed by Accumulate.
+    void SumRow(int v, const std::uint64_t* partial);
+    // After summing every row in one channel: whether a pixel had unequal channels, in which case
+    // the rows must be summed again after SwitchToFourChannels.
+    bool NeedsFourChannels() const { return unequal_.load(std::memory_order_relaxed); }
+    void SwitchToFourChannels();
+    void Accumulate();
+
+    // Adds to `logs` (Channels() of them) `sign` (+1 or -1) times the sum over raster pixels
+    // [u0, u1) x [v0, v1), which lie within the raster.
+    void AddRect(int u0, int v0, int u1, int v1, std::uint64_t sign, std::uint64_t* logs) const
+    {
+        const std::uint64_t* top = sums_.get() + std::size_t(v0) * stride_;
+        const std::uint64_t* bottom = sums_.get() + std::size_t(v1) * stride_;
+        const std::size_t a = std::size_t(u0 * channels_);
+        const std::size_t b = std::size_t(u1 * channels_);
+        for (int ch = 0; ch < channels_; ++ch)
+            logs[ch] += sign * (bottom[b + std::size_t(ch)] - bottom[a + std::size_t(ch)] - top[b + std::size_t(ch)] +
+                                top[a + std::size_t(ch)]);
+    }
+    // The opaque colour `solid` drawn once over `d` with the union coverage the sums `logs` give:
+    // s + (d - s) prod(1 - c_i) per channel, rounded once.
+    std::uint32_t Draw(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const;
+
+    // -ln(1 - c / 255) in units of 2^-kLogBits for coverage c, and for c = 255 a stand-in for
+    // infinity that 2^23 of them still do not overflow: one channel of subpixel coverage can be
+    // full where the others are not.
+    static constexpr int kLogBits = 18;
+    static const std::array<std::uint64_t, 256>& LogTransparency();
+
+private:
+    void SwitchTo(int channels);
+
+    const std::uint32_t* raster_;
+    std::size_t rasterStride_;
+    int width_;
+    int height_;
+    int channels_;
+    std::size_t stride_ = 0;
+    std::unique_ptr<std::uint64_t[]> sums_;  // (height + 1) rows of (width + 1) x channels
+    std::atomic<bool> unequal_{false};
+    const float* high_ = nullptr;  // exp(-x) for the high and the low bits of x
+    const float* low_ = nullptr;
+};
+
+}  // namespace vitrelle::gfx
