@@ -35,6 +35,14 @@ CPreviewRenderer::CDone CPreviewRenderer::Run(CVLRenderContext& context, CJob& j
     return done;
 }
 
+bool CPreviewRenderer::UsesTexture(const CVLParams& params)
+{
+    for (const CVLBrushInfo* fill : {&params.canvasFill, &params.textFill, &params.shadowFill, &params.shadow2Fill})
+        if (fill->fillType == CVLBrushInfo::kTexture && fill->texture)
+            return true;
+    return false;
+}
+
 bool CPreviewRenderer::RendersHere() const
 {
     // The last render predicts the next: typing changes one character at a time.
@@ -48,7 +56,9 @@ void CPreviewRenderer::Request(std::u16string text, const CVLParams& params)
     job.text = std::move(text);
     job.params = std::make_unique<CVLParams>();
     job.params->CopyFrom(params);
-    if (RendersHere()) {
+    // Texture pictures are shared with the record, the colour windows' swatches and every copy of
+    // it, and their bitmaps are made and referenced without locks: they are drawn here only.
+    if (RendersHere() || UsesTexture(*job.params)) {
         {
             // Whatever waits for the worker is older than this.
             const std::lock_guard lock(mutex_);

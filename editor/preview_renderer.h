@@ -21,6 +21,7 @@ namespace vitrelle {
 // fit in a frame is done at once on the interface thread, a longer one on a worker thread of its
 // own, where the newest request replaces any that has not started. The image shown stays until
 // the next one is ready; Finish brings it up to date for whoever needs the current image.
+// Records with a texture fill are always drawn on the interface thread.
 class CPreviewRenderer : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +64,7 @@ private:
     };
 
     bool RendersHere() const;
+    static bool UsesTexture(const CVLParams& params);
     void RenderHere(CJob& job);
     void Deliver(CDone done);
     void StartWorker();

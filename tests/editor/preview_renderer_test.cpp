@@ -1,5 +1,6 @@
 #include "frame_dialog_test_fixture.h"
 
+#include "bitmap_holder.h"
 #include "commands.h"
 #include "render.h"
 #include "support/png_read.h"
@@ -184,9 +185,11 @@ INSTANTIATE_TEST_SUITE_P(Table, QuickTyping,
 
 // The last render's time decides: one nanosecond under the budget stays here, the budget itself
 // goes to the worker and leaves the old image shown until the event loop delivers the new one.
+// A texture fill is always drawn here.
 struct DecisionCase {
     const char* name;
     std::chrono::nanoseconds budgetOverLast;
+    bool textureFill;
     bool renderedAtOnce;
 };
 
@@ -194,6 +197,12 @@ class RenderPlace : public RenderingTest, public ::testing::WithParamInterface<D
 
 TEST_P(RenderPlace, FollowsTheLastRendersTime)
 {
+    if (GetParam().textureFill) {
+        const std::shared_ptr<CVLBitmap> picture = CVLBitmap::Create(8, 8);
+        auto holder = std::make_shared<CBitmapHolder>();
+        ASSERT_TRUE(picture && holder->LoadFromBitmap(*picture));
+        Params().textFill.SetTexture(u"tile.png", holder);
+    }
     TypeText(QStringLiteral("Measure"));
     const std::shared_ptr<CVLBitmap> before = Image();
     Renderer().SetInterfaceBudget(Renderer().LastRenderTime() + GetParam().budgetOverLast);
@@ -206,8 +215,9 @@ TEST_P(RenderPlace, FollowsTheLastRendersTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderPlace,
-                         ::testing::Values(DecisionCase{"UnderTheBudget", 1ns, true},
-                                           DecisionCase{"AtTheBudget", 0ns, false}),
+                         ::testing::Values(DecisionCase{"UnderTheBudget", 1ns, false, true},
+                                           DecisionCase{"AtTheBudget", 0ns, false, false},
+                                           DecisionCase{"TextureFillAtTheBudget", 0ns, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Closing the editor while the worker draws or has requests waiting: it waits for the render in
