@@ -229,7 +229,8 @@ CVLHitResult CVLCtrl::HitTest(QPoint client) const
     hit.px = std::clamp(hit.px, 0, w - 1);
     hit.py = std::clamp(hit.py, 0, h - 1);
     hit.color = image_->GetPixel(hit.px, hit.py);
-    hit.code = CEdgeDrag::EdgeAt(client, EdgeLines());
+    // The grip is as wide on a scaled screen as on any other.
+    hit.code = CEdgeDrag::EdgeAt(client, EdgeLines(), int(std::lround(CEdgeDrag::kGrip * DeviceRatio())));
     return hit;
 }
 

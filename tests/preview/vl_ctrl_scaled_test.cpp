@@ -128,9 +128,10 @@ TEST_P(ScaledEdgeDrag, MovesTheRightEdgeByDevicePixels)
     const ScaledDragCase& c = GetParam();
     SetClientSize(150, 100);
     const int w = 40;
-    ctrl->SetImage(MakeSolidImage(w, 30, 0xFF2040C0));
+    ctrl->SetImage(MakeSolidImage(w, 60, 0xFF2040C0));
     ctrl->SetZoom(c.zoom);
-    const QPoint start(c.zoom * (8 + w) / kScale, 10);
+    // Half-way down, far from the top and bottom lines at every zoom.
+    const QPoint start(c.zoom * (8 + w) / kScale, 25);
     Move(start);
     Press(start);
     ASSERT_EQ(ctrl->DragCode(), kEdgeRight);
@@ -148,6 +149,32 @@ INSTANTIATE_TEST_SUITE_P(Zooms, ScaledEdgeDrag,
                              const ScaledDragCase& c = info.param;
                              return "Zoom" + NameNumber(c.zoom) + "_By" + NameNumber(c.logicalDx);
                          });
+
+// The grip around an edge line is three device-independent pixels wide on each side.
+struct ScaledGripCase {
+    int logicalOffset;
+    int code;
+};
+
+class ScaledGrip : public ScaledTest, public ::testing::WithParamInterface<ScaledGripCase> {};
+
+TEST_P(ScaledGrip, IsAsWideAsOnAnUnscaledScreen)
+{
+    SetClientSize(150, 100);
+    ctrl->SetImage(MakeSolidImage(40, 60, 0xFF2040C0));
+    // The right edge line at zoom 2: device x 96, device-independent x 48.
+    ctrl->SetZoom(2);
+    const QPoint at(48 + GetParam().logicalOffset, 25);
+    EXPECT_EQ(ctrl->HitTest(ctrl->ClientPoint(at)).code, GetParam().code);
+    Press(at);
+    EXPECT_EQ(ctrl->DragCode(), GetParam().code);
+    Release(at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ScaledGrip,
+                         ::testing::Values(ScaledGripCase{-3, kEdgeRight}, ScaledGripCase{3, kEdgeRight},
+                                           ScaledGripCase{-4, kEdgeNone}, ScaledGripCase{4, kEdgeNone}),
+                         [](const auto& info) { return "By" + NameNumber(info.param.logicalOffset); });
 
 }  // namespace
 }  // namespace vitrelle::test
