@@ -101,7 +101,7 @@ void RenderAlone(benchmark::State& state, const QString& content, int style, con
 // whenever the event loop is free: the longest gap between its ticks is the longest time the
 // interface was kept waiting. Counters: that stall (the longest of all rounds), the time from
 // the last key until its image was shown and painted (median and longest of the rounds), and the
-// render alone of the final text (median of five).
+// render alone of the final text, alternating with one key less (median of five).
 void TypingIntoAWideImage(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -150,9 +150,11 @@ void TypingIntoAWideImage(benchmark::State& state)
     }
     std::vector<double> renders;
     CVLRenderContext context;
+    // Each render a key further, as while typing: the layout cache keeps no line unchanged.
+    const std::u16string shorter = finalText.substr(0, finalText.size() - 1);
     for (int i = 0; i < 5; ++i) {
         const Clock::time_point start = Clock::now();
-        const auto image = Render(context, finalText, rig.dialog->Params());
+        const auto image = Render(context, i % 2 == 0 ? finalText : shorter, rig.dialog->Params());
         renders.push_back(ms(Clock::now() - start));
         state.counters["width_px"] = image ? image->Width() : 0;
     }
