@@ -1,5 +1,7 @@
 #include "preview_renderer.h"
 
+#include "render_stop.h"
+
 #include <QMetaObject>
 
 #include <utility>
@@ -14,6 +16,7 @@ CPreviewRenderer::~CPreviewRenderer()
         const std::lock_guard lock(mutex_);
         stop_ = true;
         waiting_.reset();
+        StopStaleDrawing();
     }
     wake_.notify_all();
     if (worker_.joinable())
@@ -63,6 +66,7 @@ void CPreviewRenderer::Request(std::u16string text, const CVLParams& params)
             // Whatever waits for the worker is older than this.
             const std::lock_guard lock(mutex_);
             waiting_.reset();
+            StopStaleDrawing();
         }
         RenderHere(job);
         return;
@@ -71,6 +75,7 @@ void CPreviewRenderer::Request(std::u16string text, const CVLParams& params)
     {
         const std::lock_guard lock(mutex_);
         waiting_ = std::make_unique<CJob>(std::move(job));
+        StopStaleDrawing();
     }
     wake_.notify_one();
 }
@@ -83,6 +88,7 @@ void CPreviewRenderer::Finish()
     if (waiting_ && waiting_->serial == requested_) {
         // Not started yet: rendering it here costs one render, never two.
         const std::unique_ptr<CJob> job = std::move(waiting_);
+        StopStaleDrawing();
         lock.unlock();
         RenderHere(*job);
         return;
@@ -113,6 +119,12 @@ void CPreviewRenderer::Deliver(CDone done)
     emit imageReady(done.image);
 }
 
+void CPreviewRenderer::StopStaleDrawing()
+{
+    if (drawing_ != 0)
+        stopDrawing_.store(true);
+}
+
 void CPreviewRenderer::StartWorker()
 {
     if (!worker_.joinable())
@@ -123,15 +135,22 @@ void CPreviewRenderer::WorkerLoop()
 {
     // Made on this thread: its fonts and layouts come from the thread's own Pango font map.
     CVLRenderContext context;
+    const CRenderStopScope stopScope(stopDrawing_);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || waiting_; });
         if (stop_)
             break;
         const std::unique_ptr<CJob> job = std::move(waiting_);
+        drawing_ = job->serial;
+        stopDrawing_.store(false);
         lock.unlock();
         CDone done = Run(context, *job);
         lock.lock();
+        drawing_ = 0;
+        // A stopped drawing is incomplete, and a newer request is on its way anyway.
+        if (stopDrawing_.load())
+            continue;
         lastDone_ = done;
         finished_.notify_all();
         QMetaObject::invokeMethod(

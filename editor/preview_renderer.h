@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -68,6 +69,8 @@ private:
     void RenderHere(CJob& job);
     void Deliver(CDone done);
     void StartWorker();
+    // Under mutex_: the worker's current drawing is no longer wanted.
+    void StopStaleDrawing();
     void WorkerLoop();
     static CDone Run(CVLRenderContext& context, CJob& job);
 
@@ -84,6 +87,9 @@ private:
     std::condition_variable wake_;
     std::condition_variable finished_;
     std::unique_ptr<CJob> waiting_;
+    std::uint64_t drawing_ = 0;  // the request the worker is drawing, 0 when idle
+    // Raised when a newer request makes the worker's drawing useless: it stops between passes.
+    std::atomic<bool> stopDrawing_{false};
     std::optional<CDone> lastDone_;
     bool stop_ = false;
     std::thread worker_;
