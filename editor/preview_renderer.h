@@ -20,9 +20,10 @@ namespace vitrelle {
 
 // Renders the editor's record for the preview so that typing never waits: a render expected to
 // fit in a frame is done at once on the interface thread, a longer one on a worker thread of its
-// own, where the newest request replaces any that has not started. The image shown stays until
-// the next one is ready; Finish brings it up to date for whoever needs the current image.
-// Records with a texture fill are always drawn on the interface thread.
+// own, where the newest request replaces any that has not started and stops the one being drawn
+// at its next pass. The image shown stays until the next one is ready; Finish brings it up to
+// date for whoever needs the current image. Records with a texture fill are always drawn on the
+// interface thread.
 class CPreviewRenderer : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     static constexpr std::chrono::nanoseconds kInterfaceBudget{8'000'000};
 
     explicit CPreviewRenderer(QObject* parent = nullptr);
-    // Waits for a render in flight (the engine cannot stop one midway); waiting ones are dropped.
+    // Stops a render in flight at its next pass and waits for it; waiting ones are dropped.
     ~CPreviewRenderer() override;
 
     // Zero sends every render to the worker; nanoseconds::max() keeps every render here.
