@@ -1,4 +1,6 @@
-// From a keystroke in the text box to the repainted preview, against the engine's render alone.
+// From a keystroke in the text box to the repainted preview, against the engine's render alone;
+// and typing into a wide image: how long the interface thread is ever kept from its events, and
+// how soon after the last key its image shows.
 #include "preview_background.h"
 #include "render.h"
 #include "vitrelle_frame_dialog.h"
@@ -6,14 +8,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace vitrelle;
 
@@ -53,7 +61,15 @@ struct CEditorRig {
         text = qobject_cast<QPlainTextEdit*>(dialog->Control(1040));
         text->setPlainText(content);
         text->moveCursor(QTextCursor::End);
-        QApplication::processEvents();
+        WaitForPreview();
+    }
+
+    // Runs the event loop until the preview shows the current text's image and has painted it.
+    void WaitForPreview() const
+    {
+        while (!dialog->Renderer().IsCurrent())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
     }
 };
 
@@ -67,7 +83,7 @@ void KeystrokeToPreview(benchmark::State& state, const QString& content, int sty
     for (auto _ : state) {
         QTest::keyClick(rig.text, type ? Qt::Key_A : Qt::Key_Backspace);
         type = !type;
-        QCoreApplication::processEvents();
+        rig.WaitForPreview();
     }
 }
 
@@ -80,6 +96,77 @@ void RenderAlone(benchmark::State& state, const QString& content, int style, con
     for (auto _ : state)
         benchmark::DoNotOptimize(Render(context, text, rig.dialog->Params()));
 }
+
+// Ten keys 50 ms apart into a style 2 image some 7000 pixels wide. A zero-interval timer runs
+// whenever the event loop is free: the longest gap between its ticks is the longest time the
+// interface was kept waiting. Counters: that stall (the longest of all rounds), the time from
+// the last key until its image was shown and painted (median and longest of the rounds), and the
+// render alone of the final text, alternating with one key less (median of five).
+void TypingIntoAWideImage(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    CEditorRig rig(QStringLiteral("縁取りテキストの長い一行 Outline text 123"), 2, QStringLiteral("200"));
+    double stall = 0;
+    std::vector<double> lastKeyToImage;
+    std::u16string finalText;
+    for (auto _ : state) {
+        QEventLoop loop;
+        Clock::time_point lastTick = Clock::now();
+        Clock::time_point lastKey{};
+        int keys = 0;
+        double longest = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, ms(now - lastTick));
+            lastTick = now;
+            if (keys == 10 && rig.dialog->Renderer().IsCurrent()) {
+                // The delivery's repaint was handled before this tick.
+                lastKeyToImage.push_back(ms(now - lastKey));
+                loop.quit();
+            }
+        });
+        QTimer keyTimer;
+        keyTimer.setInterval(50);
+        QObject::connect(&keyTimer, &QTimer::timeout, [&] {
+            QTest::keyClick(rig.text, Qt::Key(Qt::Key_A + keys));
+            lastKey = Clock::now();
+            if (++keys == 10)
+                keyTimer.stop();
+        });
+        lastTick = Clock::now();
+        ticker.start();
+        keyTimer.start();
+        loop.exec();
+        stall = std::max(stall, longest);
+        state.PauseTiming();
+        finalText = rig.dialog->Text();
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(rig.text, Qt::Key_Backspace);
+        rig.WaitForPreview();
+        state.ResumeTiming();
+    }
+    std::vector<double> renders;
+    CVLRenderContext context;
+    // Each render a key further, as while typing: the layout cache keeps no line unchanged.
+    const std::u16string shorter = finalText.substr(0, finalText.size() - 1);
+    for (int i = 0; i < 5; ++i) {
+        const Clock::time_point start = Clock::now();
+        const auto image = Render(context, i % 2 == 0 ? finalText : shorter, rig.dialog->Params());
+        renders.push_back(ms(Clock::now() - start));
+        state.counters["width_px"] = image ? image->Width() : 0;
+    }
+    std::sort(renders.begin(), renders.end());
+    std::sort(lastKeyToImage.begin(), lastKeyToImage.end());
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["last_key_to_image_ms"] = lastKeyToImage[lastKeyToImage.size() / 2];
+    state.counters["last_key_to_image_max_ms"] = lastKeyToImage.back();
+    state.counters["render_ms"] = renders[renders.size() / 2];
+}
+
+BENCHMARK(TypingIntoAWideImage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_CAPTURE(KeystrokeToPreview, three_lines_64pt_style2, kThreeLines, 2, QStringLiteral("64"))
     ->Unit(benchmark::kMillisecond);

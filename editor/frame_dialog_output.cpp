@@ -62,6 +62,8 @@ void CFrameDialogOutput::Connect()
 
 std::shared_ptr<CVLBitmap> CFrameDialogOutput::CurrentImage() const
 {
+    // Never an image of earlier settings: a render still outstanding is finished first.
+    dialog_.FinishRendering();
     // A canvas too large to make leaves a failed bitmap in the preview: that is no image either.
     const CVLCtrl* preview = dialog_.PreviewControl();
     std::shared_ptr<CVLBitmap> image = preview != nullptr ? preview->Image() : nullptr;

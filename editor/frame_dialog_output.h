@@ -22,7 +22,8 @@ public:
     // Lets the save button save.
     void Connect();
 
-    // The preview's image when there is one that can be saved or copied, otherwise null.
+    // The image of the current text and record when there is one that can be saved or copied,
+    // otherwise null. Finishes a render still outstanding.
     std::shared_ptr<CVLBitmap> CurrentImage() const;
     // Menu commands the view hands on: save (kCommandSaveAs) and copy (kCommandCopyImage).
     void OnCommand(int command);

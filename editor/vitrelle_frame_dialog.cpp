@@ -32,6 +32,7 @@ CVitrelleFrameDialog::CVitrelleFrameDialog(const CEditorContext& context, QWidge
     units_ = CDialogBuilder::Build(FrameDialogTemplate(), this, [this](const CDialogControl& control, QWidget* parent) {
         return CreateCustomControl(control, parent);
     });
+    connect(&renderer_, &CPreviewRenderer::imageReady, this, &CVitrelleFrameDialog::ShowImage);
 }
 
 CVitrelleFrameDialog::~CVitrelleFrameDialog()
@@ -173,6 +174,8 @@ void CVitrelleFrameDialog::CreatePreviewControl()
     previewCtrl_->setObjectName(QString::number(CFrameId::kPreview));
     previewCtrl_->setGeometry(QRect());
     previewCtrl_->show();
+    // The pixel readout and edge drags read the image of the current settings.
+    connect(previewCtrl_, &CVLCtrl::imageNeeded, this, [this] { FinishRendering(); });
 }
 
 std::u16string CVitrelleFrameDialog::Text() const
@@ -183,15 +186,14 @@ std::u16string CVitrelleFrameDialog::Text() const
 
 void CVitrelleFrameDialog::RenderCurrent()
 {
-    std::shared_ptr<CVLBitmap> image;
-    const std::u16string text = Text();
-    if (params_.direction == CVLParams::kHorizontal)
-        image = RenderHorizontal(renderContext_, text, params_);
-    else if (params_.direction == CVLParams::kVertical)
-        image = RenderVertical(renderContext_, text, params_);
+    renderer_.Request(Text(), params_);
+}
+
+void CVitrelleFrameDialog::ShowImage(const std::shared_ptr<CVLBitmap>& image)
+{
     if (previewCtrl_ != nullptr)
         previewCtrl_->SetImage(image);
-    SetImageAvailable(CurrentImage() != nullptr);
+    SetImageAvailable(previewCtrl_ != nullptr && image && image->IsValid());
 }
 
 void CVitrelleFrameDialog::RedrawChildren()

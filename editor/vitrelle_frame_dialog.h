@@ -11,7 +11,7 @@
 #include "frame_dialog_template.h"
 #include "internal_update_anchor.h"
 #include "params.h"
-#include "render.h"
+#include "preview_renderer.h"
 #include "save_state_receiver.h"
 
 #include <QRect>
@@ -50,8 +50,13 @@ public:
     // The text of the text box, which is not part of the record.
     std::u16string Text() const;
 
-    // Renders the text with the record in its writing direction and shows the result.
+    // Renders the text with the record in its writing direction and shows the result, at once
+    // or, when renders take longer than a frame, as soon as the worker has it.
     void RenderCurrent();
+    // Makes the preview show the image of the current text and record, waiting for or doing the
+    // render still outstanding.
+    void FinishRendering() { renderer_.Finish(); }
+    CPreviewRenderer& Renderer() { return renderer_; }
     // Writes every bound control from the record (silently) and renders once.
     void UpdateControlsFromParams() { binding_.ShowRecord(); }
     // Applies the style list's choice: groups shown, stacked and labelled, then renders.
@@ -70,7 +75,8 @@ public:
     // and the clipboard copy.
     void OnSaveImage() { output_.OnSaveImage(); }
     bool SaveImageAs(const std::shared_ptr<CVLBitmap>& image) { return output_.SaveImageAs(image); }
-    // The preview's image when there is one that can be saved or copied, otherwise null.
+    // The image of the current text and record when there is one that can be saved or copied,
+    // otherwise null. Finishes a render still outstanding.
     std::shared_ptr<CVLBitmap> CurrentImage() const { return output_.CurrentImage(); }
     void CopyImageToClipboard() { output_.CopyImageToClipboard(); }
     // Menu commands the view hands on: save (kCommandSaveAs) and copy (kCommandCopyImage).
@@ -144,6 +150,7 @@ protected:
 private:
     QWidget* CreateCustomControl(const CDialogControl& control, QWidget* parent);
     void CreatePreviewControl();
+    void ShowImage(const std::shared_ptr<CVLBitmap>& image);
     // Fills the lists the template leaves empty and gives buttons their faces and pictures.
     void DressControls();
 
@@ -153,7 +160,6 @@ private:
     QWidget* moreSettings_ = nullptr;
     bool hasImage_ = false;
     int internalUpdate_ = 0;
-    CVLRenderContext renderContext_;
     CVLParams params_;
 
     CFrameDialogLayout layout_{*this};
@@ -161,6 +167,8 @@ private:
     CFrameDialogColours colours_{*this};
     CFrameDialogOutput output_{*this};
     CFrameDialogProfiles profiles_{*this};
+    // Last: it goes first, waiting for a render in flight while everything it reports to exists.
+    CPreviewRenderer renderer_;
 };
 
 }  // namespace vitrelle

@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include "render_stop.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -49,29 +51,44 @@ bool PlanCanvas(const CVLParams& p, CVLRenderGeometry& geo)
     return true;
 }
 
+thread_local const std::atomic<bool>* renderStop = nullptr;
+
 void DrawPasses(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block)
 {
+    // Each pass begins only while nobody has asked this thread's render to stop.
+    const auto go = [] { return !CRenderStopScope::StopRequested(); };
     switch (p.style) {
         case CVLParams::kPlain:
-            DrawFillPass(g, p, block, 0);
+            if (go())
+                DrawFillPass(g, p, block, 0);
             break;
         case CVLParams::kOutline:
-            DrawOutlinePass(g, p, block);
-            DrawFillPass(g, p, block, 0);
+            if (go())
+                DrawOutlinePass(g, p, block);
+            if (go())
+                DrawFillPass(g, p, block, 0);
             break;
         case CVLParams::kOutline2:
-            DrawOutline2Pass(g, p, block);
-            DrawOutlinePass(g, p, block);
-            DrawFillPass(g, p, block, 0);
+            if (go())
+                DrawOutline2Pass(g, p, block);
+            if (go())
+                DrawOutlinePass(g, p, block);
+            if (go())
+                DrawFillPass(g, p, block, 0);
             break;
         case CVLParams::kShadow:
-            DrawFillPass(g, p, block, 1);
-            DrawFillPass(g, p, block, 0);
+            if (go())
+                DrawFillPass(g, p, block, 1);
+            if (go())
+                DrawFillPass(g, p, block, 0);
             break;
         case CVLParams::kShadow2:
-            DrawFillPass(g, p, block, 2);
-            DrawFillPass(g, p, block, 1);
-            DrawFillPass(g, p, block, 0);
+            if (go())
+                DrawFillPass(g, p, block, 2);
+            if (go())
+                DrawFillPass(g, p, block, 1);
+            if (go())
+                DrawFillPass(g, p, block, 0);
             break;
         default:
             break;  // the canvas alone
@@ -216,6 +233,21 @@ DecorationExtents InkOverhang(const CVLTextBlock& block, const std::vector<CLine
 }
 
 }  // namespace
+
+CRenderStopScope::CRenderStopScope(const std::atomic<bool>& stop) : previous_(renderStop)
+{
+    renderStop = &stop;
+}
+
+CRenderStopScope::~CRenderStopScope()
+{
+    renderStop = previous_;
+}
+
+bool CRenderStopScope::StopRequested()
+{
+    return renderStop != nullptr && renderStop->load(std::memory_order_relaxed);
+}
 
 CVLRenderContext::CVLRenderContext()
     : layouts_(std::make_shared<CLayoutCache>()),

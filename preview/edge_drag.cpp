@@ -6,22 +6,19 @@ namespace vitrelle {
 
 namespace {
 
-// A pointer this close to an edge line (both bounds included) grabs that edge.
-constexpr int kGrip = 3;
-
-bool Near(int coordinate, int line)
+bool Near(int coordinate, int line, int grip)
 {
-    return coordinate >= line - kGrip && coordinate <= line + kGrip;
+    return coordinate >= line - grip && coordinate <= line + grip;
 }
 
 }  // namespace
 
-int CEdgeDrag::EdgeAt(QPoint client, const QRect& lines)
+int CEdgeDrag::EdgeAt(QPoint client, const QRect& lines, int grip)
 {
-    const bool nearLeft = Near(client.x(), lines.left());
-    const bool nearRight = Near(client.x(), lines.right());
-    const bool nearTop = Near(client.y(), lines.top());
-    const bool nearBottom = Near(client.y(), lines.bottom());
+    const bool nearLeft = Near(client.x(), lines.left(), grip);
+    const bool nearRight = Near(client.x(), lines.right(), grip);
+    const bool nearTop = Near(client.y(), lines.top(), grip);
+    const bool nearBottom = Near(client.y(), lines.bottom(), grip);
     if (nearRight)
         return nearBottom ? kEdgeBottomRight : nearTop ? kEdgeTopRight : kEdgeRight;
     if (nearLeft)

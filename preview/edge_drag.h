@@ -32,9 +32,12 @@ struct CVLEdgeDeltas {
 // how far each edge has moved, in image pixels.
 class CEdgeDrag {
 public:
-    // The edge or corner whose lines pass within three pixels of `client` (both in client
+    // A pointer this many pixels from an edge line (both bounds included) grabs that edge.
+    static constexpr int kGrip = 3;
+
+    // The edge or corner whose lines pass within `grip` pixels of `client` (all in client
     // pixels); `lines` holds the image's left, top, right and bottom edge lines.
-    static int EdgeAt(QPoint client, const QRect& lines);
+    static int EdgeAt(QPoint client, const QRect& lines, int grip = kGrip);
 
     // kEdgeNone when no drag is in progress.
     int Code() const { return code_; }

@@ -6,7 +6,7 @@
 
 namespace vitrelle {
 
-// The preview's zoom: screen pixels per image pixel, 1 to 8. Setting it reports real changes only.
+// The preview's zoom: device pixels per image pixel, 1 to 8. Setting it reports real changes only.
 class CPreviewZoom : public QObject {
     Q_OBJECT
 

@@ -41,9 +41,15 @@ constexpr std::array<Qt::CursorShape, 9> kEdgeCursors{
     Qt::SizeHorCursor, Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
 };
 
-QPoint ClientPoint(QPointF p)
+// The smallest rectangle of `to` units that covers `r` given in `from` units, `from` / `to`
+// being `scale`.
+QRect Covering(const QRect& r, qreal scale)
 {
-    return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+    const int left = int(std::floor(r.left() * scale));
+    const int top = int(std::floor(r.top() * scale));
+    const int right = int(std::ceil((r.right() + 1) * scale));
+    const int bottom = int(std::ceil((r.bottom() + 1) * scale));
+    return QRect(left, top, right - left, bottom - top);
 }
 
 QRegion OutlineRegion(const QRect& r)
@@ -95,6 +101,36 @@ CVLCtrl::CVLCtrl(CPreviewBackground* background, QWidget* parent) : QAbstractScr
 
 CVLCtrl::~CVLCtrl() = default;
 
+qreal CVLCtrl::DeviceRatio() const
+{
+    return viewport()->devicePixelRatioF();
+}
+
+QPoint CVLCtrl::ClientPoint(QPointF logical) const
+{
+    const qreal ratio = DeviceRatio();
+    return QPoint(int(std::floor(logical.x() * ratio)), int(std::floor(logical.y() * ratio)));
+}
+
+QSize CVLCtrl::ClientSize() const
+{
+    const qreal ratio = DeviceRatio();
+    return QSize(int(std::floor(viewport()->width() * ratio)), int(std::floor(viewport()->height() * ratio)));
+}
+
+void CVLCtrl::UpdateClient(const QRegion& client)
+{
+    const qreal ratio = DeviceRatio();
+    if (ratio == 1) {
+        viewport()->update(client);
+        return;
+    }
+    QRegion logical;
+    for (const QRect& r : client)
+        logical += Covering(r, 1 / ratio);
+    viewport()->update(logical);
+}
+
 QRect CVLCtrl::ImageArea() const
 {
     QRect area = FrameOutline();
@@ -115,7 +151,7 @@ void CVLCtrl::SetImage(std::shared_ptr<CVLBitmap> image)
     SetStatusText(kSizePane, HasImage() ? SizeText(ImageWidth(), ImageHeight()) : QString());
     RecalcScrollRange();
     if (QPoint(scrollX_, scrollY_) == scrolled)
-        viewport()->update(before | ImageArea());
+        UpdateClient(before | ImageArea());
     else
         RedrawAll();
 }
@@ -135,7 +171,7 @@ void CVLCtrl::SetBackground(int mode)
 
 void CVLCtrl::RecalcScrollRange()
 {
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     const int visibleWidth = client.width() / zoom_.Value();
     const int visibleHeight = client.height() / zoom_.Value();
     int contentWidth = 0;
@@ -185,7 +221,8 @@ CVLHitResult CVLCtrl::HitTest(QPoint client) const
     hit.px = std::clamp(hit.px, 0, w - 1);
     hit.py = std::clamp(hit.py, 0, h - 1);
     hit.color = image_->GetPixel(hit.px, hit.py);
-    hit.code = CEdgeDrag::EdgeAt(client, EdgeLines());
+    // The grip is as wide on a scaled screen as on any other.
+    hit.code = CEdgeDrag::EdgeAt(client, EdgeLines(), int(std::lround(CEdgeDrag::kGrip * DeviceRatio())));
     return hit;
 }
 
@@ -314,7 +351,11 @@ void CVLCtrl::paintEvent(QPaintEvent* event)
 {
     const int z = zoom_.Value();
     QPainter painter(viewport());
-    for (const QRect& dirty : event->region()) {
+    // Drawn in device pixels: at zoom 1 one image pixel covers one screen pixel.
+    const qreal ratio = DeviceRatio();
+    painter.scale(1 / ratio, 1 / ratio);
+    for (const QRect& logicalDirty : event->region()) {
+        const QRect dirty = Covering(logicalDirty, ratio);
         // The view pixels (image pixels from the client's top-left) that cover the dirty rectangle.
         const QRect view(QPoint(dirty.left() / z, dirty.top() / z), QPoint(dirty.right() / z, dirty.bottom() / z));
         if (z == 1) {
@@ -388,7 +429,7 @@ void CVLCtrl::RefreshFrame(const QRect& before)
 {
     const QRect after = FrameOutline();
     if (after != before)
-        viewport()->update(OutlineRegion(before) + OutlineRegion(after));
+        UpdateClient(OutlineRegion(before) + OutlineRegion(after));
 }
 
 void CVLCtrl::mouseMoveEvent(QMouseEvent* event)
@@ -396,6 +437,7 @@ void CVLCtrl::mouseMoveEvent(QMouseEvent* event)
     const QPoint client = ClientPoint(event->position());
     const QRect before = FrameOutline();
     if (!drag_.IsActive()) {
+        emit imageNeeded();
         const CVLHitResult hit = HitTest(client);
         if (hit.inside) {
             SetStatusText(kReadoutPane, QStringLiteral("(%1,%2) A=%3 RGB=(%4,%5,%6)")
@@ -424,6 +466,7 @@ void CVLCtrl::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || drag_.IsActive())
         return;
     const QPoint client = ClientPoint(event->position());
+    emit imageNeeded();
     const CVLHitResult hit = HitTest(client);
     if (hit.code == kEdgeNone)
         return;
@@ -522,8 +565,14 @@ void CVLCtrl::ScrollTo(Qt::Orientation orientation, int position)
         return;
     const int shift = (current - position) * zoom_.Value();
     current = position;
-    // Move what stays visible; only the uncovered strip is painted again.
-    viewport()->scroll(horizontal ? shift : 0, horizontal ? 0 : shift);
+    // Move what stays visible; only the uncovered strip is painted again. The widget scrolls by
+    // whole device-independent pixels: a shift between them repaints everything.
+    const qreal ratio = DeviceRatio();
+    const int logicalShift = int(std::lround(shift / ratio));
+    if (logicalShift * ratio == shift)
+        viewport()->scroll(horizontal ? logicalShift : 0, horizontal ? 0 : logicalShift);
+    else
+        RedrawAll();
     const QScopedValueRollback<bool> syncing(syncingBars_, true);
     (horizontal ? horizontalScrollBar() : verticalScrollBar())->setValue(position);
 }

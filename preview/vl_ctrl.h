@@ -9,8 +9,11 @@
 #include <QBrush>
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -31,6 +34,8 @@ struct CVLHitResult {
 
 // The zoomable, scrollable preview of the rendered image over a checkerboard, with a pixel
 // readout and size for the status bar and edge dragging that reports margin changes to its owner.
+// Client pixels are the viewport's device pixels and the zoom counts device pixels per image
+// pixel, so that at zoom 1 each image pixel is one screen pixel on a scaled screen too.
 class CVLCtrl : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -50,7 +55,7 @@ public:
     void SetImage(std::shared_ptr<CVLBitmap> image);
     const std::shared_ptr<CVLBitmap>& Image() const { return image_; }
 
-    // Screen pixels per image pixel, 1 to 8 (clamped). Keeps the scroll position (in image pixels).
+    // Device pixels per image pixel, 1 to 8 (clamped). Keeps the scroll position (in image pixels).
     void SetZoom(int zoom);
     int Zoom() const { return zoom_.Value(); }
     // One zoom step in (`direction` > 0) or out about the middle of the view, as the zoom keys
@@ -71,8 +76,10 @@ public:
     int ScrollMaxX() const { return maxX_; }
     int ScrollMaxY() const { return maxY_; }
 
-    // `client` is in viewport coordinates.
+    // `client` is in the viewport's device pixels.
     CVLHitResult HitTest(QPoint client) const;
+    // The viewport's device pixel under `logical`, a point in its device-independent pixels.
+    QPoint ClientPoint(QPointF logical) const;
 
     // kEdgeNone when no drag is in progress.
     int DragCode() const { return drag_.Code(); }
@@ -91,6 +98,9 @@ signals:
     void edgeDrag(bool finished, const vitrelle::CVLEdgeDeltas& deltas);
     // The zoom changed by Ctrl + wheel or a zoom key; `index` is the zoom minus one, the zoom combo box's item.
     void zoomChangedByWheel(int index);
+    // Emitted synchronously before the pointer reads the image (pixel readout, start of an edge
+    // drag): an owner whose image may lag behind its settings calls SetImage with the current one.
+    void imageNeeded();
 
 protected:
     bool event(QEvent* event) override;
@@ -110,6 +120,12 @@ private:
     bool HasImage() const { return !imageView_.isNull(); }
     int ImageWidth() const { return imageView_.width(); }
     int ImageHeight() const { return imageView_.height(); }
+
+    qreal DeviceRatio() const;
+    // The viewport's size in client (device) pixels.
+    QSize ClientSize() const;
+    // Schedules a repaint of client pixels, widened to whole device-independent pixels.
+    void UpdateClient(const QRegion& client);
 
     // The image's edge lines in client pixels: left, top, right and bottom.
     QRect EdgeLines() const;

@@ -129,12 +129,15 @@ TEST_F(Frame, ACanvasTooLargeToMakeDisablesSaveAndCopy)
     CMainFrame* frame = Start().MainFrame();
     CVitrelleFrameDialog* dialog = frame->View()->Dialog();
     qobject_cast<QPlainTextEdit*>(dialog->Control(CFrameId::kText))->setPlainText(QStringLiteral("Big"));
+    // The commands follow the image once the render of the edit is done.
+    dialog->FinishRendering();
     ASSERT_TRUE(frame->Action(kCommandSaveAs)->isEnabled());
     auto* margin = qobject_cast<QLineEdit*>(dialog->Control(CFrameId::kMarginLeft));
     ASSERT_NE(margin, nullptr);
     margin->setFocus();
     margin->selectAll();
     QTest::keyClicks(margin, QStringLiteral("40000"));
+    dialog->FinishRendering();
 
     EXPECT_FALSE(dialog->Control(CFrameId::kSaveImage)->isEnabled());
     EXPECT_FALSE(frame->Action(kCommandSaveAs)->isEnabled());
@@ -147,6 +150,7 @@ TEST_F(Frame, ACanvasTooLargeToMakeDisablesSaveAndCopy)
 
     margin->selectAll();
     QTest::keyClicks(margin, QStringLiteral("4"));
+    dialog->FinishRendering();
     EXPECT_TRUE(dialog->Control(CFrameId::kSaveImage)->isEnabled());
     EXPECT_TRUE(frame->Action(kCommandSaveAs)->isEnabled());
 }

@@ -6,6 +6,8 @@
 #include "home_page.h"
 #include "main_frame.h"
 #include "unregister_dialog.h"
+#include "vitrelle_frame_dialog.h"
+#include "vitrelle_view.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -157,6 +159,7 @@ TEST_F(Dialogs, ScreenshotsOfTheMainWindowAndTheDialogs)
         style->setCurrentIndex(2);
         emit style->activated(2);
     }
+    frame->View()->Dialog()->FinishRendering();
     const QPixmap main = frame->grab();
     EXPECT_EQ(main.size(), frame->size());
     EXPECT_TRUE(main.save(folder + QStringLiteral("/main-window.png")));

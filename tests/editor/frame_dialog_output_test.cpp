@@ -244,6 +244,8 @@ TEST_P(NoImage, SaveIsDisabledAndSaysSoWhenRunAnyway)
     margin->selectAll();
     QTest::keyClicks(margin, QString::fromLatin1(GetParam().leftMargin));
     ASSERT_EQ(Params().marginLeft, std::stoi(GetParam().leftMargin));
+    // The button follows the image once the render of the last edit is done.
+    dialog->FinishRendering();
 
     EXPECT_FALSE(dialog->HasImage());
     EXPECT_FALSE(Button(CFrameId::kSaveImage)->isEnabled());

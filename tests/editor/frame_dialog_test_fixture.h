@@ -36,7 +36,12 @@ protected:
     QLabel* Label(int id) const { return qobject_cast<QLabel*>(dialog->Control(id)); }
     QPlainTextEdit* TextBox() const { return qobject_cast<QPlainTextEdit*>(dialog->Control(CFrameId::kText)); }
     CVLParams& Params() { return dialog->Params(); }
-    std::shared_ptr<CVLBitmap> Image() const { return dialog->PreviewControl()->Image(); }
+    // The preview's image once the render of the current settings is done.
+    std::shared_ptr<CVLBitmap> Image() const
+    {
+        dialog->FinishRendering();
+        return dialog->PreviewControl()->Image();
+    }
 
     // Chooses an item as the user would: the selection and its activation.
     void Choose(int id, int index)

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "gfx/bitmap.h"
+#include "params.h"
+#include "render.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace vitrelle {
+
+// Renders the editor's record for the preview so that typing never waits: a render expected to
+// fit in a frame is done at once on the interface thread, a longer one on a worker thread of its
+// own, where the newest request replaces any that has not started and stops the one being drawn
+// at its next pass. The image shown stays until the next one is ready; Finish brings it up to
+// date for whoever needs the current image. Records with a texture fill are always drawn on the
+// interface thread.
+class CPreviewRenderer : public QObject {
+    Q_OBJECT
+public:
+    // Renders expected to take this long or longer go to the worker: half a frame at 60 Hz,
+    // leaving the other half for painting. The last render's time is the expectation.
+    static constexpr std::chrono::nanoseconds kInterfaceBudget{8'000'000};
+
+    explicit CPreviewRenderer(QObject* parent = nullptr);
+    // Stops a render in flight at its next pass and waits for it; waiting ones are dropped.
+    ~CPreviewRenderer() override;
+
+    // Zero sends every render to the worker; nanoseconds::max() keeps every render here.
+    void SetInterfaceBudget(std::chrono::nanoseconds budget) { budget_ = budget; }
+
+    // Asks for the image of `text` with a copy of `params`. Either emits imageReady before
+    // returning or later from the event loop, unless a newer request comes first.
+    void Request(std::u16string text, const CVLParams& params);
+    // Whether the last image emitted belongs to the last request.
+    bool IsCurrent() const { return shown_ == requested_; }
+    // Makes the last request's image shown now: waits for the worker when it is drawing that very
+    // request, otherwise renders it here. Emits imageReady when the image changes.
+    void Finish();
+    // How long the last finished render took, wherever it ran.
+    std::chrono::nanoseconds LastRenderTime() const { return lastRenderTime_; }
+
+signals:
+    // The image of the newest request handled (null: no image); emitted on the interface thread.
+    void imageReady(const std::shared_ptr<vitrelle::CVLBitmap>& image);
+
+private:
+    struct CJob {
+        std::uint64_t serial = 0;
+        std::u16string text;
+        std::unique_ptr<CVLParams> params;
+    };
+    struct CDone {
+        std::uint64_t serial = 0;
+        std::shared_ptr<CVLBitmap> image;
+        std::chrono::nanoseconds time{};
+    };
+
+    bool RendersHere() const;
+    static bool UsesTexture(const CVLParams& params);
+    void RenderHere(CJob& job);
+    void Deliver(CDone done);
+    void StartWorker();
+    // Under mutex_: the worker's current drawing is no longer wanted.
+    void StopStaleDrawing();
+    void WorkerLoop();
+    static CDone Run(CVLRenderContext& context, CJob& job);
+
+    std::chrono::nanoseconds budget_ = kInterfaceBudget;
+    // The interface thread's own engine state; the worker makes its own on its thread, since
+    // Pango's font map and the engine's caches belong to one thread each.
+    CVLRenderContext context_;
+    std::uint64_t requested_ = 0;
+    std::uint64_t shown_ = 0;
+    std::chrono::nanoseconds lastRenderTime_{};
+
+    // Shared with the worker, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::unique_ptr<CJob> waiting_;
+    std::uint64_t drawing_ = 0;  // the request the worker is drawing, 0 when idle
+    // Raised when a newer request makes the worker's drawing useless: it stops between passes.
+    std::atomic<bool> stopDrawing_{false};
+    std::optional<CDone> lastDone_;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+}  // namespace vitrelle
