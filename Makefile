@@ -80,13 +80,15 @@ run: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target vitrelle
 	$(BUILD_DIR)/app/vitrelle
 
+# The benchmark programs' own reports, then one table of every performance goal with its measured
+# ratio, idle and beside `nproc` busy processes (bench/compare; PAIRS=N, LOADED=0 to skip the latter).
 bench: build
 	$(BUILD_DIR)/bench/vitrelle-bench
 	bench/threads $(BUILD_DIR)/bench/vitrelle-bench
 	$(BUILD_DIR)/bench/vitrelle-png-bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vitrelle-preview-bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vitrelle-editor-bench
-	bench/compare $(BUILD_DIR)/cli/vitrelle-render
+	bench/compare $(BUILD_DIR)/cli/vitrelle-render $(BUILD_DIR)/bench
 
 install: programs
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -169,7 +169,9 @@ const std::vector<CCommandLineOption>& Options()
              return std::string();
          },
          false},
-        {"batch", 0, "", "one image per input line, numbered by line (out.png -> out-01.png, out-02.png ...)",
+        {"batch", 0, "",
+         "one image per input line, all lines at once on every core; -o names the files: a %d or %04d in it "
+         "becomes the line number, otherwise out.png -> out-01.png, out-02.png ...",
          [](std::string_view, R& r) {
              r.batch = true;
              return std::string();

@@ -1,4 +1,5 @@
 // vitrelle-render: text in, transparent PNG (or WebP, or JPEG) out.
+#include "batch.h"
 #include "cli_options.h"
 #include "image_encode.h"
 #include "io/output_file.h"
@@ -21,25 +22,13 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// A batch shorter than this shows no progress.
+constexpr int kProgressAfterMs = 2000;
 
 int Fail(int status, const std::string& message)
 {
     std::cerr << "vitrelle-render: " << message << "\n";
     return status;
-}
-
-// out.png with line 3 of 120 -> out-003.png
-std::string NumberedName(const std::string& output, std::size_t number, std::size_t count)
-{
-    std::string digits = std::to_string(number);
-    const std::size_t width = std::to_string(count).size();
-    if (digits.size() < width)
-        digits.insert(0, width - digits.size(), '0');
-    const std::size_t slash = output.rfind('/');
-    const std::size_t dot = output.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
-        return output + "-" + digits;
-    return output.substr(0, dot) + "-" + digits + output.substr(dot);
 }
 
 // Why a canvas of this size could not be made: the limit it passes, or memory.
@@ -55,36 +44,49 @@ std::string TooLargeMessage(const CVLRenderGeometry& geometry)
     return "not enough memory to make the image (" + size + ")";
 }
 
-// Renders one text and writes it; returns the exit status for it.
-int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string_view text, const std::string& output)
+// The PNG bytes of one text, or why there are none.
+CBatchImage RenderEncoded(CVLRenderContext& context, const CRenderRequest& request, CVLParams& params,
+                          std::u16string_view text, const std::string& output)
 {
     CVLRenderGeometry geometry;
-    auto image = Render(context, text, *request.params, &geometry);
+    auto image = Render(context, text, params, &geometry);
     if (!image)
-        return Fail(kExitFailure,
-                    text.empty() ? "the text is empty: no image to write"
-                                 : "the settings leave no image to draw (nothing written to " + Quote(output) + ")");
+        return CBatchImage::Failure(
+            kExitFailure, text.empty()
+                              ? "the text is empty: no image to write"
+                              : "the settings leave no image to draw (nothing written to " + Quote(output) + ")");
     if (!image->IsValid())
-        return Fail(kExitFailure, TooLargeMessage(geometry) + "; nothing written");
-    const CVLEncoded encoded = EncodeImage(*image, request.encode);
+        return CBatchImage::Failure(kExitFailure, TooLargeMessage(geometry) + "; nothing written");
+    CVLEncoded encoded = EncodeImage(*image, request.encode);
     const std::string format = ImageFormatName(request.encode.format);
     switch (encoded.status) {
         case CVLEncodeStatus::Ok:
             break;
         case CVLEncodeStatus::Transparent:
-            return Fail(kExitFailure,
-                        "the image has transparent pixels, which JPEG cannot hold: give --flatten COLOR"
-                        " (such as --flatten white) to lay it on a colour, or write PNG or WebP;"
-                        " nothing written to " +
-                            Quote(output));
+            return CBatchImage::Failure(kExitFailure,
+                                        "the image has transparent pixels, which JPEG cannot hold: give --flatten COLOR"
+                                        " (such as --flatten white) to lay it on a colour, or write PNG or WebP;"
+                                        " nothing written to " +
+                                            Quote(output));
         case CVLEncodeStatus::TooLarge:
-            return Fail(kExitFailure, "the image is " + std::to_string(image->Width()) + " x " +
-                                          std::to_string(image->Height()) + " pixels; " + format + " holds at most " +
-                                          std::to_string(kMaxWebpSide) +
-                                          " a side: write PNG instead (nothing written)");
+            return CBatchImage::Failure(kExitFailure, "the image is " + std::to_string(image->Width()) + " x " +
+                                                          std::to_string(image->Height()) + " pixels; " + format +
+                                                          " holds at most " + std::to_string(kMaxWebpSide) +
+                                                          " a side: write PNG instead (nothing written)");
         case CVLEncodeStatus::Failed:
-            return Fail(kExitFailure, "could not encode the " + format + " image");
+            return CBatchImage::Failure(kExitFailure, "could not encode the " + format + " image");
     }
+    CBatchImage result;
+    result.bytes = std::move(encoded.bytes);
+    return result;
+}
+
+// Renders one text and writes it; returns the exit status for it.
+int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string_view text, const std::string& output)
+{
+    const CBatchImage encoded = RenderEncoded(context, request, *request.params, text, output);
+    if (encoded.status != 0)
+        return Fail(encoded.status, encoded.message);
     const std::string error = output == "-" ? WriteToStdout(encoded.bytes) : WriteOutputFile(output, encoded.bytes);
     if (!error.empty())
         return Fail(kExitFailure, "cannot write " + Quote(output) + ": " + error);
@@ -150,22 +152,19 @@ int main(int argc, char** argv)
     if (!text)
         return Fail(kExitUsage, "the text is not valid UTF-8");
 
-    CVLRenderContext context;
-    if (!request.batch)
+    if (!request.batch) {
+        CVLRenderContext context;
         return RenderOne(context, request, *text, request.output);
+    }
 
     if (request.output == "-")
         return Fail(kExitUsage, "--batch writes numbered files and needs -o FILE, not standard output");
     const auto lines = SplitLines(*text);
     if (lines.empty())
         return Fail(kExitFailure, "the text is empty: no image to write");
-    int status = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty())
-            continue;  // an empty line has nothing to show; its number stays unused
-        const int one = RenderOne(context, request, lines[i], NumberedName(request.output, i + 1, lines.size()));
-        if (one != 0)
-            status = one;
-    }
-    return status;
+    const CBatchRenderer render = [&request](CVLRenderContext& context, CVLParams& params, std::u16string_view line,
+                                             const std::string& output) {
+        return RenderEncoded(context, request, params, line, output);
+    };
+    return RunBatch(lines, request.output, *request.params, render, isatty(STDERR_FILENO) == 1, kProgressAfterMs);
 }

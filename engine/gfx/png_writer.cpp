@@ -44,6 +44,34 @@ void StraightRow(const std::uint32_t* src, int width, bool rgb24Source, std::siz
     }
 }
 
+// The bitmap's rows as straight bytes, converted one row at a time as the encoder asks for them.
+class CStraightRowReader {
+public:
+    CStraightRowReader(const CVLBitmap& bitmap, std::size_t channels)
+        : data_(cairo_image_surface_get_data(bitmap.Surface())),
+          stride_(std::size_t(cairo_image_surface_get_stride(bitmap.Surface()))),
+          width_(bitmap.Width()),
+          rgb24Source_(bitmap.PixelFormat() == CVLBitmap::Format::Rgb24),
+          channels_(channels)
+    {
+    }
+
+    std::size_t RowBytes() const { return std::size_t(width_) * channels_; }
+
+    void Read(int y, std::uint8_t* dst) const
+    {
+        StraightRow(reinterpret_cast<const std::uint32_t*>(data_ + std::size_t(y) * stride_), width_, rgb24Source_,
+                    channels_, dst);
+    }
+
+private:
+    const unsigned char* data_;
+    std::size_t stride_;
+    int width_;
+    bool rgb24Source_;
+    std::size_t channels_;
+};
+
 // Rows y0 .. y1 - 1 of an image as one piece of a zlib stream: straight bytes, each row behind
 // its filter byte, deflated on their own. Every piece but the last ends on a byte boundary
 // without closing the stream, so the pieces laid end to end are one stream.
@@ -59,51 +87,59 @@ struct CDeflatedStrip {
 constexpr int kFilterNone = 0;
 constexpr int kFilterUp = 2;
 
-void DeflateStrip(CDeflatedStrip& strip, const CVLBitmap& bitmap, std::size_t channels, int filter,
-                  const CVLPngOptions& options, bool last)
+// Feeds `length` bytes (none for the final flush) to the deflate stream, appending what comes out
+// to `out` directly.
+bool DeflateInto(z_stream& zs, const std::uint8_t* input, std::size_t length, int flush, std::vector<std::uint8_t>& out)
 {
-    const int width = bitmap.Width();
-    const std::size_t rowBytes = std::size_t(width) * channels;
-    cairo_surface_t* surface = bitmap.Surface();
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const bool rgb24Source = bitmap.PixelFormat() == CVLBitmap::Format::Rgb24;
-    const auto row = [&](int y) {
-        return reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-    };
-
-    std::vector<std::uint8_t> raw((rowBytes + 1) * std::size_t(strip.y1 - strip.y0));
-    std::vector<std::uint8_t> above(rowBytes, 0);  // the row above the strip, straight
-    std::vector<std::uint8_t> current(rowBytes);
-    if (filter == kFilterUp && strip.y0 > 0)
-        StraightRow(row(strip.y0 - 1), width, rgb24Source, channels, above.data());
-    std::uint8_t* out = raw.data();
-    for (int y = strip.y0; y < strip.y1; ++y) {
-        StraightRow(row(y), width, rgb24Source, channels, current.data());
-        *out++ = std::uint8_t(filter);
-        if (filter == kFilterUp)
-            for (std::size_t i = 0; i < rowBytes; ++i)
-                out[i] = std::uint8_t(current[i] - above[i]);
-        else
-            std::copy(current.begin(), current.end(), out);
-        out += rowBytes;
-        std::swap(above, current);
+    zs.next_in = const_cast<std::uint8_t*>(input);
+    zs.avail_in = uInt(length);
+    while (true) {
+        const std::size_t used = out.size();
+        out.resize(used + std::max<std::size_t>(4096, deflateBound(&zs, zs.avail_in) / 4));
+        zs.next_out = out.data() + used;
+        zs.avail_out = uInt(out.size() - used);
+        const int result = deflate(&zs, flush);
+        out.resize(out.size() - zs.avail_out);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            return false;
+        // Done once the input is taken and deflate had room to spare, or the stream is closed.
+        if (result == Z_STREAM_END || (zs.avail_in == 0 && zs.avail_out != 0))
+            return flush != Z_FINISH || result == Z_STREAM_END;
     }
-    strip.rawLength = raw.size();
-    strip.adler = adler32(1, raw.data(), uInt(raw.size()));
+}
+
+// Each row is converted, filtered and deflated on its own: a strip never holds more than two
+// rows of raw bytes, so writing an image costs little memory beyond the image itself.
+void DeflateStrip(CDeflatedStrip& strip, const CStraightRowReader& reader, int filter, const CVLPngOptions& options,
+                  bool last)
+{
+    const std::size_t rowBytes = reader.RowBytes();
+    std::vector<std::uint8_t> above(rowBytes, 0);  // the row above, straight
+    std::vector<std::uint8_t> current(rowBytes);
+    std::vector<std::uint8_t> filtered(rowBytes + 1);
+    if (filter == kFilterUp && strip.y0 > 0)
+        reader.Read(strip.y0 - 1, above.data());
 
     z_stream zs{};
     if (deflateInit2(&zs, options.compressionLevel, Z_DEFLATED, -15, 8, options.compressionStrategy) != Z_OK)
         return;
-    strip.bytes.resize(deflateBound(&zs, uLong(raw.size())) + 16);
-    zs.next_in = raw.data();
-    zs.avail_in = uInt(raw.size());
-    zs.next_out = strip.bytes.data();
-    zs.avail_out = uInt(strip.bytes.size());
-    const int result = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
-    strip.ok = (last ? result == Z_STREAM_END : result == Z_OK) && zs.avail_in == 0;
-    strip.bytes.resize(zs.total_out);
-    deflateEnd(&zs);
+    std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, deflateEnd);
+    filtered[0] = std::uint8_t(filter);
+    for (int y = strip.y0; y < strip.y1; ++y) {
+        if (filter == kFilterUp) {
+            reader.Read(y, current.data());
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                filtered[i + 1] = std::uint8_t(current[i] - above[i]);
+            std::swap(above, current);
+        } else {
+            reader.Read(y, filtered.data() + 1);
+        }
+        strip.adler = adler32(strip.adler, filtered.data(), uInt(filtered.size()));
+        strip.rawLength += filtered.size();
+        if (!DeflateInto(zs, filtered.data(), filtered.size(), Z_NO_FLUSH, strip.bytes))
+            return;
+    }
+    strip.ok = DeflateInto(zs, nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH, strip.bytes);
 }
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v)
@@ -121,13 +157,54 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8
     PutBigEndian(out, std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 
+// Lays the zlib stream made of `pieces` into IDAT chunks of at most 1 GiB at the end of `png`,
+// releasing each piece once it is copied, so that the file is never held twice.
+void PutStream(std::vector<std::uint8_t>& png, std::vector<std::uint8_t> head, std::vector<CDeflatedStrip>& pieces,
+               std::vector<std::uint8_t> tail)
+{
+    std::vector<std::vector<std::uint8_t>*> parts{&head};
+    std::size_t total = head.size() + tail.size();
+    for (CDeflatedStrip& piece : pieces) {
+        parts.push_back(&piece.bytes);
+        total += piece.bytes.size();
+    }
+    parts.push_back(&tail);
+    constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
+    std::size_t part = 0;
+    std::size_t at = 0;  // in parts[part]
+    for (std::size_t left = total; left > 0;) {
+        const std::size_t length = std::min(kMaxChunk, left);
+        PutBigEndian(png, std::uint32_t(length));
+        const std::size_t start = png.size();
+        png.insert(png.end(), {'I', 'D', 'A', 'T'});
+        uLong crc = crc32(0, png.data() + start, 4);
+        for (std::size_t need = length; need > 0;) {
+            std::vector<std::uint8_t>& bytes = *parts[part];
+            const std::size_t n = std::min(need, bytes.size() - at);
+            png.insert(png.end(), bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + n));
+            crc = crc32(crc, bytes.data() + at, uInt(n));
+            at += n;
+            need -= n;
+            if (at == bytes.size()) {
+                std::vector<std::uint8_t>().swap(bytes);
+                ++part;
+                at = 0;
+            }
+        }
+        PutBigEndian(png, std::uint32_t(crc));
+        left -= length;
+    }
+}
+
 // A PNG with one filter for every row, deflated in strips on several threads at once: most of
 // the time of writing a large image is deflating it, and the strips' streams join into one.
 std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap, std::size_t channels, int filter,
                                                         const CVLPngOptions& options)
 {
     const int height = bitmap.Height();
-    const std::size_t rowBytes = std::size_t(bitmap.Width()) * channels;
+    cairo_surface_flush(bitmap.Surface());
+    const CStraightRowReader reader(bitmap, channels);
+    const std::size_t rowBytes = reader.RowBytes();
     // Strips of at least 256 KB of pixels, so that each thread has work worth starting it for
     // and a strip's fresh dictionary costs little.
     constexpr std::size_t kStripBytes = 256 * 1024;
@@ -139,10 +216,7 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
         pieces[std::size_t(i)].y0 = int(std::int64_t(height) * i / strips);
         pieces[std::size_t(i)].y1 = int(std::int64_t(height) * (i + 1) / strips);
     }
-    cairo_surface_flush(bitmap.Surface());
-    ParallelFor(strips, [&](int i) {
-        DeflateStrip(pieces[std::size_t(i)], bitmap, channels, filter, options, i == strips - 1);
-    });
+    ParallelFor(strips, [&](int i) { DeflateStrip(pieces[std::size_t(i)], reader, filter, options, i == strips - 1); });
     uLong adler = pieces[0].adler;
     std::size_t total = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -153,63 +227,25 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
         total += pieces[i].bytes.size();
     }
 
-    // The zlib stream: header (deflate, 32 KB window), the pieces, the checksum.
-    std::vector<std::uint8_t> stream;
-    stream.reserve(total + 6);
-    stream.push_back(0x78);
-    stream.push_back(0x01);
-    for (const CDeflatedStrip& piece : pieces)
-        stream.insert(stream.end(), piece.bytes.begin(), piece.bytes.end());
-    PutBigEndian(stream, std::uint32_t(adler));
-
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    png.reserve(stream.size() + 64 + stream.size() / (1u << 30) * 12);
+    png.reserve(total + 64 + total / (1u << 30) * 12);
     std::vector<std::uint8_t> header;
     PutBigEndian(header, std::uint32_t(bitmap.Width()));
     PutBigEndian(header, std::uint32_t(height));
     header.insert(header.end(), {8, std::uint8_t(channels == 4 ? 6 : 2), 0, 0, 0});
     PutChunk(png, "IHDR", header.data(), header.size());
-    constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
-    for (std::size_t at = 0; at < stream.size(); at += kMaxChunk)
-        PutChunk(png, "IDAT", stream.data() + at, std::min(kMaxChunk, stream.size() - at));
+    // The zlib stream: header (deflate, 32 KB window), the pieces, the checksum.
+    std::vector<std::uint8_t> checksum;
+    PutBigEndian(checksum, std::uint32_t(adler));
+    PutStream(png, {0x78, 0x01}, pieces, std::move(checksum));
     PutChunk(png, "IEND", nullptr, 0);
     return png;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> StraightRows(const CVLBitmap& bitmap, CVLPngColor color)
+// A PNG with adaptive filtering through libspng, fed one straight row at a time.
+std::optional<std::vector<std::uint8_t>> EncodeAdaptive(const CVLBitmap& bitmap, std::size_t channels,
+                                                        const CVLPngOptions& options)
 {
-    if (!bitmap.IsValid())
-        return {};
-    const std::size_t channels = color == CVLPngColor::Rgba32 ? 4 : 3;
-    const std::size_t rowBytes = std::size_t(bitmap.Width()) * channels;
-    std::vector<std::uint8_t> raw(rowBytes * std::size_t(bitmap.Height()));
-    cairo_surface_t* surface = bitmap.Surface();
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < bitmap.Height(); ++y)
-        StraightRow(reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride)), bitmap.Width(),
-                    bitmap.PixelFormat() == CVLBitmap::Format::Rgb24, channels, raw.data() + std::size_t(y) * rowBytes);
-    return raw;
-}
-
-std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLPngColor color,
-                                                   const CVLPngOptions& options)
-{
-    if (!bitmap.IsValid())
-        return std::nullopt;
-    const int width = bitmap.Width();
-    const int height = bitmap.Height();
-    const std::size_t channels = color == CVLPngColor::Rgba32 ? 4 : 3;
-    // One filter for every row: strips deflated at once. Adaptive filtering goes through libspng.
-    if (options.filterChoice == SPNG_FILTER_CHOICE_UP || options.filterChoice == SPNG_FILTER_CHOICE_NONE)
-        return EncodeInStrips(bitmap, channels, options.filterChoice == SPNG_FILTER_CHOICE_UP ? kFilterUp : kFilterNone,
-                              options);
-
-    const std::vector<std::uint8_t> raw = StraightRows(bitmap, color);
-
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
     if (!ctx)
         return std::nullopt;
@@ -218,14 +254,23 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLP
     spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, options.compressionStrategy);
     spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, options.filterChoice);
     spng_ihdr ihdr{};
-    ihdr.width = static_cast<std::uint32_t>(width);
-    ihdr.height = static_cast<std::uint32_t>(height);
+    ihdr.width = static_cast<std::uint32_t>(bitmap.Width());
+    ihdr.height = static_cast<std::uint32_t>(bitmap.Height());
     ihdr.bit_depth = 8;
     ihdr.color_type = channels == 4 ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
     if (spng_set_ihdr(ctx.get(), &ihdr) != 0)
         return std::nullopt;
-    if (spng_encode_image(ctx.get(), raw.data(), raw.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
+    if (spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
         return std::nullopt;
+    cairo_surface_flush(bitmap.Surface());
+    const CStraightRowReader reader(bitmap, channels);
+    std::vector<std::uint8_t> row(reader.RowBytes());
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        reader.Read(y, row.data());
+        const int result = spng_encode_row(ctx.get(), row.data(), row.size());
+        if (result != 0 && !(result == SPNG_EOI && y == bitmap.Height() - 1))
+            return std::nullopt;
+    }
     std::size_t length = 0;
     int error = 0;
     std::unique_ptr<void, decltype(&std::free)> png(spng_get_png_buffer(ctx.get(), &length, &error), std::free);
@@ -233,6 +278,33 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLP
         return std::nullopt;
     const auto* bytes = static_cast<const std::uint8_t*>(png.get());
     return std::vector<std::uint8_t>(bytes, bytes + length);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> StraightRows(const CVLBitmap& bitmap, CVLPngColor color)
+{
+    if (!bitmap.IsValid())
+        return {};
+    cairo_surface_flush(bitmap.Surface());
+    const CStraightRowReader reader(bitmap, color == CVLPngColor::Rgba32 ? 4 : 3);
+    std::vector<std::uint8_t> raw(reader.RowBytes() * std::size_t(bitmap.Height()));
+    for (int y = 0; y < bitmap.Height(); ++y)
+        reader.Read(y, raw.data() + std::size_t(y) * reader.RowBytes());
+    return raw;
+}
+
+std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLPngColor color,
+                                                   const CVLPngOptions& options)
+{
+    if (!bitmap.IsValid())
+        return std::nullopt;
+    const std::size_t channels = color == CVLPngColor::Rgba32 ? 4 : 3;
+    // One filter for every row: strips deflated at once. Adaptive filtering goes through libspng.
+    if (options.filterChoice == SPNG_FILTER_CHOICE_UP || options.filterChoice == SPNG_FILTER_CHOICE_NONE)
+        return EncodeInStrips(bitmap, channels, options.filterChoice == SPNG_FILTER_CHOICE_UP ? kFilterUp : kFilterNone,
+                              options);
+    return EncodeAdaptive(bitmap, channels, options);
 }
 
 }  // namespace vitrelle

@@ -369,4 +369,54 @@ std::string WriteToStdout(const std::vector<std::uint8_t>& bytes)
     return "";
 }
 
+std::string StageOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, CStagedOutput& staged)
+{
+    staged = CStagedOutput{path, ""};
+    // Links, descriptors, pipes, devices and what cannot be looked at go to WriteOutputFile.
+    if (path.empty() || DescriptorOf(path))
+        return "";
+    struct stat st {};
+    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    if ((!exists && errno != ENOENT) || (exists && !S_ISREG(st.st_mode)))
+        return "";
+    const CPlace place = Split(path);
+    if (place.name.empty() || place.name == "." || place.name == "..")
+        return "";
+    CFd folder(OpenFolder(place.folder));
+    if (!folder)
+        return ErrnoText();
+    std::string tempName;
+    CFd temp(CreateTemp(folder.Get(), place.name, tempName));
+    if (!temp)
+        return ErrnoText();
+    std::string error = FillTemp(temp.Get(), exists ? &st : nullptr, bytes);
+    if (!temp.Close() && error.empty())
+        error = ErrnoText();
+    if (!error.empty()) {
+        ::unlinkat(folder.Get(), tempName.c_str(), 0);
+        return error;
+    }
+    staged.tempPath = place.folder + "/" + tempName;
+    return "";
+}
+
+std::string CommitOutputFile(const CStagedOutput& staged, const std::vector<std::uint8_t>& bytes)
+{
+    if (staged.tempPath.empty())
+        return WriteOutputFile(staged.path, bytes);
+    if (::rename(staged.tempPath.c_str(), staged.path.c_str()) != 0) {
+        const std::string error = ErrnoText();
+        ::unlink(staged.tempPath.c_str());
+        return error;
+    }
+    return "";
+}
+
+void FlushFolderOf(const std::string& path)
+{
+    CFd folder(OpenFolder(Split(path).folder));
+    if (folder)
+        ::fsync(folder.Get());
+}
+
 }  // namespace vitrelle

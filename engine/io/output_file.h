@@ -24,6 +24,27 @@ std::string WriteOutputFile(const std::string& path, const std::vector<std::uint
 // Returns an empty string on success, otherwise what went wrong.
 std::string ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// A file's new contents written and flushed to disk under a temporary name beside it, waiting
+// to take its place: the slow part of WriteOutputFile done ahead, so that many files can be
+// written on several threads and still appear one by one in a chosen order.
+struct CStagedOutput {
+    std::string path;      // the file as the user named it
+    std::string tempPath;  // empty when nothing was staged: the path is written when committed
+};
+
+// Stages `bytes` for `path` when it names a regular file or nothing; anything else (a link, a
+// FIFO, a device, a descriptor path) is left for CommitOutputFile to write as WriteOutputFile
+// does. Returns an empty string on success, otherwise what went wrong (nothing is then left).
+std::string StageOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, CStagedOutput& staged);
+
+// Renames a staged file over its target, or writes `bytes` with WriteOutputFile when nothing was
+// staged. The folder is not flushed: FlushFolderOf does that once for many files. Returns an
+// empty string on success, otherwise what went wrong (the staged file is then removed).
+std::string CommitOutputFile(const CStagedOutput& staged, const std::vector<std::uint8_t>& bytes);
+
+// Flushes the folder holding `path` to disk, so that renames in it last.
+void FlushFolderOf(const std::string& path);
+
 // Writes `bytes` to standard output; an empty string on success.
 std::string WriteToStdout(const std::vector<std::uint8_t>& bytes);
 

@@ -96,14 +96,17 @@ TEST_P(PngStripTest, EveryPixelComesBack)
     EXPECT_EQ(wrong, 0);
 }
 
-// Strips hold at least 256 KB of rows: 300 x 1000 RGBA makes five, 3 x 30000 two.
+// Strips hold at least 256 KB of rows: 300 x 1000 RGBA makes five, 3 x 30000 two. Adaptive
+// filtering is fed to libspng a row at a time.
 INSTANTIATE_TEST_SUITE_P(Cases, PngStripTest,
                          ::testing::Values(StripCase{"OnePixel", 1, 1, CVLPngColor::Rgba32, 0x20, 4},
                                            StripCase{"OneThread", 300, 1000, CVLPngColor::Rgba32, 0x20, 1},
                                            StripCase{"FiveStripsRgba", 300, 1000, CVLPngColor::Rgba32, 0x20, 5},
                                            StripCase{"FiveStripsRgb", 300, 1000, CVLPngColor::Rgb24, 0x20, 5},
                                            StripCase{"FiveStripsUnfiltered", 300, 1000, CVLPngColor::Rgba32, 0x08, 5},
-                                           StripCase{"TallAndNarrow", 3, 30000, CVLPngColor::Rgba32, 0x20, 8}),
+                                           StripCase{"TallAndNarrow", 3, 30000, CVLPngColor::Rgba32, 0x20, 8},
+                                           StripCase{"AdaptiveRgba", 300, 1000, CVLPngColor::Rgba32, 0xF8, 0},
+                                           StripCase{"AdaptiveRgb", 301, 77, CVLPngColor::Rgb24, 0xF8, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngTest, FailedBitmapHasNoPng)

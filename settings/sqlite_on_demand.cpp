@@ -1,0 +1,71 @@
+// SQLite is opened when the store is first used rather than when the program starts: most runs
+// of vitrelle-render never touch a profile, and every library loaded at start-up costs each run.
+// The functions the store calls are defined here and pass the call on to the library.
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void* Library()
+{
+    static void* const handle = [] {
+        void* h = dlopen(VITRELLE_SQLITE_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (h == nullptr) {
+            std::fprintf(stderr, "vitrelle: cannot load %s: %s\n", VITRELLE_SQLITE_SONAME, dlerror());
+            std::abort();
+        }
+        return h;
+    }();
+    return handle;
+}
+
+template <typename F>
+F Real(const char* name)
+{
+    void* symbol = dlsym(Library(), name);
+    if (symbol == nullptr) {
+        std::fprintf(stderr, "vitrelle: %s has no %s\n", VITRELLE_SQLITE_SONAME, name);
+        std::abort();
+    }
+    return reinterpret_cast<F>(symbol);
+}
+
+}  // namespace
+
+#define VITRELLE_FORWARD(ret, name, params, args)              \
+    extern "C" ret name params                                 \
+    {                                                          \
+        static const auto real = Real<decltype(&name)>(#name); \
+        return real args;                                      \
+    }
+
+VITRELLE_FORWARD(int, sqlite3_open_v2, (const char* file, sqlite3** db, int flags, const char* vfs),
+                 (file, db, flags, vfs))
+VITRELLE_FORWARD(int, sqlite3_close, (sqlite3 * db), (db))
+VITRELLE_FORWARD(int, sqlite3_busy_timeout, (sqlite3 * db, int ms), (db, ms))
+VITRELLE_FORWARD(int, sqlite3_extended_result_codes, (sqlite3 * db, int on), (db, on))
+VITRELLE_FORWARD(int, sqlite3_file_control, (sqlite3 * db, const char* name, int op, void* arg), (db, name, op, arg))
+VITRELLE_FORWARD(int, sqlite3_get_autocommit, (sqlite3 * db), (db))
+VITRELLE_FORWARD(int, sqlite3_system_errno, (sqlite3 * db), (db))
+VITRELLE_FORWARD(const char*, sqlite3_errmsg, (sqlite3 * db), (db))
+VITRELLE_FORWARD(const char*, sqlite3_errstr, (int code), (code))
+VITRELLE_FORWARD(int, sqlite3_exec,
+                 (sqlite3 * db, const char* sql, int (*callback)(void*, int, char**, char**), void* arg, char** error),
+                 (db, sql, callback, arg, error))
+VITRELLE_FORWARD(int, sqlite3_prepare_v2,
+                 (sqlite3 * db, const char* sql, int bytes, sqlite3_stmt** stmt, const char** tail),
+                 (db, sql, bytes, stmt, tail))
+VITRELLE_FORWARD(int, sqlite3_step, (sqlite3_stmt * stmt), (stmt))
+VITRELLE_FORWARD(int, sqlite3_reset, (sqlite3_stmt * stmt), (stmt))
+VITRELLE_FORWARD(int, sqlite3_finalize, (sqlite3_stmt * stmt), (stmt))
+VITRELLE_FORWARD(int, sqlite3_bind_blob, (sqlite3_stmt * stmt, int index, const void* data, int n, void (*free)(void*)),
+                 (stmt, index, data, n, free))
+VITRELLE_FORWARD(int, sqlite3_bind_int, (sqlite3_stmt * stmt, int index, int value), (stmt, index, value))
+VITRELLE_FORWARD(int, sqlite3_bind_int64, (sqlite3_stmt * stmt, int index, sqlite3_int64 value), (stmt, index, value))
+VITRELLE_FORWARD(const void*, sqlite3_column_blob, (sqlite3_stmt * stmt, int column), (stmt, column))
+VITRELLE_FORWARD(int, sqlite3_column_bytes, (sqlite3_stmt * stmt, int column), (stmt, column))
+VITRELLE_FORWARD(int, sqlite3_column_int, (sqlite3_stmt * stmt, int column), (stmt, column))
+VITRELLE_FORWARD(sqlite3_int64, sqlite3_column_int64, (sqlite3_stmt * stmt, int column), (stmt, column))
