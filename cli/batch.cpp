@@ -1,7 +1,7 @@
 #include "batch.h"
 
 #include "cli_options.h"
-#include "gfx/parallel.h"
+#include "threads.h"
 #include "io/output_file.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/bitmap.h"
+#include "image.h"
 #include "params.h"
 #include "render.h"
 
