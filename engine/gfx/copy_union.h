@@ -18,9 +18,14 @@ class CCopyUnion {
 public:
     // The raster's coverage is one byte per channel of each 32-bit pixel; `channels` 1 when all
     // four are expected to be equal (greyscale antialiasing), 4 when not (subpixel).
-    CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels);
+    // `rectPixels` is the most raster pixels one rectangle given to AddRect may hold: when their
+    // logarithms cannot reach 2^32 the table keeps 32-bit sums, half the memory to write and read.
+    CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels,
+               std::int64_t rectPixels);
 
     int Channels() const { return channels_; }
+    // Whether the table holds 32-bit sums.
+    bool Narrow() const { return narrow_ != nullptr; }
     // Fills row v's running sums from its pixels that are neither 0 nor full (`partial`, one bit
     // per pixel in 64-bit words). Every row is summed, on several threads at once if need be,
     // then the table is completed by Accumulate.
@@ -35,6 +40,14 @@ public:
     // [u0, u1) x [v0, v1), which lie within the raster.
     void AddRect(int u0, int v0, int u1, int v1, std::uint64_t sign, std::uint64_t* logs) const
     {
+        if (narrow_) {
+            // One channel; the rectangle's true sum is below 2^32, so its difference modulo 2^32 is it.
+            const std::uint32_t* top = narrow_.get() + std::size_t(v0) * stride_;
+            const std::uint32_t* bottom = narrow_.get() + std::size_t(v1) * stride_;
+            const std::uint32_t sum = bottom[u1] - bottom[u0] - top[u1] + top[u0];
+            logs[0] += sign * sum;
+            return;
+        }
         const std::uint64_t* top = sums_.get() + std::size_t(v0) * stride_;
         const std::uint64_t* bottom = sums_.get() + std::size_t(v1) * stride_;
         const std::size_t a = std::size_t(u0 * channels_);
@@ -55,6 +68,8 @@ public:
 
 private:
     void SwitchTo(int channels);
+    template <typename Sum>
+    void SumRowOneChannel(Sum* sums, const std::uint32_t* line, const std::uint64_t* partial, std::size_t words);
 
     const std::uint32_t* raster_;
     std::size_t rasterStride_;
@@ -62,7 +77,9 @@ private:
     int height_;
     int channels_;
     std::size_t stride_ = 0;
-    std::unique_ptr<std::uint64_t[]> sums_;  // (height + 1) rows of (width + 1) x channels
+    std::int64_t rectPixels_;
+    std::unique_ptr<std::uint64_t[]> sums_;    // (height + 1) rows of (width + 1) x channels
+    std::unique_ptr<std::uint32_t[]> narrow_;  // instead of sums_: one channel, 32-bit sums
     std::atomic<bool> unequal_{false};
     const float* high_ = nullptr;  // exp(-x) for the high and the low bits of x
     const float* low_ = nullptr;

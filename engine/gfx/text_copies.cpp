@@ -438,8 +438,14 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     // For the union: running sums of the copies' logarithms per raster row, in one channel
     // unless subpixel antialiasing (or a row that turns out to need it) gives each its own.
     std::optional<gfx::CCopyUnion> copyUnion;
-    if (copyUnion_)
-        copyUnion.emplace(raster, rasterStride, bw, bh, hint_ == CVLTextHint::ClearTypeGridFit ? 4 : 1);
+    const std::vector<CSignedRect> unionRects = copyUnion_ ? SignedRects(shifts, rects) : std::vector<CSignedRect>{};
+    if (copyUnion_) {
+        std::int64_t rectPixels = 0;
+        for (const auto& [r, sign] : unionRects)
+            rectPixels = std::max(rectPixels, std::int64_t(r.k2 - r.k1 + 1) * (r.m2 - r.m1 + 1));
+        copyUnion.emplace(raster, rasterStride, bw, bh, hint_ == CVLTextHint::ClearTypeGridFit ? 4 : 1, rectPixels);
+        copyCounts_.narrowSums += copyUnion->Narrow() ? 1 : 0;
+    }
     // Pixels neither 0 nor full in any channel, the only ones with a logarithm to add.
     const auto sumRow = [&](int v) {
         thread_local std::vector<std::uint64_t> partial;
@@ -481,7 +487,6 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     }
     if (copyUnion)
         copyUnion->Accumulate();
-    const std::vector<CSignedRect> unionRects = copyUnion ? SignedRects(shifts, rects) : std::vector<CSignedRect>{};
 
     cairo_surface_t* canvas = target_->Surface();
     cairo_surface_flush(canvas);
