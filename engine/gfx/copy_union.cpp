@@ -9,10 +9,8 @@ namespace vitrelle::gfx {
 
 namespace {
 
-// exp(-x) for x = log * 2^-kLogBits as the product of two table entries, one for the high and
-// one for the low bits; beyond kMaxLog the product is below 2^-30 and counts as 0.
-constexpr int kLowBits = 10;
-constexpr std::uint64_t kMaxLog = std::uint64_t(24) << CCopyUnion::kLogBits;
+constexpr int kLowBits = CCopyUnion::kLowBits;
+constexpr std::uint64_t kMaxLog = CCopyUnion::kMaxLog;
 
 struct CExpTables {
     std::vector<float> high;
@@ -161,19 +159,16 @@ void CCopyUnion::SumRow(int v, const std::uint64_t* partial)
     fillTo(width_);
 }
 
-std::uint32_t CCopyUnion::Draw(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const
+std::uint32_t CCopyUnion::DrawChannels(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const
 {
-    const auto transparency = [this](std::uint64_t log) {
-        return log > kMaxLog ? 0.0f
-                             : high_[std::size_t(log >> kLowBits)] * low_[std::size_t(log & ((1u << kLowBits) - 1))];
-    };
     float p[4];
-    p[0] = transparency(logs[0]);
-    if (channels_ == 1)
-        p[1] = p[2] = p[3] = p[0];
-    else
-        for (int ch = 1; ch < 4; ++ch)
-            p[ch] = transparency(logs[ch]);
+    for (int ch = 0; ch < 4; ++ch)
+        p[ch] = Transparency(logs[ch]);
+    return Blend(solid, d, p);
+}
+
+std::uint32_t CCopyUnion::Blend(std::uint32_t solid, std::uint32_t d, const float* p)
+{
     std::uint32_t out = 0;
     for (int ch = 0, shift = 0; ch < 4; ++ch, shift += 8) {
         const float s = float((solid >> shift) & 0xFF);

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vitrelle::gfx {
 
 // The union coverage of whole-pixel shifted copies of one raster, for drawing an opaque colour
@@ -58,16 +62,48 @@ public:
     }
     // The opaque colour `solid` drawn once over `d` with the union coverage the sums `logs` give:
     // s + (d - s) prod(1 - c_i) per channel, rounded once.
-    std::uint32_t Draw(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const;
+    std::uint32_t Draw(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const
+    {
+        if (channels_ != 1)
+            return DrawChannels(solid, d, logs);
+        // Called for every pixel of the rim: kept inline, the four channels at once.
+        const float p = Transparency(logs[0]);
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const auto widen = [&](std::uint32_t x) {
+            const __m128i bytes = _mm_cvtsi32_si128(int(x));
+            return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+        };
+        const __m128 s = widen(solid);
+        const __m128 v =
+            _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(widen(d), s), _mm_set1_ps(p))), _mm_set1_ps(0.5f));
+        const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), zero);
+        return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
+#else
+        const float ps[4] = {p, p, p, p};
+        return Blend(solid, d, ps);
+#endif
+    }
 
     // -ln(1 - c / 255) in units of 2^-kLogBits for coverage c, and for c = 255 a stand-in for
     // infinity that 2^23 of them still do not overflow: one channel of subpixel coverage can be
     // full where the others are not.
     static constexpr int kLogBits = 18;
     static const std::array<std::uint64_t, 256>& LogTransparency();
+    // exp(-x) for x = log * 2^-kLogBits as the product of two table entries, one for the high and
+    // one for the low bits; beyond kMaxLog the product is below 2^-30 and counts as 0.
+    static constexpr int kLowBits = 10;
+    static constexpr std::uint64_t kMaxLog = std::uint64_t(24) << kLogBits;
 
 private:
     void SwitchTo(int channels);
+    std::uint32_t DrawChannels(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const;
+    static std::uint32_t Blend(std::uint32_t solid, std::uint32_t d, const float* p);
+    float Transparency(std::uint64_t log) const
+    {
+        return log > kMaxLog ? 0.0f
+                             : high_[std::size_t(log >> kLowBits)] * low_[std::size_t(log & ((1u << kLowBits) - 1))];
+    }
     template <typename Sum>
     void SumRowOneChannel(Sum* sums, const std::uint32_t* line, const std::uint64_t* partial, std::size_t words);
 
