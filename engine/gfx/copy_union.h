@@ -40,6 +40,8 @@ public:
     void SwitchToFourChannels();
     void Accumulate();
 
+    // Row v of the 32-bit table, when Narrow(): the sums over raster pixels [0, u) x [0, v) at u.
+    const std::uint32_t* NarrowRow(int v) const { return narrow_.get() + std::size_t(v) * stride_; }
     // Adds to `logs` (Channels() of them) `sign` (+1 or -1) times the sum over raster pixels
     // [u0, u1) x [v0, v1), which lie within the raster.
     void AddRect(int u0, int v0, int u1, int v1, std::uint64_t sign, std::uint64_t* logs) const
