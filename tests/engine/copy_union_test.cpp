@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of summed logarithms behind the outline union: in 32 bits when every rectangle read
 // from it stays below 2^32, and then reading the very sums the 64-bit table gives, even where the
 // running sums wrap around; in 64 bits otherwise.
