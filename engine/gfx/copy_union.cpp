@@ -9,10 +9,8 @@ namespace vitrelle::gfx {
 
 namespace {
 
-// exp(-x) for x = log * 2^-kLogBits as the product of two table entries, one for the high and
-// one for the low bits; beyond kMaxLog the product is below 2^-30 and counts as 0.
-constexpr int kLowBits = 10;
-constexpr std::uint64_t kMaxLog = std::uint64_t(24) << CCopyUnion::kLogBits;
+constexpr int kLowBits = CCopyUnion::kLowBits;
+constexpr std::uint64_t kMaxLog = CCopyUnion::kMaxLog;
 
 struct CExpTables {
     std::vector<float> high;
@@ -47,8 +45,14 @@ const std::array<std::uint64_t, 256>& CCopyUnion::LogTransparency()
     return table;
 }
 
-CCopyUnion::CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels)
-    : raster_(raster), rasterStride_(rasterStride), width_(width), height_(height), channels_(channels)
+CCopyUnion::CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels,
+                       std::int64_t rectPixels)
+    : raster_(raster),
+      rasterStride_(rasterStride),
+      width_(width),
+      height_(height),
+      channels_(channels),
+      rectPixels_(rectPixels)
 {
     high_ = ExpTables().high.data();
     low_ = ExpTables().low.data();
@@ -58,10 +62,21 @@ CCopyUnion::CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, in
 void CCopyUnion::SwitchTo(int channels)
 {
     // Left uninitialised but for the first row: SumRow writes every other.
+    // Only pixels short of full coverage are summed, each adding at most the logarithm of 254.
     channels_ = channels;
     stride_ = (std::size_t(width_) + 1) * std::size_t(channels_);
-    sums_.reset(new std::uint64_t[stride_ * (std::size_t(height_) + 1)]);
-    std::fill_n(sums_.get(), stride_, 0);
+    const std::size_t size = stride_ * (std::size_t(height_) + 1);
+    const bool narrow = channels == 1 && rectPixels_ >= 0 &&
+                        rectPixels_ <= std::int64_t(((std::uint64_t(1) << 32) - 1) / LogTransparency()[254]);
+    sums_.reset();
+    narrow_.reset();
+    if (narrow) {
+        narrow_.reset(new std::uint32_t[size]);
+        std::fill_n(narrow_.get(), stride_, 0);
+    } else {
+        sums_.reset(new std::uint64_t[size]);
+        std::fill_n(sums_.get(), stride_, 0);
+    }
 }
 
 void CCopyUnion::SwitchToFourChannels()
@@ -77,38 +92,55 @@ void CCopyUnion::Accumulate()
     ParallelFor(strips, [&](int i) {
         const std::size_t first = std::size_t(i) * kStrip;
         const std::size_t end = std::min(stride_, first + kStrip);
-        for (int v = 1; v <= height_; ++v) {
-            const std::uint64_t* above = sums_.get() + std::size_t(v - 1) * stride_;
-            std::uint64_t* row = sums_.get() + std::size_t(v) * stride_;
-            for (std::size_t j = first; j < end; ++j)
-                row[j] += above[j];
-        }
+        const auto accumulate = [&](auto* sums) {
+            for (int v = 1; v <= height_; ++v) {
+                const auto* above = sums + std::size_t(v - 1) * stride_;
+                auto* row = sums + std::size_t(v) * stride_;
+                for (std::size_t j = first; j < end; ++j)
+                    row[j] += above[j];
+            }
+        };
+        if (narrow_)
+            accumulate(narrow_.get());
+        else
+            accumulate(sums_.get());
     });
+}
+
+template <typename Sum>
+void CCopyUnion::SumRowOneChannel(Sum* sums, const std::uint32_t* line, const std::uint64_t* partial, std::size_t words)
+{
+    // Between two partial pixels the sum stays as it is: whole stretches are filled at once.
+    const auto& logOf = LogTransparency();
+    Sum sum = 0;
+    int next = 0;
+    bool unequal = false;
+    for (std::size_t w = 0; w < words; ++w)
+        for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
+            const int u = int(w * 64) + __builtin_ctzll(bits);
+            std::fill(sums + next, sums + u + 1, sum);
+            const std::uint32_t c = line[u];
+            unequal |= c != (c & 0xFF) * 0x01010101u;
+            sum += Sum(logOf[c & 0xFF]);
+            next = u + 1;
+        }
+    std::fill(sums + next, sums + width_ + 1, sum);
+    if (unequal)
+        unequal_.store(true, std::memory_order_relaxed);
 }
 
 void CCopyUnion::SumRow(int v, const std::uint64_t* partial)
 {
     const auto& logOf = LogTransparency();
     const std::uint32_t* line = raster_ + std::size_t(v) * rasterStride_;
-    std::uint64_t* sums = sums_.get() + std::size_t(v + 1) * stride_;
     const std::size_t words = (std::size_t(width_) + 63) / 64;
+    if (narrow_) {
+        SumRowOneChannel(narrow_.get() + std::size_t(v + 1) * stride_, line, partial, words);
+        return;
+    }
+    std::uint64_t* sums = sums_.get() + std::size_t(v + 1) * stride_;
     if (channels_ == 1) {
-        // Between two partial pixels the sum stays as it is: whole stretches are filled at once.
-        std::uint64_t sum = 0;
-        int next = 0;
-        bool unequal = false;
-        for (std::size_t w = 0; w < words; ++w)
-            for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
-                const int u = int(w * 64) + __builtin_ctzll(bits);
-                std::fill(sums + next, sums + u + 1, sum);
-                const std::uint32_t c = line[u];
-                unequal |= c != (c & 0xFF) * 0x01010101u;
-                sum += logOf[c & 0xFF];
-                next = u + 1;
-            }
-        std::fill(sums + next, sums + width_ + 1, sum);
-        if (unequal)
-            unequal_.store(true, std::memory_order_relaxed);
+        SumRowOneChannel(sums, line, partial, words);
         return;
     }
     std::uint64_t sum[4] = {0, 0, 0, 0};
@@ -127,19 +159,16 @@ void CCopyUnion::SumRow(int v, const std::uint64_t* partial)
     fillTo(width_);
 }
 
-std::uint32_t CCopyUnion::Draw(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const
+std::uint32_t CCopyUnion::DrawChannels(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const
 {
-    const auto transparency = [this](std::uint64_t log) {
-        return log > kMaxLog ? 0.0f
-                             : high_[std::size_t(log >> kLowBits)] * low_[std::size_t(log & ((1u << kLowBits) - 1))];
-    };
     float p[4];
-    p[0] = transparency(logs[0]);
-    if (channels_ == 1)
-        p[1] = p[2] = p[3] = p[0];
-    else
-        for (int ch = 1; ch < 4; ++ch)
-            p[ch] = transparency(logs[ch]);
+    for (int ch = 0; ch < 4; ++ch)
+        p[ch] = Transparency(logs[ch]);
+    return Blend(solid, d, p);
+}
+
+std::uint32_t CCopyUnion::Blend(std::uint32_t solid, std::uint32_t d, const float* p)
+{
     std::uint32_t out = 0;
     for (int ch = 0, shift = 0; ch < 4; ++ch, shift += 8) {
         const float s = float((solid >> shift) & 0xFF);

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vitrelle::gfx {
 
 // The union coverage of whole-pixel shifted copies of one raster, for drawing an opaque colour
@@ -18,9 +22,14 @@ class CCopyUnion {
 public:
     // The raster's coverage is one byte per channel of each 32-bit pixel; `channels` 1 when all
     // four are expected to be equal (greyscale antialiasing), 4 when not (subpixel).
-    CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels);
+    // `rectPixels` is the most raster pixels one rectangle given to AddRect may hold: when their
+    // logarithms cannot reach 2^32 the table keeps 32-bit sums, half the memory to write and read.
+    CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels,
+               std::int64_t rectPixels);
 
     int Channels() const { return channels_; }
+    // Whether the table holds 32-bit sums.
+    bool Narrow() const { return narrow_ != nullptr; }
     // Fills row v's running sums from its pixels that are neither 0 nor full (`partial`, one bit
     // per pixel in 64-bit words). Every row is summed, on several threads at once if need be,
     // then the table is completed by Accumulate.
@@ -31,10 +40,20 @@ public:
     void SwitchToFourChannels();
     void Accumulate();
 
+    // Row v of the 32-bit table, when Narrow(): the sums over raster pixels [0, u) x [0, v) at u.
+    const std::uint32_t* NarrowRow(int v) const { return narrow_.get() + std::size_t(v) * stride_; }
     // Adds to `logs` (Channels() of them) `sign` (+1 or -1) times the sum over raster pixels
     // [u0, u1) x [v0, v1), which lie within the raster.
     void AddRect(int u0, int v0, int u1, int v1, std::uint64_t sign, std::uint64_t* logs) const
     {
+        if (narrow_) {
+            // One channel; the rectangle's true sum is below 2^32, so its difference modulo 2^32 is it.
+            const std::uint32_t* top = narrow_.get() + std::size_t(v0) * stride_;
+            const std::uint32_t* bottom = narrow_.get() + std::size_t(v1) * stride_;
+            const std::uint32_t sum = bottom[u1] - bottom[u0] - top[u1] + top[u0];
+            logs[0] += sign * sum;
+            return;
+        }
         const std::uint64_t* top = sums_.get() + std::size_t(v0) * stride_;
         const std::uint64_t* bottom = sums_.get() + std::size_t(v1) * stride_;
         const std::size_t a = std::size_t(u0 * channels_);
@@ -45,16 +64,50 @@ public:
     }
     // The opaque colour `solid` drawn once over `d` with the union coverage the sums `logs` give:
     // s + (d - s) prod(1 - c_i) per channel, rounded once.
-    std::uint32_t Draw(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const;
+    std::uint32_t Draw(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const
+    {
+        if (channels_ != 1)
+            return DrawChannels(solid, d, logs);
+        // Called for every pixel of the rim: kept inline, the four channels at once.
+        const float p = Transparency(logs[0]);
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const auto widen = [&](std::uint32_t x) {
+            const __m128i bytes = _mm_cvtsi32_si128(int(x));
+            return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+        };
+        const __m128 s = widen(solid);
+        const __m128 v =
+            _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(widen(d), s), _mm_set1_ps(p))), _mm_set1_ps(0.5f));
+        const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), zero);
+        return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
+#else
+        const float ps[4] = {p, p, p, p};
+        return Blend(solid, d, ps);
+#endif
+    }
 
     // -ln(1 - c / 255) in units of 2^-kLogBits for coverage c, and for c = 255 a stand-in for
     // infinity that 2^23 of them still do not overflow: one channel of subpixel coverage can be
     // full where the others are not.
     static constexpr int kLogBits = 18;
     static const std::array<std::uint64_t, 256>& LogTransparency();
+    // exp(-x) for x = log * 2^-kLogBits as the product of two table entries, one for the high and
+    // one for the low bits; beyond kMaxLog the product is below 2^-30 and counts as 0.
+    static constexpr int kLowBits = 10;
+    static constexpr std::uint64_t kMaxLog = std::uint64_t(24) << kLogBits;
 
 private:
     void SwitchTo(int channels);
+    std::uint32_t DrawChannels(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const;
+    static std::uint32_t Blend(std::uint32_t solid, std::uint32_t d, const float* p);
+    float Transparency(std::uint64_t log) const
+    {
+        return log > kMaxLog ? 0.0f
+                             : high_[std::size_t(log >> kLowBits)] * low_[std::size_t(log & ((1u << kLowBits) - 1))];
+    }
+    template <typename Sum>
+    void SumRowOneChannel(Sum* sums, const std::uint32_t* line, const std::uint64_t* partial, std::size_t words);
 
     const std::uint32_t* raster_;
     std::size_t rasterStride_;
@@ -62,7 +115,9 @@ private:
     int height_;
     int channels_;
     std::size_t stride_ = 0;
-    std::unique_ptr<std::uint64_t[]> sums_;  // (height + 1) rows of (width + 1) x channels
+    std::int64_t rectPixels_;
+    std::unique_ptr<std::uint64_t[]> sums_;    // (height + 1) rows of (width + 1) x channels
+    std::unique_ptr<std::uint32_t[]> narrow_;  // instead of sums_: one channel, 32-bit sums
     std::atomic<bool> unequal_{false};
     const float* high_ = nullptr;  // exp(-x) for the high and the low bits of x
     const float* low_ = nullptr;

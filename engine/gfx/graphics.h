@@ -25,12 +25,16 @@ struct CVLCopyCounts {
     std::uint64_t combined = 0;
     std::uint64_t oneByOne = 0;
     std::uint64_t united = 0;
+    // United calls whose table of sums started in 32 bits (one coverage per pixel, few enough
+    // copies per rectangle of shifts).
+    std::uint64_t narrowSums = 0;
 
     CVLCopyCounts& operator+=(const CVLCopyCounts& other)
     {
         combined += other.combined;
         oneByOne += other.oneByOne;
         united += other.united;
+        narrowSums += other.narrowSums;
         return *this;
     }
 };

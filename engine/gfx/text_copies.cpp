@@ -112,6 +112,15 @@ std::vector<CSignedRect> SignedRects(const std::vector<std::pair<int, int>>& shi
     return out;
 }
 
+// A signed rectangle of shifts on one plane row, read from the 32-bit table: plane pixel X takes
+// the raster columns [X - du0, X - du1) of the rows between `top` and `bottom`.
+struct CNarrowRect {
+    const std::uint32_t* top;
+    const std::uint32_t* bottom;
+    int du0, du1;
+    std::uint64_t sign;
+};
+
 struct CDeviceBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive
     int Width() const { return x1 - x0; }
@@ -438,8 +447,14 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     // For the union: running sums of the copies' logarithms per raster row, in one channel
     // unless subpixel antialiasing (or a row that turns out to need it) gives each its own.
     std::optional<gfx::CCopyUnion> copyUnion;
-    if (copyUnion_)
-        copyUnion.emplace(raster, rasterStride, bw, bh, hint_ == CVLTextHint::ClearTypeGridFit ? 4 : 1);
+    const std::vector<CSignedRect> unionRects = copyUnion_ ? SignedRects(shifts, rects) : std::vector<CSignedRect>{};
+    if (copyUnion_) {
+        std::int64_t rectPixels = 0;
+        for (const auto& [r, sign] : unionRects)
+            rectPixels = std::max(rectPixels, std::int64_t(r.k2 - r.k1 + 1) * (r.m2 - r.m1 + 1));
+        copyUnion.emplace(raster, rasterStride, bw, bh, hint_ == CVLTextHint::ClearTypeGridFit ? 4 : 1, rectPixels);
+        copyCounts_.narrowSums += copyUnion->Narrow() ? 1 : 0;
+    }
     // Pixels neither 0 nor full in any channel, the only ones with a logarithm to add.
     const auto sumRow = [&](int v) {
         thread_local std::vector<std::uint64_t> partial;
@@ -481,7 +496,6 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     }
     if (copyUnion)
         copyUnion->Accumulate();
-    const std::vector<CSignedRect> unionRects = copyUnion ? SignedRects(shifts, rects) : std::vector<CSignedRect>{};
 
     cairo_surface_t* canvas = target_->Surface();
     cairo_surface_flush(canvas);
@@ -497,6 +511,7 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
         std::vector<std::uint64_t> anyFull(planeWords);
         std::vector<std::uint64_t> anyTouch(planeWords);
         std::vector<std::pair<int, std::uint64_t>> rimRow;
+        std::vector<CNarrowRect> narrowRects;
         for (int Y = first; Y < end; ++Y) {
             // Plane row Y: every moved raster row that a rectangle's rows of shifts lay on it.
             std::fill(anyFull.begin(), anyFull.end(), 0);
@@ -539,6 +554,31 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             // touched row moved by the shift give 64 pixels' hits at once.
             if (rimRow.empty())
                 continue;
+            if (copyUnion && copyUnion->Narrow()) {
+                // The rectangles' rows of raster pixels depend on Y alone: their table rows are
+                // looked up once per row, and the pixels read four sums per rectangle.
+                narrowRects.clear();
+                for (const auto& [r, sign] : unionRects) {
+                    const int v0 = std::max(Y - (r.m2 - mLow), 0);
+                    const int v1 = std::min(Y - (r.m1 - mLow) + 1, bh);
+                    if (v0 < v1)
+                        narrowRects.push_back(
+                            {copyUnion->NarrowRow(v0), copyUnion->NarrowRow(v1), r.k2 - kLow, r.k1 - kLow - 1, sign});
+                }
+                for (const auto& [w, bits] : rimRow)
+                    for (std::uint64_t rim = bits; rim != 0; rim &= rim - 1) {
+                        const int X = w * 64 + __builtin_ctzll(rim);
+                        std::uint64_t log = 0;
+                        for (const CNarrowRect& r : narrowRects) {
+                            const int u0 = std::max(X - r.du0, 0);
+                            const int u1 = std::min(X - r.du1, bw);
+                            if (u0 < u1)
+                                log += r.sign * std::uint32_t(r.bottom[u1] - r.bottom[u0] - r.top[u1] + r.top[u0]);
+                        }
+                        row[X] = copyUnion->Draw(solid, row[X], &log);
+                    }
+                continue;
+            }
             if (copyUnion) {
                 for (const auto& [w, bits] : rimRow)
                     for (std::uint64_t rim = bits; rim != 0; rim &= rim - 1) {

@@ -136,6 +136,14 @@ TEST_P(OutlineUnionTest, MatchesTheExactUnionAndTheCopiesDrawnOneByOne)
         g.DrawStringCopies(c.text, *font, rect, format, kOutline, offsets);
         EXPECT_EQ(g.CopyCounts().united, 1u) << "the union's fast path did not run";
         EXPECT_EQ(g.CopyCounts().combined + g.CopyCounts().oneByOne, 0u);
+        // One coverage per pixel and a few hundred copies keep 32-bit sums; subpixel coverage or
+        // thousands of copies cannot.
+        if (!c.subpixel && offsets.size() <= 1000) {
+            EXPECT_EQ(g.CopyCounts().narrowSums, 1u) << "the table of sums was not kept in 32 bits";
+        }
+        if (c.subpixel || offsets.size() >= 4000) {
+            EXPECT_EQ(g.CopyCounts().narrowSums, 0u) << "the table of sums was kept in 32 bits";
+        }
     }
     {
         CVLGraphics g(copies);
@@ -243,6 +251,7 @@ TEST(OutlineUnionRenderTest, RenderingsTakeTheUnion)
     CVLRenderContext context;
     ASSERT_TRUE(Render(context, u"one\ntwo\nthree", p));
     EXPECT_EQ(context.copyCounts.united, 6u);
+    EXPECT_EQ(context.copyCounts.narrowSums, 6u);
     EXPECT_EQ(context.copyCounts.combined + context.copyCounts.oneByOne, 0u);
 }
 
