@@ -249,6 +249,24 @@ const std::vector<CCommandLineOption>& Options()
              r.params->extra.letterSpacing = *i;
              return std::string();
          }},
+        {"width", 0, "PX",
+         "wrap lines longer than PX pixels (columns in vertical writing) into several; 0 does not wrap (default 0)",
+         [](std::string_view v, R& r) {
+             const auto i = ParseInt(v);
+             if (!i || *i < 0 || *i > CVLExtraParams::kMaxWrapWidth)
+                 return "the width must be a whole number of pixels from 0 to " +
+                        std::to_string(CVLExtraParams::kMaxWrapWidth) + ", not " + Quote(v);
+             r.params->extra.wrapWidth = *i;
+             return std::string();
+         }},
+        {"wrap", 0, "HOW", "word|char: where wrapped lines break (default word)",
+         [](std::string_view v, R& r) {
+             const auto i = Choice(v, {{"word"}, {"char"}});
+             if (!i)
+                 return "unknown wrapping " + Quote(v) + " (use word or char)";
+             r.params->extra.wrapMode = *i;
+             return std::string();
+         }},
         {"align", 0, "WHERE", "left|center|right (default left)",
          [](std::string_view v, R& r) {
              const auto i = Choice(v, {{"left", "near", "top"}, {"center", "centre"}, {"right", "far", "bottom"}});

@@ -63,6 +63,11 @@ constexpr CFieldBinding List(int id, std::int32_t P::*field, CAfterEdit after = 
     return row;
 }
 
+constexpr CFieldBinding List(int id, std::int32_t CVLExtraParams::*field)
+{
+    return Row(id, K::Index, field);
+}
+
 constexpr CFieldBinding Width(int id, float P::*field)
 {
     return Row(id, K::Width, field);
@@ -111,6 +116,8 @@ const CFieldBinding kBindings[] = {
     List(CFrameId::kQuality, &P::quality),
     Integer(CFrameId::kLetterSpacing, &CVLExtraParams::letterSpacing,
             CNumberRange{CVLExtraParams::kMinLetterSpacing, CVLExtraParams::kMaxLetterSpacing}),
+    Integer(CFrameId::kWrapWidth, &CVLExtraParams::wrapWidth, CNumberRange{0, CVLExtraParams::kMaxWrapWidth}),
+    List(CFrameId::kWrapMode, &CVLExtraParams::wrapMode),
     Command(CFrameId::kSaveImage, CEnabledWhen::ImageShown),
     Command(CFrameId::kLoadProfile, CEnabledWhen::ProfileStored),
     Command(CFrameId::kSaveProfile, CEnabledWhen::ProfileNamed),

@@ -21,6 +21,8 @@ constexpr const char* kBackgroundItems[] = {
 constexpr const char* kDirectionItems[] = {QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "横書き"),
                                            QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "縦書き")};
 constexpr const char* kQualityItems[] = {"♯", "♭"};
+constexpr const char* kWrapModeItems[] = {QT_TRANSLATE_NOOP("CMoreSettingsDialog", "単語単位"),
+                                          QT_TRANSLATE_NOOP("CMoreSettingsDialog", "文字単位")};
 
 // In template order, which is also the tab order.
 constexpr CDialogControl kControls[] = {
@@ -115,7 +117,12 @@ constexpr CDialogControl kMoreControls[] = {
     {CFrameId::kLetterSpacingLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "文字間隔"), 8, 10, 60, 8},
     {CFrameId::kLetterSpacing, K::Edit, "", 70, 7, 40, 14, kEdit},
     {CFrameId::kLetterSpacingUnit, K::Label, "/1000 em", 114, 10, 36, 8},
-    {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 104, 32, 50, 14,
+    {CFrameId::kWrapWidthLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "折り返し幅"), 8, 28, 60, 8},
+    {CFrameId::kWrapWidth, K::Edit, "", 70, 25, 40, 14, kEdit},
+    {CFrameId::kWrapWidthUnit, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "px (0: しない)"), 114, 28, 44, 8},
+    {CFrameId::kWrapModeLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "折り返し位置"), 8, 46, 60, 8},
+    {CFrameId::kWrapMode, K::DropDownList, "", 70, 43, 56, 30, kCombo, kWrapModeItems},
+    {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 104, 68, 50, 14,
      kButton | kStyleDefaultButton},
 };
 
@@ -124,7 +131,7 @@ constexpr CDialogTemplate kMoreTemplate{CFrameId::kMoreSettingsDialog,
                                         "MS Shell Dlg",
                                         8,
                                         160,
-                                        52,
+                                        88,
                                         kMoreControls,
                                         "CMoreSettingsDialog"};
 

@@ -13,6 +13,8 @@ constexpr std::uint16_t kExtraVersion = 1;
 
 enum Tag : std::uint16_t {
     kTagLetterSpacing = 1,
+    kTagWrapWidth = 2,
+    kTagWrapMode = 3,
 };
 
 void WriteI32Entry(CVLArchive& ar, Tag tag, std::int32_t value)
@@ -44,6 +46,16 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                     !InRange(read.letterSpacing, CVLExtraParams::kMinLetterSpacing, CVLExtraParams::kMaxLetterSpacing))
                     return false;
                 break;
+            case kTagWrapWidth:
+                if (length != 4 || !ar.ReadI32(read.wrapWidth) ||
+                    !InRange(read.wrapWidth, 0, CVLExtraParams::kMaxWrapWidth))
+                    return false;
+                break;
+            case kTagWrapMode:
+                if (length != 4 || !ar.ReadI32(read.wrapMode) ||
+                    !InRange(read.wrapMode, CVLExtraParams::kWrapWord, CVLExtraParams::kWrapChar))
+                    return false;
+                break;
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -70,6 +82,10 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
         const CVLExtraParams defaults;
         if (extra.letterSpacing != defaults.letterSpacing)
             WriteI32Entry(ar, kTagLetterSpacing, extra.letterSpacing);
+        if (extra.wrapWidth != defaults.wrapWidth)
+            WriteI32Entry(ar, kTagWrapWidth, extra.wrapWidth);
+        if (extra.wrapMode != defaults.wrapMode)
+            WriteI32Entry(ar, kTagWrapMode, extra.wrapMode);
         return !ar.Failed();
     } catch (const std::exception&) {
         out.clear();

@@ -17,6 +17,15 @@ struct CVLExtraParams {
     static constexpr std::int32_t kMaxLetterSpacing = 10000;
     std::int32_t letterSpacing = 0;
 
+    // The longest a line may be, in canvas pixels (in vertical writing the longest column);
+    // longer lines break into several. 0 leaves lines as they are.
+    static constexpr std::int32_t kMaxWrapWidth = 100000;
+    std::int32_t wrapWidth = 0;
+    // Where a line may break: at word boundaries (a word longer than the width breaks between
+    // its characters) or between any two characters.
+    enum WrapMode : std::int32_t { kWrapWord = 0, kWrapChar = 1 };
+    std::int32_t wrapMode = kWrapWord;
+
     bool IsDefault() const { return *this == CVLExtraParams{}; }
     bool operator==(const CVLExtraParams&) const = default;
 };

@@ -159,6 +159,19 @@ bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVL
     block.lines = SplitLines(text);
     if (block.lines.empty() || !GeometryUsable(p))
         return false;
+    if (p.extra.wrapWidth > 0 && block.font->IsValid()) {
+        // Wrapped lines are lines like any other from here on. The stretch widens lines only, so
+        // a line is laid out that much narrower; it never lengthens a column.
+        const float width = vertical ? float(p.extra.wrapWidth) : float(p.extra.wrapWidth) / std::fabs(p.aspect);
+        std::vector<std::u16string> wrapped;
+        for (const auto& line : block.lines) {
+            auto pieces = context.Layouts()->Wrap(line, *block.font, block.format, ChooseTextHint(p), width,
+                                                  p.extra.wrapMode == CVLExtraParams::kWrapChar);
+            for (auto& piece : pieces)
+                wrapped.push_back(std::move(piece));
+        }
+        block.lines = std::move(wrapped);
+    }
     CVLGraphics& measuring = context.Measuring();
     // Measured with the hint the lines are drawn with (the sizes do not depend on it), so that
     // drawing finds them laid out already.

@@ -180,6 +180,42 @@ TEST(CommandLineTest, BadValuesAreRefusedWithAMessage)
     }
 }
 
+struct WrapOptionCase {
+    std::vector<const char*> args;
+    std::int32_t width;
+    std::int32_t mode;
+    const char* error;  // a part of the message; null when the options are accepted
+};
+
+TEST(CommandLineTest, WrappingOptionsReachTheRecordOrAreRefused)
+{
+    const std::vector<WrapOptionCase> cases = {
+        {{}, 0, CVLExtraParams::kWrapWord, nullptr},
+        {{"--width", "320"}, 320, CVLExtraParams::kWrapWord, nullptr},
+        {{"--width=0", "--wrap", "char"}, 0, CVLExtraParams::kWrapChar, nullptr},
+        {{"--wrap", "word", "--width", "100000"}, 100000, CVLExtraParams::kWrapWord, nullptr},
+        {{"--width", "-1"}, 0, 0, "from 0 to 100000, not \"-1\""},
+        {{"--width", "100001"}, 0, 0, "from 0 to 100000"},
+        {{"--width", "12.5"}, 0, 0, "whole number of pixels"},
+        {{"--width", "wide"}, 0, 0, "whole number of pixels"},
+        {{"--wrap", "line"}, 0, 0, "unknown wrapping \"line\" (use word or char)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.push_back("Text");
+        CRenderRequest r;
+        const std::string error = Parse(args, r);
+        const std::string label = args.size() > 1 ? std::string(args[0]) + " " + args[1] : "defaults";
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << label << ": " << error;
+            continue;
+        }
+        ASSERT_EQ(error, "") << label;
+        EXPECT_EQ(r.params->extra.wrapWidth, c.width) << label;
+        EXPECT_EQ(r.params->extra.wrapMode, c.mode) << label;
+    }
+}
+
 TEST(CommandLineTest, DoubleDashEndsOptions)
 {
     CRenderRequest r;

@@ -105,6 +105,38 @@ TEST_F(ProfileCommandsTest, LetterSpacingTravelsThroughProfilesExportAndProfileF
     EXPECT_FALSE(fs::exists(temp / "bad.png"));
 }
 
+TEST_F(ProfileCommandsTest, WrappingTravelsThroughProfilesExportAndProfileFiles)
+{
+    // The short word goes alone on the first line when breaking at words only.
+    const std::string text = "aa bbbbbbbbbbbbbbbbbbbbbbbb";
+    const std::vector<std::string> wrap = {"--width", "200", "--wrap", "char"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), wrap.begin(), wrap.end());
+        return args;
+    };
+    ASSERT_EQ(Run(with({"--save-profile", "narrow"})).status, 0);
+    ASSERT_EQ(Run(with({text, "-o", "expected.png"})).status, 0);
+    ASSERT_EQ(Run({"--width", "200", text, "-o", "words.png"}).status, 0);
+    ASSERT_EQ(Run({text, "-o", "plain.png"}).status, 0);
+    ASSERT_TRUE(Read("expected.png") != Read("plain.png")) << "the width did not wrap";
+    ASSERT_TRUE(Read("expected.png") != Read("words.png")) << "word and character breaks look alike";
+    ASSERT_EQ(Run({"--profile", "narrow", text, "-o", "stored.png"}).status, 0);
+    EXPECT_TRUE(Read("stored.png") == Read("expected.png"));
+
+    ASSERT_EQ(Run({"--export-profiles", "narrow.vitrprof"}).status, 0);
+    ASSERT_EQ(Run({"--profile-file", "narrow.vitrprof", text, "-o", "file.png"}).status, 0);
+    EXPECT_TRUE(Read("file.png") == Read("expected.png"));
+    UseStore("other");
+    ASSERT_EQ(Run({"--import-profiles", "narrow.vitrprof"}).status, 0);
+    ASSERT_EQ(Run({"--profile", "narrow", text, "-o", "imported.png"}).status, 0);
+    EXPECT_TRUE(Read("imported.png") == Read("expected.png"));
+
+    const CRun bad = Run({"--width", "-5", "Hi", "-o", "bad.png"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("the width must be a whole number of pixels"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(temp / "bad.png"));
+}
+
 TEST_F(ProfileCommandsTest, AProfileFileServesRenderingWithoutTheStore)
 {
     ASSERT_EQ(Run({"--size", "11", "--save-profile", "only"}).status, 0);

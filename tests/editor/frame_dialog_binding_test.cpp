@@ -302,6 +302,41 @@ TEST_F(BindingTest, LetterSpacingIsEditedInTheMoreSettingsWindowAndFollowsProfil
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(BindingTest, WrappingIsEditedInTheMoreSettingsWindowAndFollowsProfiles)
+{
+    ASSERT_NE(Combo(CFrameId::kWrapMode), nullptr);
+    EXPECT_EQ(Edit(CFrameId::kWrapWidth)->text(), "0");
+    EXPECT_EQ(Combo(CFrameId::kWrapMode)->count(), 2);
+    EXPECT_EQ(Combo(CFrameId::kWrapMode)->currentIndex(), CVLExtraParams::kWrapWord);
+
+    TypeText("aa bbbbbbbbbbbbbbbbbbbb");
+    const int oneLine = Image()->Height();
+    Type(CFrameId::kWrapWidth, "200");
+    EXPECT_EQ(Params().extra.wrapWidth, 200);
+    const auto wordBreaks = Image();
+    EXPECT_GT(wordBreaks->Height(), oneLine * 2) << "the long word did not wrap onto lines of its own";
+    EXPECT_LE(Image()->Width(), 200 + 8);
+    Choose(CFrameId::kWrapMode, CVLExtraParams::kWrapChar);
+    EXPECT_EQ(Params().extra.wrapMode, CVLExtraParams::kWrapChar);
+    EXPECT_TRUE(Image()->StraightPixels() != wordBreaks->StraightPixels()) << "breaking anywhere fills the first line";
+    Type(CFrameId::kWrapWidth, "-40");
+    EXPECT_EQ(Params().extra.wrapWidth, 0);
+    EXPECT_EQ(Image()->Height(), oneLine);
+
+    CVLParams record;
+    record.extra.wrapWidth = 320;
+    record.extra.wrapMode = CVLExtraParams::kWrapChar;
+    ASSERT_TRUE(SaveProfile(store, record, u"narrow"));
+    record.extra = CVLExtraParams();
+    ASSERT_TRUE(SaveProfile(store, record, u"default"));
+    ASSERT_TRUE(dialog->LoadProfile(u"narrow"));
+    EXPECT_EQ(Edit(CFrameId::kWrapWidth)->text(), "320");
+    EXPECT_EQ(Combo(CFrameId::kWrapMode)->currentIndex(), CVLExtraParams::kWrapChar);
+    ASSERT_TRUE(dialog->LoadProfile(u"default"));
+    EXPECT_EQ(Edit(CFrameId::kWrapWidth)->text(), "0");
+    EXPECT_EQ(Combo(CFrameId::kWrapMode)->currentIndex(), CVLExtraParams::kWrapWord);
+}
+
 TEST_F(BindingTest, ZoomAndBackgroundListsDriveThePreview)
 {
     Choose(CFrameId::kZoom, 2);

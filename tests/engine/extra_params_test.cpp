@@ -44,6 +44,23 @@ TEST(ExtraParamsTest, StoredFormHasTheDocumentedBytesAndComesBack)
     }
 }
 
+TEST(ExtraParamsTest, WrappingIsStoredInItsOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.wrapWidth = 640;
+    extra.wrapMode = CVLExtraParams::kWrapChar;
+    // Tag 2 the width, tag 3 the mode, each an int32.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0200 04000000 80020000 0300 04000000 01000000"));
+    for (const std::int32_t width : {1, 99, CVLExtraParams::kMaxWrapWidth})
+        for (const std::int32_t mode : {CVLExtraParams::kWrapWord, CVLExtraParams::kWrapChar}) {
+            extra.wrapWidth = width;
+            extra.wrapMode = mode;
+            CVLExtraParams read;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << width << " " << mode;
+            EXPECT_EQ(read, extra);
+        }
+}
+
 TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
 {
     CVLExtraParams read;
@@ -74,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Malformed, ExtraParamsRefusalTest,
                                            RefusedCase{"LengthBeyondTheEnd", "58 0100 3412 05000000 AABBCC"},
                                            RefusedCase{"KnownEntryOfTheWrongLength", "58 0100 0100 02000000 7D00"},
                                            RefusedCase{"LetterSpacingBelowTheRange", "58 0100 0100 04000000 17FCFFFF"},
-                                           RefusedCase{"LetterSpacingAboveTheRange", "58 0100 0100 04000000 11270000"}),
+                                           RefusedCase{"LetterSpacingAboveTheRange", "58 0100 0100 04000000 11270000"},
+                                           RefusedCase{"NegativeWrapWidth", "58 0100 0200 04000000 FFFFFFFF"},
+                                           RefusedCase{"WrapWidthAboveTheRange", "58 0100 0200 04000000 A1860100"},
+                                           RefusedCase{"UnknownWrapMode", "58 0100 0300 04000000 02000000"},
+                                           RefusedCase{"WrapModeOfTheWrongLength", "58 0100 0300 02000000 0100"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtraParamsTest, RecordsDifferingOnlyInExtrasAreNotTheSameAndCopyTheirExtras)

@@ -267,6 +267,26 @@
         <source>詳細設定</source>
         <translation>More Settings</translation>
     </message>
+    <message>
+        <source>単語単位</source>
+        <translation>At words</translation>
+    </message>
+    <message>
+        <source>文字単位</source>
+        <translation>At any character</translation>
+    </message>
+    <message>
+        <source>折り返し幅</source>
+        <translation>Wrap width</translation>
+    </message>
+    <message>
+        <source>px (0: しない)</source>
+        <translation>px (0: off)</translation>
+    </message>
+    <message>
+        <source>折り返し位置</source>
+        <translation>Break lines</translation>
+    </message>
 </context>
 <context>
     <name>CProfileCheckListDialog</name>
