@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -55,11 +56,28 @@ std::string TooLargeMessage(const CVLRenderGeometry& geometry)
     return "not enough memory to make the image (" + size + ")";
 }
 
+// A block larger than its fixed canvas: by how much, and what helps.
+std::string CanvasTooSmallMessage(const CVLRenderGeometry& geometry, const CVLExtraParams& extra)
+{
+    auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    return "the text needs " + size(geometry.neededWidth, geometry.neededHeight) + " pixels but the canvas is " +
+           size(extra.canvasWidth, extra.canvasHeight) + " (" +
+           size(std::max(0, geometry.neededWidth - extra.canvasWidth),
+                std::max(0, geometry.neededHeight - extra.canvasHeight)) +
+           " too large); " +
+           (extra.fit == CVLExtraParams::kFitShrink ? "even its smallest size does not fit: use"
+                                                    : "use --fit shrink or") +
+           " a larger --canvas-size";
+}
+
 // Renders one text and writes it; returns the exit status for it.
 int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string_view text, const std::string& output)
 {
     CVLRenderGeometry geometry;
     auto image = Render(context, text, *request.params, &geometry);
+    if (!image && geometry.doesNotFit)
+        return Fail(kExitFailure, CanvasTooSmallMessage(geometry, request.params->extra) + " (nothing written to " +
+                                      Quote(output) + ")");
     if (!image)
         return Fail(kExitFailure,
                     text.empty() ? "the text is empty: no image to write"

@@ -26,6 +26,29 @@ struct CVLExtraParams {
     enum WrapMode : std::int32_t { kWrapWord = 0, kWrapChar = 1 };
     std::int32_t wrapMode = kWrapWord;
 
+    // A canvas of a fixed size (both sides above 0; 0 x 0 lets the canvas follow the block):
+    // the block with its margins goes to one of nine places in it. A block larger than the
+    // canvas is drawn at a smaller font size with kFitShrink, and is no image otherwise.
+    static constexpr std::int32_t kMaxCanvasSide = 32767;
+    std::int32_t canvasWidth = 0;
+    std::int32_t canvasHeight = 0;
+    enum Place : std::int32_t {
+        kTopLeft = 0,
+        kTop,
+        kTopRight,
+        kLeft,
+        kCentre,
+        kRight,
+        kBottomLeft,
+        kBottom,
+        kBottomRight,
+    };
+    std::int32_t place = kCentre;
+    enum Fit : std::int32_t { kFitNone = 0, kFitShrink = 1 };
+    std::int32_t fit = kFitNone;
+
+    bool HasFixedCanvas() const { return canvasWidth > 0 && canvasHeight > 0; }
+
     bool IsDefault() const { return *this == CVLExtraParams{}; }
     bool operator==(const CVLExtraParams&) const = default;
 };

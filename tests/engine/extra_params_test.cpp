@@ -61,6 +61,29 @@ TEST(ExtraParamsTest, WrappingIsStoredInItsOwnEntries)
         }
 }
 
+TEST(ExtraParamsTest, TheFixedCanvasIsStoredInItsOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.canvasWidth = 1280;
+    extra.canvasHeight = 720;
+    extra.place = CVLExtraParams::kBottomRight;
+    extra.fit = CVLExtraParams::kFitShrink;
+    // Tags 4 and 5 the sides, 6 the place, 7 the fit; the centre, the default place, is left out.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0400 04000000 00050000 0500 04000000 D0020000"
+                                     " 0600 04000000 08000000 0700 04000000 01000000"));
+    extra.place = CVLExtraParams::kCentre;
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0400 04000000 00050000 0500 04000000 D0020000"
+                                     " 0700 04000000 01000000"));
+    for (const std::int32_t place : {0, 3, 8})
+        for (const std::int32_t side : {1, CVLExtraParams::kMaxCanvasSide}) {
+            extra.place = place;
+            extra.canvasWidth = side;
+            CVLExtraParams read;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << place << " " << side;
+            EXPECT_EQ(read, extra);
+        }
+}
+
 TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
 {
     CVLExtraParams read;
@@ -95,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(Malformed, ExtraParamsRefusalTest,
                                            RefusedCase{"NegativeWrapWidth", "58 0100 0200 04000000 FFFFFFFF"},
                                            RefusedCase{"WrapWidthAboveTheRange", "58 0100 0200 04000000 A1860100"},
                                            RefusedCase{"UnknownWrapMode", "58 0100 0300 04000000 02000000"},
-                                           RefusedCase{"WrapModeOfTheWrongLength", "58 0100 0300 02000000 0100"}),
+                                           RefusedCase{"WrapModeOfTheWrongLength", "58 0100 0300 02000000 0100"},
+                                           RefusedCase{"NegativeCanvasWidth", "58 0100 0400 04000000 FFFFFFFF"},
+                                           RefusedCase{"CanvasHeightAboveTheRange", "58 0100 0500 04000000 00800000"},
+                                           RefusedCase{"PlaceBeyondTheNine", "58 0100 0600 04000000 09000000"},
+                                           RefusedCase{"UnknownFit", "58 0100 0700 04000000 02000000"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtraParamsTest, RecordsDifferingOnlyInExtrasAreNotTheSameAndCopyTheirExtras)
