@@ -185,13 +185,31 @@ void CVitrelleFrameDialog::RenderCurrent()
 {
     std::shared_ptr<CVLBitmap> image;
     const std::u16string text = Text();
+    CVLRenderGeometry geometry;
     if (params_.direction == CVLParams::kHorizontal)
-        image = RenderHorizontal(renderContext_, text, params_);
+        image = RenderHorizontal(renderContext_, text, params_, &geometry);
     else if (params_.direction == CVLParams::kVertical)
-        image = RenderVertical(renderContext_, text, params_);
+        image = RenderVertical(renderContext_, text, params_, &geometry);
     if (previewCtrl_ != nullptr)
         previewCtrl_->SetImage(image);
     SetImageAvailable(CurrentImage() != nullptr);
+    QString problem;
+    if (!image && geometry.doesNotFit) {
+        const CVLExtraParams& extra = params_.extra;
+        problem = QCoreApplication::translate("CVitrelleFrameDialog",
+                                              "文字に %1×%2 ピクセル必要ですが、キャンバスは %3×%4 です"
+                                              "（%5×%6 不足）。縮小して収めるか、キャンバスを大きくしてください")
+                      .arg(geometry.neededWidth)
+                      .arg(geometry.neededHeight)
+                      .arg(extra.canvasWidth)
+                      .arg(extra.canvasHeight)
+                      .arg(std::max(0, geometry.neededWidth - extra.canvasWidth))
+                      .arg(std::max(0, geometry.neededHeight - extra.canvasHeight));
+    }
+    if (problem != renderProblem_) {
+        renderProblem_ = problem;
+        emit renderProblemChanged(problem);
+    }
 }
 
 void CVitrelleFrameDialog::RedrawChildren()

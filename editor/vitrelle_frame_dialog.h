@@ -72,6 +72,9 @@ public:
     bool SaveImageAs(const std::shared_ptr<CVLBitmap>& image) { return output_.SaveImageAs(image); }
     // The preview's image when there is one that can be saved or copied, otherwise null.
     std::shared_ptr<CVLBitmap> CurrentImage() const { return output_.CurrentImage(); }
+    // Why the last rendering gave no image when the settings explain it (a fixed canvas too
+    // small for the text); empty otherwise.
+    const QString& RenderProblem() const { return renderProblem_; }
     void CopyImageToClipboard() { output_.CopyImageToClipboard(); }
     // Menu commands the view hands on: save (kCommandSaveAs) and copy (kCommandCopyImage).
     void OnCommand(int command) { output_.OnCommand(command); }
@@ -137,6 +140,8 @@ signals:
     void imageAvailabilityChanged(bool available);
     // An image was saved to `path`: it becomes the document's file.
     void imageSaved(const QString& path);
+    // The render problem changed (empty once renderings succeed again).
+    void renderProblemChanged(const QString& problem);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -152,6 +157,7 @@ private:
     CVLCtrl* previewCtrl_ = nullptr;
     QWidget* moreSettings_ = nullptr;
     bool hasImage_ = false;
+    QString renderProblem_;
     int internalUpdate_ = 0;
     CVLRenderContext renderContext_;
     CVLParams params_;
