@@ -323,7 +323,8 @@ bool PlanBlock(CVLRenderContext& context, std::u16string_view text, CVLParams& p
 int LargestFittingSize(CVLRenderContext& context, std::u16string_view text, CVLParams& p, bool vertical)
 {
     int low = 1;
-    int high = int(std::ceil(double(p.fontSize) * 10.0)) - 1;
+    // Fonts stop growing at CVLFont::kMaxPixelSize, well under 100000 pt.
+    int high = int(std::ceil(std::min(double(p.fontSize), 100000.0) * 10.0)) - 1;
     int best = 0;
     while (low <= high) {
         const int mid = low + (high - low) / 2;
@@ -346,7 +347,8 @@ std::shared_ptr<CVLBitmap> RenderBlock(CVLRenderContext& context, std::u16string
     CVLTextBlock block;
     CVLRenderGeometry geo;
     bool planned = PlanBlock(context, text, p, vertical, block, geo);
-    if (!planned && geo.doesNotFit && p.extra.fit == CVLExtraParams::kFitShrink && p.fontSize > 0.1f) {
+    if (!planned && geo.doesNotFit && p.extra.fit == CVLExtraParams::kFitShrink && p.fontSize > 0.1f &&
+        !std::isnan(p.fontSize)) {
         const float requested = p.fontSize;
         if (const int tenths = LargestFittingSize(context, text, p, vertical); tenths > 0) {
             p.fontSize = float(tenths) / 10.0f;

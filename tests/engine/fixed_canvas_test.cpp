@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace vitrelle {
@@ -207,6 +208,28 @@ TEST(FixedCanvasTest, MarginsLargerThanTheCanvasCannotBeShrunkAway)
     EXPECT_EQ(Render(context, u"あ", p, &geometry), nullptr);
     EXPECT_TRUE(geometry.doesNotFit);
     EXPECT_GT(geometry.neededWidth, 500);
+}
+
+// Stored records may hold any font size: shrinking from one that is not a usable number ends
+// with an image or none, never hangs or overflows.
+TEST(FixedCanvasTest, ShrinkingFromHostileFontSizesEnds)
+{
+    for (const float size :
+         {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e30f, -4.0f, 0.05f}) {
+        CVLParams p;
+        UseTestStyle(p);
+        p.fontSize = size;
+        p.extra.canvasWidth = 50;
+        p.extra.canvasHeight = 50;
+        p.extra.fit = CVLExtraParams::kFitShrink;
+        CVLRenderContext context;
+        CVLRenderGeometry geometry;
+        const auto image = Render(context, u"あ", p, &geometry);
+        if (image && image->IsValid())
+            EXPECT_EQ(image->Width(), 50) << size;
+        else
+            EXPECT_TRUE(geometry.doesNotFit || !image) << size;
+    }
 }
 
 }  // namespace
