@@ -88,6 +88,8 @@ CMainFrame::CMainFrame(CSettingsStore& store, CVitrelleDoc& document, const CEdi
     connect(view_->Dialog(), &CVitrelleFrameDialog::imageAvailabilityChanged, this, &CMainFrame::UpdateCommandUI);
     connect(view_->Dialog(), &CVitrelleFrameDialog::imageSaved, &document_,
             [this](const QString& path) { document_.SetPathName(path); });
+    connect(view_->Dialog(), &CVitrelleFrameDialog::renderProblemChanged, this,
+            [this](const QString& problem) { messagePane_->setText(problem.isEmpty() ? IdleMessage() : problem); });
     if (CVLCtrl* preview = view_->Dialog()->PreviewControl())
         connect(preview, &CVLCtrl::statusTextChanged, this, &CMainFrame::SetPaneText);
     UpdateCommandUI();

@@ -251,6 +251,67 @@ const std::vector<CCommandLineOption>& Options()
              r.params->extra.letterSpacing = *i;
              return std::string();
          }},
+        {"width", 0, "PX",
+         "wrap lines longer than PX pixels (columns in vertical writing) into several; 0 does not wrap (default 0)",
+         [](std::string_view v, R& r) {
+             const auto i = ParseInt(v);
+             if (!i || *i < 0 || *i > CVLExtraParams::kMaxWrapWidth)
+                 return "the width must be a whole number of pixels from 0 to " +
+                        std::to_string(CVLExtraParams::kMaxWrapWidth) + ", not " + Quote(v);
+             r.params->extra.wrapWidth = *i;
+             return std::string();
+         }},
+        {"wrap", 0, "HOW", "word|char: where wrapped lines break (default word)",
+         [](std::string_view v, R& r) {
+             const auto i = Choice(v, {{"word"}, {"char"}});
+             if (!i)
+                 return "unknown wrapping " + Quote(v) + " (use word or char)";
+             r.params->extra.wrapMode = *i;
+             return std::string();
+         }},
+        {"canvas-size", 0, "WxH",
+         "a canvas of W x H pixels with the text placed in it (see --place, --fit); 0x0 fits the canvas to the text "
+         "(default 0x0)",
+         [](std::string_view v, R& r) {
+             const std::size_t x = v.find_first_of("xX");
+             const auto w = x == std::string_view::npos ? std::nullopt : ParseInt(v.substr(0, x));
+             const auto h = x == std::string_view::npos ? std::nullopt : ParseInt(v.substr(x + 1));
+             const std::int32_t most = CVLExtraParams::kMaxCanvasSide;
+             if (!w || !h || *w < 0 || *h < 0 || *w > most || *h > most || ((*w == 0) != (*h == 0)))
+                 return "the canvas size must be WIDTHxHEIGHT in whole pixels from 1 to " + std::to_string(most) +
+                        " (or 0x0 for none), not " + Quote(v);
+             r.params->extra.canvasWidth = *w;
+             r.params->extra.canvasHeight = *h;
+             return std::string();
+         }},
+        {"place", 0, "ANCHOR",
+         "where the text goes on a --canvas-size canvas: top-left|top|top-right|left|center|right|bottom-left|bottom|"
+         "bottom-right (default center)",
+         [](std::string_view v, R& r) {
+             const auto i = Choice(v, {{"top-left"},
+                                       {"top"},
+                                       {"top-right"},
+                                       {"left"},
+                                       {"center", "centre"},
+                                       {"right"},
+                                       {"bottom-left"},
+                                       {"bottom"},
+                                       {"bottom-right"}});
+             if (!i)
+                 return "unknown place " + Quote(v) +
+                        " (use top-left, top, top-right, left, center, right, bottom-left, bottom or bottom-right)";
+             r.params->extra.place = *i;
+             return std::string();
+         }},
+        {"fit", 0, "HOW",
+         "none|shrink: whether text too large for the --canvas-size canvas is drawn smaller (default none)",
+         [](std::string_view v, R& r) {
+             const auto i = Choice(v, {{"none"}, {"shrink"}});
+             if (!i)
+                 return "unknown fit " + Quote(v) + " (use none or shrink)";
+             r.params->extra.fit = *i;
+             return std::string();
+         }},
         {"align", 0, "WHERE", "left|center|right (default left)",
          [](std::string_view v, R& r) {
              const auto i = Choice(v, {{"left", "near", "top"}, {"center", "centre"}, {"right", "far", "bottom"}});

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -44,12 +45,29 @@ std::string TooLargeMessage(const CVLRenderGeometry& geometry)
     return "not enough memory to make the image (" + size + ")";
 }
 
-// The PNG bytes of one text, or why there are none.
+// A block larger than its fixed canvas: by how much, and what helps.
+std::string CanvasTooSmallMessage(const CVLRenderGeometry& geometry, const CVLExtraParams& extra)
+{
+    auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    return "the text needs " + size(geometry.neededWidth, geometry.neededHeight) + " pixels but the canvas is " +
+           size(extra.canvasWidth, extra.canvasHeight) + " (" +
+           size(std::max(0, geometry.neededWidth - extra.canvasWidth),
+                std::max(0, geometry.neededHeight - extra.canvasHeight)) +
+           " too large); " +
+           (extra.fit == CVLExtraParams::kFitShrink ? "even its smallest size does not fit: use"
+                                                    : "use --fit shrink or") +
+           " a larger --canvas-size";
+}
+
+// The file bytes of one text in the requested format, or why there are none.
 CBatchImage RenderEncoded(CVLRenderContext& context, const CRenderRequest& request, CVLParams& params,
                           std::u16string_view text, const std::string& output)
 {
     CVLRenderGeometry geometry;
     auto image = Render(context, text, params, &geometry);
+    if (!image && geometry.doesNotFit)
+        return CBatchImage::Failure(kExitFailure, CanvasTooSmallMessage(geometry, params.extra) +
+                                                      " (nothing written to " + Quote(output) + ")");
     if (!image)
         return CBatchImage::Failure(
             kExitFailure, text.empty()

@@ -63,6 +63,11 @@ constexpr CFieldBinding List(int id, std::int32_t P::*field, CAfterEdit after = 
     return row;
 }
 
+constexpr CFieldBinding List(int id, std::int32_t CVLExtraParams::*field)
+{
+    return Row(id, K::Index, field);
+}
+
 constexpr CFieldBinding Width(int id, float P::*field)
 {
     return Row(id, K::Width, field);
@@ -111,6 +116,12 @@ const CFieldBinding kBindings[] = {
     List(CFrameId::kQuality, &P::quality),
     Integer(CFrameId::kLetterSpacing, &CVLExtraParams::letterSpacing,
             CNumberRange{CVLExtraParams::kMinLetterSpacing, CVLExtraParams::kMaxLetterSpacing}),
+    Integer(CFrameId::kWrapWidth, &CVLExtraParams::wrapWidth, CNumberRange{0, CVLExtraParams::kMaxWrapWidth}),
+    List(CFrameId::kWrapMode, &CVLExtraParams::wrapMode),
+    Integer(CFrameId::kCanvasWidth, &CVLExtraParams::canvasWidth, CNumberRange{0, CVLExtraParams::kMaxCanvasSide}),
+    Integer(CFrameId::kCanvasHeight, &CVLExtraParams::canvasHeight, CNumberRange{0, CVLExtraParams::kMaxCanvasSide}),
+    List(CFrameId::kPlace, &CVLExtraParams::place),
+    List(CFrameId::kFit, &CVLExtraParams::fit),
     Command(CFrameId::kSaveImage, CEnabledWhen::ImageShown),
     Command(CFrameId::kLoadProfile, CEnabledWhen::ProfileStored),
     Command(CFrameId::kSaveProfile, CEnabledWhen::ProfileNamed),

@@ -21,6 +21,16 @@ constexpr const char* kBackgroundItems[] = {
 constexpr const char* kDirectionItems[] = {QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "横書き"),
                                            QT_TRANSLATE_NOOP("CVitrelleFrameDialog", "縦書き")};
 constexpr const char* kQualityItems[] = {"♯", "♭"};
+constexpr const char* kPlaceItems[] = {
+    QT_TRANSLATE_NOOP("CMoreSettingsDialog", "左上"), QT_TRANSLATE_NOOP("CMoreSettingsDialog", "上"),
+    QT_TRANSLATE_NOOP("CMoreSettingsDialog", "右上"), QT_TRANSLATE_NOOP("CMoreSettingsDialog", "左"),
+    QT_TRANSLATE_NOOP("CMoreSettingsDialog", "中央"), QT_TRANSLATE_NOOP("CMoreSettingsDialog", "右"),
+    QT_TRANSLATE_NOOP("CMoreSettingsDialog", "左下"), QT_TRANSLATE_NOOP("CMoreSettingsDialog", "下"),
+    QT_TRANSLATE_NOOP("CMoreSettingsDialog", "右下")};
+constexpr const char* kFitItems[] = {QT_TRANSLATE_NOOP("CMoreSettingsDialog", "しない"),
+                                     QT_TRANSLATE_NOOP("CMoreSettingsDialog", "縮小して収める")};
+constexpr const char* kWrapModeItems[] = {QT_TRANSLATE_NOOP("CMoreSettingsDialog", "単語単位"),
+                                          QT_TRANSLATE_NOOP("CMoreSettingsDialog", "文字単位")};
 
 // In template order, which is also the tab order.
 constexpr CDialogControl kControls[] = {
@@ -115,7 +125,20 @@ constexpr CDialogControl kMoreControls[] = {
     {CFrameId::kLetterSpacingLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "文字間隔"), 8, 10, 60, 8},
     {CFrameId::kLetterSpacing, K::Edit, "", 70, 7, 40, 14, kEdit},
     {CFrameId::kLetterSpacingUnit, K::Label, "/1000 em", 114, 10, 36, 8},
-    {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 104, 32, 50, 14,
+    {CFrameId::kWrapWidthLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "折り返し幅"), 8, 28, 60, 8},
+    {CFrameId::kWrapWidth, K::Edit, "", 70, 25, 40, 14, kEdit},
+    {CFrameId::kWrapWidthUnit, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "px (0: しない)"), 114, 28, 44, 8},
+    {CFrameId::kWrapModeLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "折り返し位置"), 8, 46, 60, 8},
+    {CFrameId::kWrapMode, K::DropDownList, "", 70, 43, 56, 30, kCombo, kWrapModeItems},
+    {CFrameId::kCanvasSizeLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "キャンバス (0: 自動)"), 8, 64, 60,
+     8},
+    {CFrameId::kCanvasWidth, K::Edit, "", 70, 61, 40, 14, kEdit},
+    {CFrameId::kCanvasHeight, K::Edit, "", 114, 61, 40, 14, kEdit},
+    {CFrameId::kPlaceLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "配置"), 8, 82, 60, 8},
+    {CFrameId::kPlace, K::DropDownList, "", 70, 79, 56, 30, kCombo, kPlaceItems},
+    {CFrameId::kFitLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "収まらないとき"), 8, 100, 60, 8},
+    {CFrameId::kFit, K::DropDownList, "", 70, 97, 56, 30, kCombo, kFitItems},
+    {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 104, 120, 50, 14,
      kButton | kStyleDefaultButton},
 };
 
@@ -124,7 +147,7 @@ constexpr CDialogTemplate kMoreTemplate{CFrameId::kMoreSettingsDialog,
                                         "MS Shell Dlg",
                                         8,
                                         160,
-                                        52,
+                                        140,
                                         kMoreControls,
                                         "CMoreSettingsDialog"};
 

@@ -102,6 +102,18 @@ struct CFrameId {
     static constexpr int kLetterSpacing = 1202;
     static constexpr int kLetterSpacingUnit = 1203;
     static constexpr int kMoreSettingsClose = 1204;
+    static constexpr int kWrapWidthLabel = 1205;
+    static constexpr int kWrapWidth = 1206;
+    static constexpr int kWrapWidthUnit = 1207;
+    static constexpr int kWrapModeLabel = 1208;
+    static constexpr int kWrapMode = 1209;
+    static constexpr int kCanvasSizeLabel = 1210;
+    static constexpr int kCanvasWidth = 1211;
+    static constexpr int kCanvasHeight = 1212;
+    static constexpr int kPlaceLabel = 1213;
+    static constexpr int kPlace = 1214;
+    static constexpr int kFitLabel = 1215;
+    static constexpr int kFit = 1216;
 };
 
 // The decoration groups, each in member order: label, transparency label, swatch, "...", then

@@ -30,10 +30,11 @@ CPreviewRenderer::CDone CPreviewRenderer::Run(CVLRenderContext& context, CJob& j
     CDone done;
     done.serial = job.serial;
     CVLParams& params = *job.params;
+    done.extra = params.extra;
     if (params.direction == CVLParams::kHorizontal)
-        done.image = RenderHorizontal(context, job.text, params);
+        done.image = RenderHorizontal(context, job.text, params, &done.geometry);
     else if (params.direction == CVLParams::kVertical)
-        done.image = RenderVertical(context, job.text, params);
+        done.image = RenderVertical(context, job.text, params, &done.geometry);
     done.time = std::chrono::steady_clock::now() - start;
     return done;
 }
@@ -111,6 +112,8 @@ void CPreviewRenderer::Deliver(CDone done)
     if (done.serial <= shown_)
         return;
     shown_ = done.serial;
+    shownGeometry_ = done.geometry;
+    shownExtras_ = done.extra;
     {
         const std::lock_guard lock(mutex_);
         if (lastDone_ && lastDone_->serial <= shown_)

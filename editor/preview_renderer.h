@@ -48,6 +48,10 @@ public:
     void Finish();
     // How long the last finished render took, wherever it ran.
     std::chrono::nanoseconds LastRenderTime() const { return lastRenderTime_; }
+    // The geometry of the image last emitted (why there is none, for a block too large for its
+    // fixed canvas), and the canvas size its record asked for.
+    const CVLRenderGeometry& ShownGeometry() const { return shownGeometry_; }
+    const CVLExtraParams& ShownExtras() const { return shownExtras_; }
 
 signals:
     // The image of the newest request handled (null: no image); emitted on the interface thread.
@@ -62,6 +66,8 @@ private:
     struct CDone {
         std::uint64_t serial = 0;
         std::shared_ptr<CVLBitmap> image;
+        CVLRenderGeometry geometry;
+        CVLExtraParams extra;
         std::chrono::nanoseconds time{};
     };
 
@@ -82,6 +88,8 @@ private:
     std::uint64_t requested_ = 0;
     std::uint64_t shown_ = 0;
     std::chrono::nanoseconds lastRenderTime_{};
+    CVLRenderGeometry shownGeometry_;
+    CVLExtraParams shownExtras_;
 
     // Shared with the worker, under mutex_.
     std::mutex mutex_;

@@ -194,6 +194,24 @@ void CVitrelleFrameDialog::ShowImage(const std::shared_ptr<CVLBitmap>& image)
     if (previewCtrl_ != nullptr)
         previewCtrl_->SetImage(image);
     SetImageAvailable(previewCtrl_ != nullptr && image && image->IsValid());
+    QString problem;
+    const CVLRenderGeometry& geometry = renderer_.ShownGeometry();
+    if (!image && geometry.doesNotFit) {
+        const CVLExtraParams& extra = renderer_.ShownExtras();
+        problem = QCoreApplication::translate("CVitrelleFrameDialog",
+                                              "文字に %1×%2 ピクセル必要ですが、キャンバスは %3×%4 です"
+                                              "（%5×%6 不足）。縮小して収めるか、キャンバスを大きくしてください")
+                      .arg(geometry.neededWidth)
+                      .arg(geometry.neededHeight)
+                      .arg(extra.canvasWidth)
+                      .arg(extra.canvasHeight)
+                      .arg(std::max(0, geometry.neededWidth - extra.canvasWidth))
+                      .arg(std::max(0, geometry.neededHeight - extra.canvasHeight));
+    }
+    if (problem != renderProblem_) {
+        renderProblem_ = problem;
+        emit renderProblemChanged(problem);
+    }
 }
 
 void CVitrelleFrameDialog::RedrawChildren()

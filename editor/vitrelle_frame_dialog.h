@@ -78,6 +78,9 @@ public:
     // The image of the current text and record when there is one that can be saved or copied,
     // otherwise null. Finishes a render still outstanding.
     std::shared_ptr<CVLBitmap> CurrentImage() const { return output_.CurrentImage(); }
+    // Why the last rendering gave no image when the settings explain it (a fixed canvas too
+    // small for the text); empty otherwise.
+    const QString& RenderProblem() const { return renderProblem_; }
     void CopyImageToClipboard() { output_.CopyImageToClipboard(); }
     // Menu commands the view hands on: save (kCommandSaveAs) and copy (kCommandCopyImage).
     void OnCommand(int command) { output_.OnCommand(command); }
@@ -143,6 +146,8 @@ signals:
     void imageAvailabilityChanged(bool available);
     // An image was saved to `path`: it becomes the document's file.
     void imageSaved(const QString& path);
+    // The render problem changed (empty once renderings succeed again).
+    void renderProblemChanged(const QString& problem);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -159,6 +164,7 @@ private:
     CVLCtrl* previewCtrl_ = nullptr;
     QWidget* moreSettings_ = nullptr;
     bool hasImage_ = false;
+    QString renderProblem_;
     int internalUpdate_ = 0;
     CVLParams params_;
 

@@ -13,6 +13,12 @@ constexpr std::uint16_t kExtraVersion = 1;
 
 enum Tag : std::uint16_t {
     kTagLetterSpacing = 1,
+    kTagWrapWidth = 2,
+    kTagWrapMode = 3,
+    kTagCanvasWidth = 4,
+    kTagCanvasHeight = 5,
+    kTagPlace = 6,
+    kTagFit = 7,
 };
 
 void WriteI32Entry(CVLArchive& ar, Tag tag, std::int32_t value)
@@ -44,6 +50,33 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                     !InRange(read.letterSpacing, CVLExtraParams::kMinLetterSpacing, CVLExtraParams::kMaxLetterSpacing))
                     return false;
                 break;
+            case kTagWrapWidth:
+                if (length != 4 || !ar.ReadI32(read.wrapWidth) ||
+                    !InRange(read.wrapWidth, 0, CVLExtraParams::kMaxWrapWidth))
+                    return false;
+                break;
+            case kTagWrapMode:
+                if (length != 4 || !ar.ReadI32(read.wrapMode) ||
+                    !InRange(read.wrapMode, CVLExtraParams::kWrapWord, CVLExtraParams::kWrapChar))
+                    return false;
+                break;
+            case kTagCanvasWidth:
+            case kTagCanvasHeight: {
+                std::int32_t& side = tag == kTagCanvasWidth ? read.canvasWidth : read.canvasHeight;
+                if (length != 4 || !ar.ReadI32(side) || !InRange(side, 0, CVLExtraParams::kMaxCanvasSide))
+                    return false;
+                break;
+            }
+            case kTagPlace:
+                if (length != 4 || !ar.ReadI32(read.place) ||
+                    !InRange(read.place, CVLExtraParams::kTopLeft, CVLExtraParams::kBottomRight))
+                    return false;
+                break;
+            case kTagFit:
+                if (length != 4 || !ar.ReadI32(read.fit) ||
+                    !InRange(read.fit, CVLExtraParams::kFitNone, CVLExtraParams::kFitShrink))
+                    return false;
+                break;
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -70,6 +103,18 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
         const CVLExtraParams defaults;
         if (extra.letterSpacing != defaults.letterSpacing)
             WriteI32Entry(ar, kTagLetterSpacing, extra.letterSpacing);
+        if (extra.wrapWidth != defaults.wrapWidth)
+            WriteI32Entry(ar, kTagWrapWidth, extra.wrapWidth);
+        if (extra.wrapMode != defaults.wrapMode)
+            WriteI32Entry(ar, kTagWrapMode, extra.wrapMode);
+        if (extra.canvasWidth != defaults.canvasWidth)
+            WriteI32Entry(ar, kTagCanvasWidth, extra.canvasWidth);
+        if (extra.canvasHeight != defaults.canvasHeight)
+            WriteI32Entry(ar, kTagCanvasHeight, extra.canvasHeight);
+        if (extra.place != defaults.place)
+            WriteI32Entry(ar, kTagPlace, extra.place);
+        if (extra.fit != defaults.fit)
+            WriteI32Entry(ar, kTagFit, extra.fit);
         return !ar.Failed();
     } catch (const std::exception&) {
         out.clear();

@@ -17,6 +17,38 @@ struct CVLExtraParams {
     static constexpr std::int32_t kMaxLetterSpacing = 10000;
     std::int32_t letterSpacing = 0;
 
+    // The longest a line may be, in canvas pixels (in vertical writing the longest column);
+    // longer lines break into several. 0 leaves lines as they are.
+    static constexpr std::int32_t kMaxWrapWidth = 100000;
+    std::int32_t wrapWidth = 0;
+    // Where a line may break: at word boundaries (a word longer than the width breaks between
+    // its characters) or between any two characters.
+    enum WrapMode : std::int32_t { kWrapWord = 0, kWrapChar = 1 };
+    std::int32_t wrapMode = kWrapWord;
+
+    // A canvas of a fixed size (both sides above 0; 0 x 0 lets the canvas follow the block):
+    // the block with its margins goes to one of nine places in it. A block larger than the
+    // canvas is drawn at a smaller font size with kFitShrink, and is no image otherwise.
+    static constexpr std::int32_t kMaxCanvasSide = 32767;
+    std::int32_t canvasWidth = 0;
+    std::int32_t canvasHeight = 0;
+    enum Place : std::int32_t {
+        kTopLeft = 0,
+        kTop,
+        kTopRight,
+        kLeft,
+        kCentre,
+        kRight,
+        kBottomLeft,
+        kBottom,
+        kBottomRight,
+    };
+    std::int32_t place = kCentre;
+    enum Fit : std::int32_t { kFitNone = 0, kFitShrink = 1 };
+    std::int32_t fit = kFitNone;
+
+    bool HasFixedCanvas() const { return canvasWidth > 0 && canvasHeight > 0; }
+
     bool IsDefault() const { return *this == CVLExtraParams{}; }
     bool operator==(const CVLExtraParams&) const = default;
 };

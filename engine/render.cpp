@@ -48,6 +48,23 @@ bool PlanCanvas(const CVLParams& p, CVLRenderGeometry& geo)
     geo.height = static_cast<int>(std::min(height, kTooLarge));
     geo.originX = float(double(p.marginLeft) + std::ceil(-geo.minX));
     geo.originY = float(double(p.marginTop) + std::ceil(-geo.minY));
+    if (!p.extra.HasFixedCanvas())
+        return true;
+    const int cw = p.extra.canvasWidth;
+    const int ch = p.extra.canvasHeight;
+    geo.neededWidth = geo.width;
+    geo.neededHeight = geo.height;
+    if (width > cw || height > ch) {
+        geo.doesNotFit = true;
+        return false;
+    }
+    // The spare room goes before the block in the share the place says: none, half or all.
+    const int column = std::clamp(p.extra.place, 0, 8) % 3;
+    const int row = std::clamp(p.extra.place, 0, 8) / 3;
+    geo.originX += float(std::floor((cw - width) * column / 2.0));
+    geo.originY += float(std::floor((ch - height) * row / 2.0));
+    geo.width = cw;
+    geo.height = ch;
     return true;
 }
 
@@ -176,6 +193,19 @@ bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVL
     block.lines = SplitLines(text);
     if (block.lines.empty() || !GeometryUsable(p))
         return false;
+    if (p.extra.wrapWidth > 0 && block.font->IsValid()) {
+        // Wrapped lines are lines like any other from here on. The stretch widens lines only, so
+        // a line is laid out that much narrower; it never lengthens a column.
+        const float width = vertical ? float(p.extra.wrapWidth) : float(p.extra.wrapWidth) / std::fabs(p.aspect);
+        std::vector<std::u16string> wrapped;
+        for (const auto& line : block.lines) {
+            auto pieces = context.Layouts()->Wrap(line, *block.font, block.format, ChooseTextHint(p), width,
+                                                  p.extra.wrapMode == CVLExtraParams::kWrapChar);
+            for (auto& piece : pieces)
+                wrapped.push_back(std::move(piece));
+        }
+        block.lines = std::move(wrapped);
+    }
     CVLGraphics& measuring = context.Measuring();
     // Measured with the hint the lines are drawn with (the sizes do not depend on it), so that
     // drawing finds them laid out already.
@@ -279,64 +309,110 @@ std::vector<std::u16string> SplitLines(std::u16string_view text)
     return lines;
 }
 
-std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16string_view text, CVLParams& p,
-                                            CVLRenderGeometry* geometryOut)
-{
-    CVLTextBlock block;
-    std::vector<CLineExtents> extents;
-    if (!MeasureBlock(context, text, p, false, block, extents))
-        return nullptr;
-    const int n = block.LineCount();
-    block.H = float(n - 1) * block.step + block.maxH;
+namespace {
 
-    CVLRenderGeometry geo;
+// Measures the block and places it on its canvas; false for no image (with a fixed canvas too
+// small for the block, geo.doesNotFit says so).
+bool PlanBlock(CVLRenderContext& context, std::u16string_view text, CVLParams& p, bool vertical, CVLTextBlock& block,
+               CVLRenderGeometry& geo)
+{
+    geo = CVLRenderGeometry();
+    geo.fontSize = p.fontSize;
+    std::vector<CLineExtents> extents;
+    if (!MeasureBlock(context, text, p, vertical, block, extents))
+        return false;
+    const int n = block.LineCount();
     geo.maxW = block.maxW;
     geo.maxH = block.maxH;
     geo.step = block.step;
-    geo.H = block.H;
-    geo.W = block.maxW * p.aspect;
-    geo.halfW = std::floor(geo.W * 0.5f);
-    geo.halfH = std::floor(geo.H * 0.5f);
-    geo.inkOverhang = InkOverhang(block, extents, block.maxW, block.H, p.aspect);
+    if (vertical) {
+        block.Wu = float(n - 1) * block.step + block.maxW;
+        block.H = block.maxH;
+        geo.Wu = block.Wu;
+        geo.W = block.Wu * p.aspect;
+        geo.H = block.H;
+        geo.halfW = std::floor(geo.W * 0.5f);
+        geo.halfH = geo.H * 0.5f;  // not rounded, unlike horizontal writing
+        geo.inkOverhang = InkOverhang(block, extents, block.Wu, block.maxH, p.aspect);
+    } else {
+        block.H = float(n - 1) * block.step + block.maxH;
+        geo.H = block.H;
+        geo.W = block.maxW * p.aspect;
+        geo.halfW = std::floor(geo.W * 0.5f);
+        geo.halfH = std::floor(geo.H * 0.5f);
+        geo.inkOverhang = InkOverhang(block, extents, block.maxW, block.H, p.aspect);
+    }
     if (!PlanCanvas(p, geo))
-        return nullptr;
+        return false;
+    block.x0 = vertical ? (geo.W - geo.halfW) / p.aspect  // the block's right edge
+                        : -(geo.halfW / p.aspect);
+    block.y0 = -geo.halfH;
+    return true;
+}
+
+// The largest font size in tenths of a point, below the record's, at which the block fits its
+// canvas; 0 when none does. Fitting is taken to hold at every size below one that fits.
+int LargestFittingSize(CVLRenderContext& context, std::u16string_view text, CVLParams& p, bool vertical)
+{
+    int low = 1;
+    // Fonts stop growing at CVLFont::kMaxPixelSize, well under 100000 pt.
+    int high = int(std::ceil(std::min(double(p.fontSize), 100000.0) * 10.0)) - 1;
+    int best = 0;
+    while (low <= high) {
+        const int mid = low + (high - low) / 2;
+        p.fontSize = float(mid) / 10.0f;
+        CVLTextBlock block;
+        CVLRenderGeometry geo;
+        if (PlanBlock(context, text, p, vertical, block, geo)) {
+            best = mid;
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return best;
+}
+
+std::shared_ptr<CVLBitmap> RenderBlock(CVLRenderContext& context, std::u16string_view text, CVLParams& p, bool vertical,
+                                       CVLRenderGeometry* geometryOut)
+{
+    CVLTextBlock block;
+    CVLRenderGeometry geo;
+    bool planned = PlanBlock(context, text, p, vertical, block, geo);
+    if (!planned && geo.doesNotFit && p.extra.fit == CVLExtraParams::kFitShrink && p.fontSize > 0.1f &&
+        !std::isnan(p.fontSize)) {
+        const float requested = p.fontSize;
+        if (const int tenths = LargestFittingSize(context, text, p, vertical); tenths > 0) {
+            p.fontSize = float(tenths) / 10.0f;
+            CVLTextBlock shrunk;
+            CVLRenderGeometry shrunkGeo;
+            planned = PlanBlock(context, text, p, vertical, shrunk, shrunkGeo);
+            if (planned) {
+                block = std::move(shrunk);
+                geo = shrunkGeo;
+            }
+        }
+        p.fontSize = requested;
+    }
     if (geometryOut)
         *geometryOut = geo;
-
-    block.x0 = -(geo.halfW / p.aspect);
-    block.y0 = -geo.halfH;
+    if (!planned)
+        return nullptr;
     return Paint(context, p, geo, block);
+}
+
+}  // namespace
+
+std::shared_ptr<CVLBitmap> RenderHorizontal(CVLRenderContext& context, std::u16string_view text, CVLParams& p,
+                                            CVLRenderGeometry* geometryOut)
+{
+    return RenderBlock(context, text, p, false, geometryOut);
 }
 
 std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16string_view text, CVLParams& p,
                                           CVLRenderGeometry* geometryOut)
 {
-    CVLTextBlock block;
-    std::vector<CLineExtents> extents;
-    if (!MeasureBlock(context, text, p, true, block, extents))
-        return nullptr;
-    const int n = block.LineCount();
-    block.Wu = float(n - 1) * block.step + block.maxW;
-    block.H = block.maxH;
-
-    CVLRenderGeometry geo;
-    geo.maxW = block.maxW;
-    geo.maxH = block.maxH;
-    geo.step = block.step;
-    geo.Wu = block.Wu;
-    geo.W = block.Wu * p.aspect;
-    geo.H = block.H;
-    geo.halfW = std::floor(geo.W * 0.5f);
-    geo.halfH = geo.H * 0.5f;  // not rounded, unlike horizontal writing
-    geo.inkOverhang = InkOverhang(block, extents, block.Wu, block.maxH, p.aspect);
-    if (!PlanCanvas(p, geo))
-        return nullptr;
-    if (geometryOut)
-        *geometryOut = geo;
-
-    block.x0 = (geo.W - geo.halfW) / p.aspect;  // the block's right edge
-    block.y0 = -geo.halfH;
-    return Paint(context, p, geo, block);
+    return RenderBlock(context, text, p, true, geometryOut);
 }
 
 std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view text, CVLParams& params,

@@ -58,6 +58,11 @@ struct CVLRenderGeometry {
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     int width = 0, height = 0;       // canvas size in pixels
     float originX = 0, originY = 0;  // the rotation centre on the canvas
+    // With a fixed canvas: whether the block (its rotated box with the margins) was larger than
+    // the canvas, and how large it was at the font size tried last.
+    bool doesNotFit = false;
+    int neededWidth = 0, neededHeight = 0;
+    float fontSize = 0;  // the font size drawn with (smaller than the record's when shrunk to fit)
 };
 
 // The text split at CR, LF and CR LF. An empty text has no lines; a final line break adds none.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vitrelle {
 
@@ -33,6 +34,51 @@ gfx::FontOptionsPtr FontOptionsFor(CVLTextHint hint)
     return options;
 }
 
+bool IsPairAt(std::u16string_view text, std::size_t i)
+{
+    return text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+           text[i + 1] < 0xE000;
+}
+
+char32_t CharacterAt(std::u16string_view text, std::size_t i)
+{
+    if (IsPairAt(text, i))
+        return 0x10000 + ((char32_t(text[i]) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+    return text[i];
+}
+
+std::size_t PreviousCharacter(std::u16string_view text, std::size_t i)
+{
+    return i >= 2 && IsPairAt(text, i - 2) ? i - 2 : i - 1;
+}
+
+// Whether a line may end before text[i]: not before a closing mark, a small kana or the like,
+// and not after an opening bracket (the Unicode line breaking classes that carry these rules).
+bool BreakAllowed(std::u16string_view text, std::size_t i)
+{
+    switch (g_unichar_break_type(gunichar(CharacterAt(text, i)))) {
+        case G_UNICODE_BREAK_CLOSE_PUNCTUATION:
+        case G_UNICODE_BREAK_CLOSE_PARANTHESIS:
+        case G_UNICODE_BREAK_EXCLAMATION:
+        case G_UNICODE_BREAK_INFIX_SEPARATOR:
+        case G_UNICODE_BREAK_NON_STARTER:
+        case G_UNICODE_BREAK_CONDITIONAL_JAPANESE_STARTER:
+            return false;
+        default:
+            break;
+    }
+    return g_unichar_break_type(gunichar(CharacterAt(text, PreviousCharacter(text, i)))) !=
+           G_UNICODE_BREAK_OPEN_PUNCTUATION;
+}
+
+// The end of a wrapped line without the spaces it breaks at.
+std::size_t TrimmedEnd(std::u16string_view text, std::size_t from, std::size_t to)
+{
+    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t' || text[to - 1] == u'\u3000'))
+        --to;
+    return to;
+}
+
 }  // namespace
 
 PangoContext* CLayoutCache::ContextFor(bool vertical, CVLTextHint hint)
@@ -58,11 +104,82 @@ PangoContext* CLayoutCache::ContextFor(bool vertical, CVLTextHint hint)
 PangoLayout* CLayoutCache::Get(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
                                CVLTextHint hint)
 {
+    return Lookup(text, font, format, hint, -1, false);
+}
+
+std::vector<std::u16string> CLayoutCache::Wrap(std::u16string_view text, const CVLFont& font,
+                                               const CVLStringFormat& format, CVLTextHint hint, float width,
+                                               bool anyCharacter)
+{
+    std::vector<std::u16string> lines;
+    for (const auto& [from, to] : WrapRanges(text, font, format, hint, width, anyCharacter))
+        lines.emplace_back(text.substr(from, to - from));
+    return lines;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> CLayoutCache::WrapRanges(std::u16string_view text, const CVLFont& font,
+                                                                          const CVLStringFormat& format,
+                                                                          CVLTextHint hint, float width,
+                                                                          bool anyCharacter)
+{
+    const double units = std::clamp(double(width) * PANGO_SCALE, 1.0, double(std::numeric_limits<int>::max()));
+    PangoLayout* layout = Lookup(text, font, format, hint, int(units), anyCharacter);
+    if (pango_layout_get_line_count(layout) <= 1)
+        return {{0, text.size()}};
+    // Byte offsets in the layout's UTF-8 to positions in `text`: every UTF-16 unit maps to the
+    // bytes of what it becomes (a pair to four bytes, a lone surrogate or NUL to U+FFFD).
+    std::vector<std::size_t> unitAt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        std::size_t bytes = c < 0x80 && c != 0 ? 1 : c < 0x800 && c != 0 ? 2 : 3;
+        const bool pair = IsPairAt(text, i);
+        if (pair)
+            bytes = 4;
+        unitAt.insert(unitAt.end(), bytes, i);
+        if (pair)
+            ++i;
+    }
+    unitAt.push_back(text.size());
+    auto unit = [&](int byte) { return unitAt[std::min(std::size_t(std::max(byte, 0)), unitAt.size() - 1)]; };
+    std::vector<std::size_t> starts;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+        starts.push_back(unit(static_cast<const PangoLayoutLine*>(l->data)->start_index));
+    starts.push_back(text.size());
+
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+        const std::size_t from = starts[k];
+        std::size_t next = starts[k + 1];
+        if (anyCharacter && k + 2 < starts.size()) {
+            // Breaking between any two characters still keeps closing marks and small kana off
+            // the start of a line and opening brackets off its end: the break moves back, and
+            // what follows is wrapped again from there.
+            std::size_t moved = next;
+            while (moved > from && !BreakAllowed(text, moved))
+                moved = PreviousCharacter(text, moved);
+            if (moved > from && moved != next) {
+                ranges.emplace_back(from, TrimmedEnd(text, from, moved));
+                for (auto [f, t] : WrapRanges(text.substr(moved), font, format, hint, width, anyCharacter))
+                    ranges.emplace_back(f + moved, t + moved);
+                return ranges;
+            }
+        }
+        const bool last = k + 2 == starts.size();
+        const std::size_t to = last ? next : TrimmedEnd(text, from, next);
+        if (to > from || last)
+            ranges.emplace_back(from, to);
+    }
+    return ranges;
+}
+
+PangoLayout* CLayoutCache::Lookup(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
+                                  CVLTextHint hint, int width, bool anyCharacter)
+{
     PangoContext* context = ContextFor(format.IsVertical(), hint);
     ++clock_;
     for (CEntry& e : entries_)
-        if (e.context == context && e.style == font.Style() && e.text == text && e.format == format &&
-            pango_font_description_equal(e.font.get(), font.Description())) {
+        if (e.context == context && e.style == font.Style() && e.width == width && e.anyCharacter == anyCharacter &&
+            e.text == text && e.format == format && pango_font_description_equal(e.font.get(), font.Description())) {
             e.lastUse = clock_;
             return e.layout.get();
         }
@@ -71,12 +188,17 @@ PangoLayout* CLayoutCache::Get(std::u16string_view text, const CVLFont& font, co
     const std::string utf8 = ToUtf8ForDisplay(text);
     pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
     pango_layout_set_font_description(layout.get(), font.Description());
-    pango_layout_set_width(layout.get(), -1);
+    pango_layout_set_width(layout.get(), width);
+    if (width >= 0)
+        pango_layout_set_wrap(layout.get(), anyCharacter ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(layout.get(), format.alignment == CVLStringFormat::Center ? PANGO_ALIGN_CENTER
                                              : format.alignment == CVLStringFormat::Far  ? PANGO_ALIGN_RIGHT
                                                                                          : PANGO_ALIGN_LEFT);
-    if ((font.Style() & (kFontStyleUnderline | kFontStyleStrikeout)) || format.letterSpacing != 0) {
+    if ((font.Style() & (kFontStyleUnderline | kFontStyleStrikeout)) || format.letterSpacing != 0 || width >= 0) {
         gfx::AttrListPtr attrs(pango_attr_list_new());
+        // The lines found are drawn without a hyphen, so none may take room at a break.
+        if (width >= 0)
+            pango_attr_list_insert(attrs.get(), pango_attr_insert_hyphens_new(FALSE));
         if (font.Style() & kFontStyleUnderline)
             pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         if (font.Style() & kFontStyleStrikeout)
@@ -95,6 +217,8 @@ PangoLayout* CLayoutCache::Get(std::u16string_view text, const CVLFont& font, co
                  gfx::FontDescriptionPtr(pango_font_description_copy(font.Description())),
                  font.Style(),
                  format,
+                 width,
+                 anyCharacter,
                  clock_};
     if (entries_.size() < kCapacity) {
         entries_.push_back(std::move(entry));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vitrelle {
@@ -33,6 +34,14 @@ public:
     // call.
     PangoLayout* Get(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format, CVLTextHint hint);
 
+    // `text` (no line breaks) broken into lines no longer than `width` pixels along the line
+    // where Unicode line breaking allows (with the Japanese rules on what may start or end a
+    // line): at word boundaries, falling back to characters for a word longer than the width,
+    // or with `anyCharacter` between any two characters. The spaces a line breaks at are left
+    // out. The layout that finds the breaks is kept like the others.
+    std::vector<std::u16string> Wrap(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
+                                     CVLTextHint hint, float width, bool anyCharacter);
+
     std::size_t Size() const { return entries_.size(); }
 
 private:
@@ -48,10 +57,17 @@ private:
         gfx::FontDescriptionPtr font;
         int style;
         CVLStringFormat format;
+        int width;  // in Pango units; -1 for none
+        bool anyCharacter;
         std::uint64_t lastUse;
     };
 
     PangoContext* ContextFor(bool vertical, CVLTextHint hint);
+    std::vector<std::pair<std::size_t, std::size_t>> WrapRanges(std::u16string_view text, const CVLFont& font,
+                                                                const CVLStringFormat& format, CVLTextHint hint,
+                                                                float width, bool anyCharacter);
+    PangoLayout* Lookup(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format, CVLTextHint hint,
+                        int width, bool anyCharacter);
 
     std::vector<CContext> contexts_;
     std::vector<CEntry> entries_;

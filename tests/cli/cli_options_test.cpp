@@ -180,6 +180,86 @@ TEST(CommandLineTest, BadValuesAreRefusedWithAMessage)
     }
 }
 
+struct WrapOptionCase {
+    std::vector<const char*> args;
+    std::int32_t width;
+    std::int32_t mode;
+    const char* error;  // a part of the message; null when the options are accepted
+};
+
+TEST(CommandLineTest, WrappingOptionsReachTheRecordOrAreRefused)
+{
+    const std::vector<WrapOptionCase> cases = {
+        {{}, 0, CVLExtraParams::kWrapWord, nullptr},
+        {{"--width", "320"}, 320, CVLExtraParams::kWrapWord, nullptr},
+        {{"--width=0", "--wrap", "char"}, 0, CVLExtraParams::kWrapChar, nullptr},
+        {{"--wrap", "word", "--width", "100000"}, 100000, CVLExtraParams::kWrapWord, nullptr},
+        {{"--width", "-1"}, 0, 0, "from 0 to 100000, not \"-1\""},
+        {{"--width", "100001"}, 0, 0, "from 0 to 100000"},
+        {{"--width", "12.5"}, 0, 0, "whole number of pixels"},
+        {{"--width", "wide"}, 0, 0, "whole number of pixels"},
+        {{"--wrap", "line"}, 0, 0, "unknown wrapping \"line\" (use word or char)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.push_back("Text");
+        CRenderRequest r;
+        const std::string error = Parse(args, r);
+        const std::string label = args.size() > 1 ? std::string(args[0]) + " " + args[1] : "defaults";
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << label << ": " << error;
+            continue;
+        }
+        ASSERT_EQ(error, "") << label;
+        EXPECT_EQ(r.params->extra.wrapWidth, c.width) << label;
+        EXPECT_EQ(r.params->extra.wrapMode, c.mode) << label;
+    }
+}
+
+struct CanvasOptionCase {
+    std::vector<const char*> args;
+    std::int32_t width, height, place, fit;
+    const char* error;  // a part of the message; null when the options are accepted
+};
+
+TEST(CommandLineTest, FixedCanvasOptionsReachTheRecordOrAreRefused)
+{
+    constexpr std::int32_t C = CVLExtraParams::kCentre;
+    const std::vector<CanvasOptionCase> cases = {
+        {{}, 0, 0, C, CVLExtraParams::kFitNone, nullptr},
+        {{"--canvas-size", "1280x720"}, 1280, 720, C, 0, nullptr},
+        {{"--canvas-size=0x0", "--place", "bottom-right"}, 0, 0, CVLExtraParams::kBottomRight, 0, nullptr},
+        {{"--canvas-size", "1X32767", "--place", "top-left", "--fit", "shrink"}, 1, 32767, 0, 1, nullptr},
+        {{"--place", "top"}, 0, 0, CVLExtraParams::kTop, 0, nullptr},
+        {{"--place", "centre", "--fit", "none"}, 0, 0, C, 0, nullptr},
+        {{"--place", "bottom-left"}, 0, 0, CVLExtraParams::kBottomLeft, 0, nullptr},
+        {{"--canvas-size", "640"}, 0, 0, 0, 0, "must be WIDTHxHEIGHT in whole pixels from 1 to 32767"},
+        {{"--canvas-size", "-640x200"}, 0, 0, 0, 0, "not \"-640x200\""},
+        {{"--canvas-size", "640x0"}, 0, 0, 0, 0, "(or 0x0 for none)"},
+        {{"--canvas-size", "32768x10"}, 0, 0, 0, 0, "from 1 to 32767"},
+        {{"--canvas-size", "axb"}, 0, 0, 0, 0, "WIDTHxHEIGHT"},
+        {{"--place", "middle"}, 0, 0, 0, 0, "unknown place \"middle\" (use top-left, top, top-right"},
+        {{"--fit", "grow"}, 0, 0, 0, 0, "unknown fit \"grow\" (use none or shrink)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.push_back("Text");
+        CRenderRequest r;
+        const std::string error = Parse(args, r);
+        const std::string label = args.size() > 1 ? std::string(args[0]) + " " + args[1] : "defaults";
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << label << ": " << error;
+            continue;
+        }
+        ASSERT_EQ(error, "") << label;
+        const CVLExtraParams& extra = r.params->extra;
+        EXPECT_EQ(extra.canvasWidth, c.width) << label;
+        EXPECT_EQ(extra.canvasHeight, c.height) << label;
+        EXPECT_EQ(extra.place, c.place) << label;
+        EXPECT_EQ(extra.fit, c.fit) << label;
+    }
+}
+
 TEST(CommandLineTest, DoubleDashEndsOptions)
 {
     CRenderRequest r;

@@ -105,6 +105,106 @@ TEST_F(ProfileCommandsTest, LetterSpacingTravelsThroughProfilesExportAndProfileF
     EXPECT_FALSE(fs::exists(temp / "bad.png"));
 }
 
+TEST_F(ProfileCommandsTest, WrappingTravelsThroughProfilesExportAndProfileFiles)
+{
+    // The short word goes alone on the first line when breaking at words only.
+    const std::string text = "aa bbbbbbbbbbbbbbbbbbbbbbbb";
+    const std::vector<std::string> wrap = {"--width", "200", "--wrap", "char"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), wrap.begin(), wrap.end());
+        return args;
+    };
+    ASSERT_EQ(Run(with({"--save-profile", "narrow"})).status, 0);
+    ASSERT_EQ(Run(with({text, "-o", "expected.png"})).status, 0);
+    ASSERT_EQ(Run({"--width", "200", text, "-o", "words.png"}).status, 0);
+    ASSERT_EQ(Run({text, "-o", "plain.png"}).status, 0);
+    ASSERT_TRUE(Read("expected.png") != Read("plain.png")) << "the width did not wrap";
+    ASSERT_TRUE(Read("expected.png") != Read("words.png")) << "word and character breaks look alike";
+    ASSERT_EQ(Run({"--profile", "narrow", text, "-o", "stored.png"}).status, 0);
+    EXPECT_TRUE(Read("stored.png") == Read("expected.png"));
+
+    ASSERT_EQ(Run({"--export-profiles", "narrow.vitrprof"}).status, 0);
+    ASSERT_EQ(Run({"--profile-file", "narrow.vitrprof", text, "-o", "file.png"}).status, 0);
+    EXPECT_TRUE(Read("file.png") == Read("expected.png"));
+    UseStore("other");
+    ASSERT_EQ(Run({"--import-profiles", "narrow.vitrprof"}).status, 0);
+    ASSERT_EQ(Run({"--profile", "narrow", text, "-o", "imported.png"}).status, 0);
+    EXPECT_TRUE(Read("imported.png") == Read("expected.png"));
+
+    const CRun bad = Run({"--width", "-5", "Hi", "-o", "bad.png"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("the width must be a whole number of pixels"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(temp / "bad.png"));
+}
+
+// Width and height from a PNG's header.
+std::pair<int, int> PngSize(const std::string& png)
+{
+    auto at = [&](std::size_t i) {
+        return int(std::uint8_t(png[i])) << 24 | int(std::uint8_t(png[i + 1])) << 16 |
+               int(std::uint8_t(png[i + 2])) << 8 | int(std::uint8_t(png[i + 3]));
+    };
+    return png.size() >= 24 ? std::pair{at(16), at(20)} : std::pair{0, 0};
+}
+
+TEST_F(ProfileCommandsTest, TheFixedCanvasTravelsThroughProfilesAndExportFiles)
+{
+    const std::vector<std::string> canvas = {"--canvas-size", "300x120", "--place", "top-left", "--fit", "shrink"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), canvas.begin(), canvas.end());
+        return args;
+    };
+    const std::string text = "Fixed canvases hold long lines";
+    ASSERT_EQ(Run(with({"--save-profile", "thumb"})).status, 0);
+    const CRun made = Run(with({text, "-o", "expected.png"}));
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(PngSize(Read("expected.png")), (std::pair{300, 120}));
+    ASSERT_EQ(Run({"--profile", "thumb", text, "-o", "stored.png"}).status, 0);
+    EXPECT_TRUE(Read("stored.png") == Read("expected.png"));
+    ASSERT_EQ(Run({"--export-profiles", "thumb.vitrprof"}).status, 0);
+    UseStore("other");
+    ASSERT_EQ(Run({"--import-profiles", "thumb.vitrprof"}).status, 0);
+    ASSERT_EQ(Run({"--profile", "thumb", text, "-o", "imported.png"}).status, 0);
+    EXPECT_TRUE(Read("imported.png") == Read("expected.png"));
+}
+
+struct CanvasErrorCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+TEST_F(ProfileCommandsTest, ACanvasTooSmallIsAnErrorThatSaysByHowMuch)
+{
+    ASSERT_EQ(Run({"--margins", "0,0,0,0", "Wide text", "-o", "free.png"}).status, 0);
+    const auto [w, h] = PngSize(Read("free.png"));
+    ASSERT_GT(w, 40);
+    auto size = [](int a, int b) { return std::to_string(a) + "x" + std::to_string(b); };
+    const std::vector<CanvasErrorCase> cases = {
+        {"narrow",
+         {"--canvas-size", size(w - 40, h + 10)},
+         "the text needs " + size(w, h) + " pixels but the canvas is " + size(w - 40, h + 10) + " (40x0 too large); " +
+             "use --fit shrink or a larger --canvas-size"},
+        {"both", {"--canvas-size", size(w - 3, h - 7)}, "(3x7 too large); use --fit shrink or a larger --canvas-size"},
+        {"margins",
+         {"--canvas-size", "100x100", "--fit", "shrink", "--margins", "150,0,0,0"},
+         "even its smallest size does not fit: use a larger --canvas-size"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (c.args.size() == 2)
+            args.insert(args.end(), {"--margins", "0,0,0,0"});
+        args.insert(args.end(), {"Wide text", "-o", "small.png"});
+        const CRun run = Run(args);
+        EXPECT_EQ(run.status, 1) << c.label;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.label << ": " << run.err;
+        EXPECT_FALSE(fs::exists(temp / "small.png")) << c.label;
+    }
+    const CRun exact = Run({"--margins", "0,0,0,0", "--canvas-size", size(w, h), "Wide text", "-o", "exact.png"});
+    ASSERT_EQ(exact.status, 0) << exact.err;
+    EXPECT_TRUE(Read("exact.png") == Read("free.png"));
+}
+
 TEST_F(ProfileCommandsTest, AProfileFileServesRenderingWithoutTheStore)
 {
     ASSERT_EQ(Run({"--size", "11", "--save-profile", "only"}).status, 0);

@@ -102,8 +102,8 @@ TEST(FrameBindingTable, EveryRowNamesAControlOfTheTemplateOfTheKindItBinds)
         const auto control = kinds.find(row.id);
         ASSERT_NE(control, kinds.end()) << "no such control in the template";
         EXPECT_EQ(control->second, ControlKindFor(row.kind));
-        // Integer rows may also edit a whole-number setting beyond the classic record.
-        const bool extraInteger = row.kind == K::Integer && row.field.index() == 4;
+        // Integer and list rows may also edit a whole-number setting beyond the classic record.
+        const bool extraInteger = (row.kind == K::Integer || row.kind == K::Index) && row.field.index() == 4;
         EXPECT_TRUE(row.field.index() == FieldTypeFor(row.kind) || extraInteger)
             << "the field's type does not suit the row's kind";
     }

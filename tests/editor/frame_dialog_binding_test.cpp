@@ -302,6 +302,91 @@ TEST_F(BindingTest, LetterSpacingIsEditedInTheMoreSettingsWindowAndFollowsProfil
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(BindingTest, WrappingIsEditedInTheMoreSettingsWindowAndFollowsProfiles)
+{
+    ASSERT_NE(Combo(CFrameId::kWrapMode), nullptr);
+    EXPECT_EQ(Edit(CFrameId::kWrapWidth)->text(), "0");
+    EXPECT_EQ(Combo(CFrameId::kWrapMode)->count(), 2);
+    EXPECT_EQ(Combo(CFrameId::kWrapMode)->currentIndex(), CVLExtraParams::kWrapWord);
+
+    TypeText("aa bbbbbbbbbbbbbbbbbbbb");
+    const int oneLine = Image()->Height();
+    Type(CFrameId::kWrapWidth, "200");
+    EXPECT_EQ(Params().extra.wrapWidth, 200);
+    const auto wordBreaks = Image();
+    EXPECT_GT(wordBreaks->Height(), oneLine * 2) << "the long word did not wrap onto lines of its own";
+    EXPECT_LE(Image()->Width(), 200 + 8);
+    Choose(CFrameId::kWrapMode, CVLExtraParams::kWrapChar);
+    EXPECT_EQ(Params().extra.wrapMode, CVLExtraParams::kWrapChar);
+    EXPECT_TRUE(Image()->StraightPixels() != wordBreaks->StraightPixels()) << "breaking anywhere fills the first line";
+    Type(CFrameId::kWrapWidth, "-40");
+    EXPECT_EQ(Params().extra.wrapWidth, 0);
+    EXPECT_EQ(Image()->Height(), oneLine);
+
+    CVLParams record;
+    record.extra.wrapWidth = 320;
+    record.extra.wrapMode = CVLExtraParams::kWrapChar;
+    ASSERT_TRUE(SaveProfile(store, record, u"narrow"));
+    record.extra = CVLExtraParams();
+    ASSERT_TRUE(SaveProfile(store, record, u"default"));
+    ASSERT_TRUE(dialog->LoadProfile(u"narrow"));
+    EXPECT_EQ(Edit(CFrameId::kWrapWidth)->text(), "320");
+    EXPECT_EQ(Combo(CFrameId::kWrapMode)->currentIndex(), CVLExtraParams::kWrapChar);
+    ASSERT_TRUE(dialog->LoadProfile(u"default"));
+    EXPECT_EQ(Edit(CFrameId::kWrapWidth)->text(), "0");
+    EXPECT_EQ(Combo(CFrameId::kWrapMode)->currentIndex(), CVLExtraParams::kWrapWord);
+}
+
+TEST_F(BindingTest, TheFixedCanvasIsEditedInTheMoreSettingsWindowAndSaysWhenTooSmall)
+{
+    ASSERT_NE(Combo(CFrameId::kPlace), nullptr);
+    ASSERT_NE(Combo(CFrameId::kFit), nullptr);
+    EXPECT_EQ(Edit(CFrameId::kCanvasWidth)->text(), "0");
+    EXPECT_EQ(Edit(CFrameId::kCanvasHeight)->text(), "0");
+    EXPECT_EQ(Combo(CFrameId::kPlace)->count(), 9);
+    EXPECT_EQ(Combo(CFrameId::kPlace)->currentIndex(), CVLExtraParams::kCentre);
+    EXPECT_EQ(Combo(CFrameId::kFit)->currentIndex(), CVLExtraParams::kFitNone);
+
+    TypeText("ABCDEFGH");
+    QStringList problems;
+    QObject::connect(dialog.get(), &CVitrelleFrameDialog::renderProblemChanged,
+                     [&](const QString& problem) { problems << problem; });
+    Type(CFrameId::kCanvasWidth, "400");
+    Type(CFrameId::kCanvasHeight, "150");
+    EXPECT_EQ(Params().extra.canvasWidth, 400);
+    EXPECT_EQ(Params().extra.canvasHeight, 150);
+    ASSERT_NE(Image(), nullptr);
+    EXPECT_EQ(Image()->Width(), 400);
+    EXPECT_EQ(Image()->Height(), 150);
+    Choose(CFrameId::kPlace, CVLExtraParams::kBottomRight);
+    EXPECT_EQ(Params().extra.place, CVLExtraParams::kBottomRight);
+    EXPECT_EQ(Image()->GetPixel(1, 1), Image()->GetPixel(0, 0)) << "the top-left corner is bare canvas";
+
+    Type(CFrameId::kCanvasWidth, "100");
+    EXPECT_EQ(Image(), nullptr);
+    EXPECT_TRUE(dialog->RenderProblem().contains("×150") && dialog->RenderProblem().contains("100×150"))
+        << dialog->RenderProblem().toStdString();
+    ASSERT_EQ(problems.size(), 1);
+    Choose(CFrameId::kFit, CVLExtraParams::kFitShrink);
+    EXPECT_EQ(Params().extra.fit, CVLExtraParams::kFitShrink);
+    ASSERT_NE(Image(), nullptr);
+    EXPECT_EQ(Image()->Width(), 100);
+    EXPECT_TRUE(dialog->RenderProblem().isEmpty());
+    EXPECT_EQ(problems.size(), 2);
+
+    CVLParams record;
+    record.extra.canvasWidth = 1280;
+    record.extra.canvasHeight = 720;
+    record.extra.place = CVLExtraParams::kTopLeft;
+    record.extra.fit = CVLExtraParams::kFitShrink;
+    ASSERT_TRUE(SaveProfile(store, record, u"thumb"));
+    ASSERT_TRUE(dialog->LoadProfile(u"thumb"));
+    EXPECT_EQ(Edit(CFrameId::kCanvasWidth)->text(), "1280");
+    EXPECT_EQ(Edit(CFrameId::kCanvasHeight)->text(), "720");
+    EXPECT_EQ(Combo(CFrameId::kPlace)->currentIndex(), CVLExtraParams::kTopLeft);
+    EXPECT_EQ(Combo(CFrameId::kFit)->currentIndex(), CVLExtraParams::kFitShrink);
+}
+
 TEST_F(BindingTest, ZoomAndBackgroundListsDriveThePreview)
 {
     Choose(CFrameId::kZoom, 2);

@@ -44,6 +44,46 @@ TEST(ExtraParamsTest, StoredFormHasTheDocumentedBytesAndComesBack)
     }
 }
 
+TEST(ExtraParamsTest, WrappingIsStoredInItsOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.wrapWidth = 640;
+    extra.wrapMode = CVLExtraParams::kWrapChar;
+    // Tag 2 the width, tag 3 the mode, each an int32.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0200 04000000 80020000 0300 04000000 01000000"));
+    for (const std::int32_t width : {1, 99, CVLExtraParams::kMaxWrapWidth})
+        for (const std::int32_t mode : {CVLExtraParams::kWrapWord, CVLExtraParams::kWrapChar}) {
+            extra.wrapWidth = width;
+            extra.wrapMode = mode;
+            CVLExtraParams read;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << width << " " << mode;
+            EXPECT_EQ(read, extra);
+        }
+}
+
+TEST(ExtraParamsTest, TheFixedCanvasIsStoredInItsOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.canvasWidth = 1280;
+    extra.canvasHeight = 720;
+    extra.place = CVLExtraParams::kBottomRight;
+    extra.fit = CVLExtraParams::kFitShrink;
+    // Tags 4 and 5 the sides, 6 the place, 7 the fit; the centre, the default place, is left out.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0400 04000000 00050000 0500 04000000 D0020000"
+                                     " 0600 04000000 08000000 0700 04000000 01000000"));
+    extra.place = CVLExtraParams::kCentre;
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0400 04000000 00050000 0500 04000000 D0020000"
+                                     " 0700 04000000 01000000"));
+    for (const std::int32_t place : {0, 3, 8})
+        for (const std::int32_t side : {1, CVLExtraParams::kMaxCanvasSide}) {
+            extra.place = place;
+            extra.canvasWidth = side;
+            CVLExtraParams read;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << place << " " << side;
+            EXPECT_EQ(read, extra);
+        }
+}
+
 TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
 {
     CVLExtraParams read;
@@ -74,7 +114,15 @@ INSTANTIATE_TEST_SUITE_P(Malformed, ExtraParamsRefusalTest,
                                            RefusedCase{"LengthBeyondTheEnd", "58 0100 3412 05000000 AABBCC"},
                                            RefusedCase{"KnownEntryOfTheWrongLength", "58 0100 0100 02000000 7D00"},
                                            RefusedCase{"LetterSpacingBelowTheRange", "58 0100 0100 04000000 17FCFFFF"},
-                                           RefusedCase{"LetterSpacingAboveTheRange", "58 0100 0100 04000000 11270000"}),
+                                           RefusedCase{"LetterSpacingAboveTheRange", "58 0100 0100 04000000 11270000"},
+                                           RefusedCase{"NegativeWrapWidth", "58 0100 0200 04000000 FFFFFFFF"},
+                                           RefusedCase{"WrapWidthAboveTheRange", "58 0100 0200 04000000 A1860100"},
+                                           RefusedCase{"UnknownWrapMode", "58 0100 0300 04000000 02000000"},
+                                           RefusedCase{"WrapModeOfTheWrongLength", "58 0100 0300 02000000 0100"},
+                                           RefusedCase{"NegativeCanvasWidth", "58 0100 0400 04000000 FFFFFFFF"},
+                                           RefusedCase{"CanvasHeightAboveTheRange", "58 0100 0500 04000000 00800000"},
+                                           RefusedCase{"PlaceBeyondTheNine", "58 0100 0600 04000000 09000000"},
+                                           RefusedCase{"UnknownFit", "58 0100 0700 04000000 02000000"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtraParamsTest, RecordsDifferingOnlyInExtrasAreNotTheSameAndCopyTheirExtras)

@@ -200,6 +200,43 @@ TEST_F(ExportFileTest, ExtraSettingsFollowTheEndMarkAndComeBackThroughImport)
     test::ExpectSameFields(loaded, second);
 }
 
+// Wrapping and the fixed canvas, each alone and all together, come back through the store and
+// through an export file.
+TEST_F(ExportFileTest, WrappingAndTheFixedCanvasComeBackThroughStoreAndExportFile)
+{
+    std::vector<CVLExtraParams> cases(5);
+    cases[0].wrapWidth = 480;
+    cases[1].wrapMode = CVLExtraParams::kWrapChar;
+    cases[2].canvasWidth = 1280;
+    cases[2].canvasHeight = 720;
+    cases[3].place = CVLExtraParams::kBottomLeft;
+    cases[3].fit = CVLExtraParams::kFitShrink;
+    cases[4] = cases[0];
+    cases[4].wrapMode = CVLExtraParams::kWrapChar;
+    cases[4].canvasWidth = 640;
+    cases[4].canvasHeight = 200;
+    cases[4].place = CVLExtraParams::kTopRight;
+    cases[4].fit = CVLExtraParams::kFitShrink;
+    cases[4].letterSpacing = -20;
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        CVLParams record;
+        record.extra = cases[i];
+        names.push_back(u"p" + std::u16string(1, char16_t(u'0' + i)));
+        ASSERT_TRUE(SaveProfile(store, record, names.back()));
+        CVLParams loaded;
+        ASSERT_TRUE(LoadProfile(store, loaded, names.back()));
+        EXPECT_EQ(loaded.extra, cases[i]) << i;
+    }
+    const auto path = temp / "all.vitrprof";
+    ASSERT_EQ(ExportProfilesToFile(store, names, path).kind, CExportOutcome::Kind::Written);
+    CImportProfileItems items;
+    ASSERT_EQ(ReadExportFile(path, items), CExportFileStatus::Ok);
+    ASSERT_EQ(items.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(items[i]->params.extra, cases[i]) << i;
+}
+
 TEST_F(ExportFileTest, AMalformedExtrasBlockRefusesTheFileAndALaterLayoutIsIgnored)
 {
     const ByteVector classic = Concat({FromHex("43 0100 43 FFFEFF01 6100"), Archived(CVLParams()),

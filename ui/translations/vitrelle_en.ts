@@ -267,6 +267,82 @@
         <source>詳細設定</source>
         <translation>More Settings</translation>
     </message>
+    <message>
+        <source>単語単位</source>
+        <translation>At words</translation>
+    </message>
+    <message>
+        <source>文字単位</source>
+        <translation>At any character</translation>
+    </message>
+    <message>
+        <source>折り返し幅</source>
+        <translation>Wrap width</translation>
+    </message>
+    <message>
+        <source>px (0: しない)</source>
+        <translation>px (0: off)</translation>
+    </message>
+    <message>
+        <source>折り返し位置</source>
+        <translation>Break lines</translation>
+    </message>
+    <message>
+        <source>左上</source>
+        <translation>Top left</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>Top right</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>中央</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>左下</source>
+        <translation>Bottom left</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>Bottom right</translation>
+    </message>
+    <message>
+        <source>しない</source>
+        <translation>Never shrink</translation>
+    </message>
+    <message>
+        <source>縮小して収める</source>
+        <translation>Shrink to fit</translation>
+    </message>
+    <message>
+        <source>キャンバス (0: 自動)</source>
+        <translation>Canvas (0: auto)</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>収まらないとき</source>
+        <translation>If too large</translation>
+    </message>
 </context>
 <context>
     <name>CProfileCheckListDialog</name>
@@ -741,6 +817,10 @@ A profile marked * replaces the existing profile of that name.</translation>
     <message>
         <source>詳細設定...</source>
         <translation>More...</translation>
+    </message>
+    <message>
+        <source>文字に %1×%2 ピクセル必要ですが、キャンバスは %3×%4 です（%5×%6 不足）。縮小して収めるか、キャンバスを大きくしてください</source>
+        <translation>The text needs %1×%2 pixels but the canvas is %3×%4 (%5×%6 too large): shrink it to fit or use a larger canvas</translation>
     </message>
 </context>
 <context>
