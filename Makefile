@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands a user needs: `make run` and `make test`.
 BUILD_DIR ?= build
 PREFIX ?= /usr/local

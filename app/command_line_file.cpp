@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "command_line_file.h"
 
 #include "export_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "copy_key_filter.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "home_page.h"
 
 #include "app_identity.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "keep_on_screen.h"
 
 #include "screen_geometry.h"

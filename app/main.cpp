@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vitrelle_app.h"
 
 #include "app_identity.h"

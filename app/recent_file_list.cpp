@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "recent_file_list.h"
 
 #include "settings_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "unregister_dialog.h"
 
 #include "app_identity.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vitrelle_app.h"
 
 #include "preview_background.h"

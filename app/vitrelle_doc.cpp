@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vitrelle_doc.h"
 
 #include "app_identity.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vitrelle_view.h"
 
 #include "commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From a keystroke in the text box to the repainted preview, against the engine's render alone;
 // and typing into a wide image: how long the interface thread is ever kept from its events, and
 // how soon after the last key its image shows.

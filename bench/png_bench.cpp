@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG encoding of rendered text images: the engine's encoder at the settings we ship and a few
 // others (one filter for every row: zlib in strips on several threads; adaptive filtering:
 // libspng), against libpng at its usual settings. Each case reports its time and, in the

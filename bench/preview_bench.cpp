@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview's cost is the visible area's, not the image's: one repaint of a full-HD view over
 // a large image, at zoom 1 and 8, and one scroll step.
 #include "gfx/bitmap.h"

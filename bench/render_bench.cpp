@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering and PNG encoding costs of the engine, in process.
 #include "gfx/png_writer.h"
 #include "gfx/graphics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "anchor_reader.h"
 
 #include "little_endian.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "extraction_folder.h"
 
 #include "display_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "installer_launcher.h"
 
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pack_command.h"
 
 #include "display_text.h"

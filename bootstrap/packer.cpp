@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "packer.h"
 
 #include "anchor_reader.h"

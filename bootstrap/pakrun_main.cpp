@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pakrun_worker.h"
 
 // The bootstrapper takes no arguments: everything it needs is in the anchor of its own file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pakrun_worker.h"
 
 #include "anchor_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "payload_anchor.h"
 
 #include "little_endian.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reporter.h"
 
 #include "display_text.h"

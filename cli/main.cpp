@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vitrelle-render: text in, transparent PNG (or WebP, or JPEG) out.
 #include "batch.h"
 #include "cli_options.h"

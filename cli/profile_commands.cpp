@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile_commands.h"
 
 #include "display_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "request_font.h"
 
 #include "fonts.h"

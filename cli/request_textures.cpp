@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "request_textures.h"
 
 #include "text/utf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "color_dialog_base.h"
 
 #include "color_dialog_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "color_dialog_placement.h"
 
 #include "settings_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "color_value_editor.h"
 
 #include "color_dialog_templates.h"

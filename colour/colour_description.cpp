@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "colour_description.h"
 
 #include "brush_info.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lightness_picker_ctrl.h"
 #include "color_dialog_templates.h"
 #include "colour_model.h"

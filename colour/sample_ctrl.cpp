@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sample_ctrl.h"
 
 #include "bitmap_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vl_color_sample_ctrl.h"
 
 #include "brush_info.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vl_select_color_dialog.h"
 
 #include "bitmap_holder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x_color_sample_ctrl.h"
 
 #include "color_dialog_templates.h"

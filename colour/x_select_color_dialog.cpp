@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x_select_color_dialog.h"
 
 #include "color_dialog_templates.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "alignment_pictures.h"
 
 #include <QPainter>

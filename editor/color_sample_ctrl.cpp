@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "color_sample_ctrl.h"
 
 #include "bitmap_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "font_combo_box.h"
 
 #include "fonts.h"

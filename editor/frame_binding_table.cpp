@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame_binding_table.h"
 
 #include "frame_dialog_template.h"

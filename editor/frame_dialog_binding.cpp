@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame_dialog_binding.h"
 
 #include "alignment_pictures.h"

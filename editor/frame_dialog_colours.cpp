@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame_dialog_colours.h"
 
 #include "color_sample_ctrl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame_dialog_output.h"
 
 #include "commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame_dialog_profiles.h"
 
 #include "frame_dialog_binding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import_profile_dialog.h"
 
 #include "profile_store.h"

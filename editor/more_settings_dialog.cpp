@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "more_settings_dialog.h"
 
 #include "dialog_builder.h"

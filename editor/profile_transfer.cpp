@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile_transfer.h"
 
 #include "export_profile_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vitrelle_frame_dialog.h"
 
 #include "alignment_pictures.h"

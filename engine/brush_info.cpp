@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "brush_info.h"
 
 #include "bitmap_holder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The engine's small value types for its callers: colours as 0xAARRGGBB (ARGB, not premultiplied)

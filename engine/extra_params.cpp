@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "extra_params.h"
 
 #include "archive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Filling areas of a bitmap: the brushes (one colour, a gradient, a tiled picture; see gfx/brush.h)

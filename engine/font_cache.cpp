@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "font_cache.h"
 
 #include "text/utf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The font families the engine can draw with: InstalledFontFamilies, IsFontFamilyInstalled, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Images as the engine hands them out: CVLBitmap (see gfx/bitmap.h for its contract), and its pixels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bitmap_holder.h"
 #include "brush_info.h"
 #include "gfx/graphics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The engine's worker threads as callers may use them: ParallelThreads (how many run, honouring

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "edge_drag.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vl_ctrl.h"
 
 #include "bitmap_view.h"

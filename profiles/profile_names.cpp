@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile_names.h"
 
 namespace vitrelle {

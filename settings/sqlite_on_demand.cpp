@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SQLite is opened when the store is first used rather than when the program starts: most runs
 // of vitrelle-render never touch a profile, and every library loaded at start-up costs each run.
 // The functions the store calls are defined here and pass the call on to the library.

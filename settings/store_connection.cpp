@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store_connection.h"
 
 #include <sqlite3.h>

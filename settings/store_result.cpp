@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store_result.h"
 
 #include "settings_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fixed_window_size.h"
 
 #include <QWidget>

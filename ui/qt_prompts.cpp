@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qt_prompts.h"
 
 #include "app_identity.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tab_order.h"
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG through libjpeg(-turbo) into memory. libjpeg leaves an error with a long jump out of its
 // error handler; the code between setjmp and the jump holds nothing that needs destroying.
 #include "encode/encoders.h"

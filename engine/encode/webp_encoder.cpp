@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebP through libwebp's advanced interface: `exact` keeps the colours under alpha 0 in lossless
 // files, which the simple interface may change to compress better.
 #include "encode/encoders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/brush.h"
 
 namespace vitrelle {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/colour_glyphs.h"
 
 #include <cairo-ft.h>

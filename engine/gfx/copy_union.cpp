@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/copy_union.h"
 #include "gfx/parallel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/graphics.h"
 
 #include "gfx/colour_glyphs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/layout_cache.h"
 
 #include "text/utf.h"

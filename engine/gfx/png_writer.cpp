@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/png_writer.h"
 
 #include "gfx/parallel.h"

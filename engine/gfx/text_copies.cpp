@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many copies of one line in one opaque colour (the outlines): rasterised once and combined in one
 // pass over the pixels, by their union coverage or with the very arithmetic of drawing them one
 // by one.

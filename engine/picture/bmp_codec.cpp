@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows and OS/2 bitmaps, read by us: palettes of 1 to 8 bits, 16, 24 and 32-bit pixels, bit
 // masks and RLE4/RLE8 runs, bottom-up or top-down. A file cut short in its pixels is refused.
 #include "picture/picture_codecs.h"

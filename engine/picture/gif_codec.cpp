@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF, read by us: the first frame, with its own or the global colour table and the transparent
 // colour of the graphic control block before it, on a transparent canvas as large as the logical
 // screen or the frame, whichever reaches further. Its LZW codes go straight into the picture's

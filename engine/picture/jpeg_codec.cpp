@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG through libjpeg(-turbo), decoded row by row straight into the picture's buffer as B, G, R, A.
 // libjpeg leaves a damaged file with a long jump out of its error handler: the code between
 // setjmp and the jump holds nothing that needs destroying.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/picture_reader.h"
 
 #include "picture/picture_codecs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG through libspng, decoded straight into the picture's buffer. Gamma and colour profiles are
 // not applied: the stored values are the picture, as browsers show it by default.
 #include "picture/picture_codecs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TIFF through libtiff, whose RGBA reader writes the picture straight into its buffer; its strip
 // or tile buffers count against the scratch memory. libtiff's messages are kept quiet.
 #include "picture/picture_codecs.h"

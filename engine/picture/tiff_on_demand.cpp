@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libtiff, and the half-dozen libraries it brings (WebP, zstd, LZMA, LERC, JBIG, libdeflate), are
 // opened when a TIFF texture is first read rather than when the program starts: most runs never
 // read one, and every library loaded at start-up costs each run. The functions the decoder calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "about_dlg.h"
 #include "app/app_test_fixture.h"
 #include "commands.h"

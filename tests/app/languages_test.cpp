@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface in Japanese and in English: every window's texts fit their controls, English
 // shows no Japanese, and Tab reaches every control in reading order, each with a name.
 #include "app/app_test_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile export file's MIME type as a desktop finds it: the shared-mime-info package of the
 // program, read by Qt's MIME database from a data folder holding nothing else.
 #include "export_file.h"

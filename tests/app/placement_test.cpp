@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/app_test_fixture.h"
 #include "keep_on_screen.h"
 #include "main_frame.h"

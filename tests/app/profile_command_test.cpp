@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/app_test_fixture.h"
 #include "commands.h"
 #include "dialog_builder.h"

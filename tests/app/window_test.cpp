@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's windows as the desktop shows them: captions, title-bar buttons and activation.
 #include "app/app_test_fixture.h"
 #include "color_dialog_base.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "anchor_reader.h"
 #include "file_time.h"
 #include "payload_anchor.h"

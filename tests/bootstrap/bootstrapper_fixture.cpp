@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bootstrapper_fixture.h"
 
 namespace pakrun::test {

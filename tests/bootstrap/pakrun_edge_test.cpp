@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bootstrapper_fixture.h"
 
 #include <sys/stat.h>

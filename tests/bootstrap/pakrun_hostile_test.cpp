@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bootstrappers whose anchor points past the end of their own file: pakrun refuses them with its
 // message, starts nothing, and its memory stays that of one copy chunk however much the anchor
 // claims. As the bootstrapper has always done, the file it was copying out stays behind, holding

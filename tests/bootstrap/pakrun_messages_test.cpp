@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pakrun's messages carry texts from its own file (the caption, the folder name) and from the
 // environment (TMPDIR). They reach a terminal, so their controls are shown escaped while the
 // bootstrapper's own texts stay byte for byte.

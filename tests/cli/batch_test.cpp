@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batches: many captions in one run, rendered on several threads, written in the order of the
 // lines under names from a pattern or the line numbers, each file the same bytes as a render of
 // that line alone; a line that fails is named and the others are still written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run_render.h"
 #include "support/font_files.h"
 #include "support/temp_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile files given to vitrelle-render: pictures that claim huge sizes or are cut short or
 // damaged, in every format the texture chooser offers, and export files with absurd names or
 // lengths. Each is refused with its message, nothing is written, and the program's peak memory

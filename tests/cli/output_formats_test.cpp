@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vitrelle-render writes the format the output's name or --format asks for, decoded back here.
 #include "run_render.h"
 #include "support/file_kinds.h"

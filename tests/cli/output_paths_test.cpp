@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What `-o` and `--export-profiles` do to what is already at the path they are given.
 #include "run_render.h"
 #include "support/png_read.h"

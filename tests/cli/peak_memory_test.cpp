@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What writing an image costs beyond the image: a render's peak resident size, less that of a
 // tiny render with the same settings on this machine, stays within 1.5 times the image's 32-bit
 // pixels. A writer that holds the straight rows or a deflate buffer of the whole image beside

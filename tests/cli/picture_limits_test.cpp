@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texture pictures at the edges of what vitrelle-render takes. A picture at the size limit, in
 // each format, costs its 32-bit size about once above what the same program takes for a tiny
 // picture of that format on this machine, whatever the allocator. Files of other kinds are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What vitrelle-render prints that came from a user or a file (profile names, paths, option
 // words) is shown escaped: one line, nothing a terminal would act on, one printed form per input.
 #include "display_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where vitrelle-render reads its text: files, folders, FIFOs and standard input, each read up to
 // the 16 MiB limit and no further, every failure a message and status 1. The real program runs
 // as a process; FIFOs are made in the test's own folder and fed from a thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render.h"
 #include "run_render.h"
 #include "support/png_read.h"

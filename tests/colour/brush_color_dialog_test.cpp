@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "colour/brush_color_dialog_fixture.h"
 
 #include "color_dialog_templates.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "color_picker_ctrl.h"
 #include "colour_model.h"
 

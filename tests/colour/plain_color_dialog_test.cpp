@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "colour/colour_dialog_support.h"
 
 #include "color_dialog_templates.h"

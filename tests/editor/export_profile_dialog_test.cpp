@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export_profile_dialog.h"
 
 #include "dialog_builder.h"

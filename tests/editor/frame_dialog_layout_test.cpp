@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialog_builder.h"
 #include "frame_dialog_template.h"
 #include "vitrelle_frame_dialog.h"

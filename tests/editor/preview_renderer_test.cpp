@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame_dialog_test_fixture.h"
 
 #include "bitmap_holder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile_check_list_dialog.h"
 
 #include "dialog_builder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "save_location.h"
 #include "support/temp_folder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour glyphs (emoji) in shadows and outlines show only their shape, in the pass's own fill;
 // the glyph fill keeps their colours; lines without them are drawn as before.
 #include "bitmap_holder.h"

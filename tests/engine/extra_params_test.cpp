@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "archive.h"
 #include "extra_params.h"
 #include "render.h"

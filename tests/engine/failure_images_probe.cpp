@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test that fails on purpose after rendering, run by check-test-pictures to see where the
 // pictures of a failed test go.
 #include "render.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A canvas of a fixed size: the block goes to its place in it, shrinks to fit when asked, and
 // is no image (saying how large it was) when it does not fit.
 #include "render.h"

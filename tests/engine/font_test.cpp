@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "font_cache.h"
 #include "gfx/graphics.h"
 #include "support/font_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image_encode.h"
 
 #include "gfx/bitmap.h"

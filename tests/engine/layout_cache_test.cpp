@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines laid out once are kept in the render context between renderings; what is drawn must be
 // what a fresh context draws, whatever was rendered before.
 #include "render.h"

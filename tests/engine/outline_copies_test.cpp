@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The outline copies combined with the exact steps of drawing them one by one, against drawing
 // every copy one by one.
 #include "render.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outline copies drawn once with their union coverage, against the exact union computed here in
 // double precision from the line's own raster (at most 1 per channel anywhere) and against
 // drawing the copies one by one (for greyscale antialiasing at most 3 per channel for outlines

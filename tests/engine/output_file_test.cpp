@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io/output_file.h"
 #include "support/file_kinds.h"
 #include "support/temp_folder.h"

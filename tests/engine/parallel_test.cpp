@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's helper threads: every body runs once, nested and concurrent runs finish,
 // failures reach the caller, and a forked child still gets its work done.
 #include "gfx/parallel.h"

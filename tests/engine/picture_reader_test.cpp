@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texture pictures as the holder reads them: every layout of the five accepted formats comes out
 // with the colours and alpha it stores, files of any other kind are refused by their signature
 // whatever they are called, and each refusal says why. Every file is made here.

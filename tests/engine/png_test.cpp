@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/graphics.h"
 #include "gfx/png_writer.h"
 #include "support/png_read.h"

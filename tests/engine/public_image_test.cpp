@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's public image calls for its callers: filling a rectangle for swatches and colour
 // samples, and the pixels of a bitmap in place.
 #include "fill.h"

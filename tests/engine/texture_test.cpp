@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bitmap_holder.h"
 #include "render.h"
 #include "support/failure_images.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render.h"
 #include "support/failure_images.h"
 #include "support/ink.h"

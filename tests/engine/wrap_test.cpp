@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines longer than the wrapping width break into several, which are then lines like any other.
 #include "gfx/layout_cache.h"
 #include "render.h"

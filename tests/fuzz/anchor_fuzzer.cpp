@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as the tail of a bootstrapper: the anchor search, the strings it reads and their
 // conversion to the UTF-8 names that become paths.
 #include "anchor_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a stored parameter record, and as the stored extra settings beside one. What
 // reads must write out and read back to the same bytes: what the store or an export file
 // accepted once, it accepts again unchanged.

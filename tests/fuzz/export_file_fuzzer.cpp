@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a profile export file. A file that parses must write out and parse again to the
 // same names and records.
 #include "archive.h"

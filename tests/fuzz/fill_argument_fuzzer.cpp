@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as the command line's colour or fill argument (hex, names, rgb() and rgba()). Texture fills name files,
 // which are then loaded as vitrelle-render loads them, so the fuzzer keeps to colours and gradients and to texture
 // names inside its sandbox folder (no "/").

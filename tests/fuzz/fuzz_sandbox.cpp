@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz_sandbox.h"
 
 #include "gfx/bitmap.h"

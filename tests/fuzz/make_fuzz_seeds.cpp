@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpora of the fuzz targets from valid records, export files, anchors, fill
 // arguments and pictures made by the program's own writers and the tests' picture writers:
 // make_fuzz_seeds FOLDER (one subfolder per target).

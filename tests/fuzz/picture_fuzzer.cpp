@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a texture picture file, whatever its signature claims: the reader decodes it
 // within its limits or refuses it, never crashing, never reading or writing beyond a buffer, and
 // a decoded picture is as large as the size it reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering from any archived record: the input is a stored record (every float may be a NaN, an
 // infinity, huge or negative) followed by up to kMaxTextUnits of UTF-16LE text. A rendering gives
 // no image, a failed bitmap, or a bitmap within the size limits; never a crash or a sanitizer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export_file.h"
 
 #include "archive.h"

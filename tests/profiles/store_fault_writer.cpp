@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer process of the store fault tests:
 //   store_fault_writer cycle FOLDER FIRST_ROUND
 //       writes every entry of store_fault_entries.h, round after round from FIRST_ROUND, until it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings store under faults, with real processes: a writer killed at random points, two
 // writers at once, a full disk, a folder the writer may not write, a damaged file, imports that
 // fail part-way or are killed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vitrelle-render facing a settings store that is not its own to use: another user's folder or
 // file, a folder that is a link, a database of something else, another program's lock. Each is
 // refused with a message that says why, and nothing in the store changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings_keys.h"
 #include "settings_store.h"
 

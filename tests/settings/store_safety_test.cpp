@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings store facing what is not its own or not possible: folders and files of another
 // user, symbolic links, databases of something else, another program's lock, a full disk.
 #include "settings_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/image_decode.h"
 
 #include "picture/picture_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/ink.h"
 
 #include "gfx/png_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GoogleTest's main for tests that create widgets: headless unless a platform is asked for.
 #include "ui_language.h"
 
