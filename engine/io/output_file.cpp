@@ -32,12 +32,9 @@ std::string ErrnoText(int error = errno)
 // A descriptor closed when it goes out of scope; Close() closes it earlier to see the error.
 class CFd {
 public:
+    CFd() = default;
     explicit CFd(int fd) : fd_(fd) {}
-    ~CFd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    ~CFd() { Reset(-1); }
     CFd(const CFd&) = delete;
     CFd& operator=(const CFd&) = delete;
 
@@ -51,8 +48,16 @@ public:
         return ::close(fd) == 0;
     }
 
+    // Takes `fd` in place of the descriptor held, which is closed.
+    void Reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 // Writing into a pipe whose reader has gone raises SIGPIPE, which would end the program (the
@@ -229,25 +234,38 @@ int OpenFolder(const std::string& folder)
     return fd;
 }
 
-// Replaces the regular file (or nothing) at `path` through a temporary file renamed over it.
-std::string ReplaceRegular(const std::string& path, const struct stat* existing, const std::vector<std::uint8_t>& bytes)
+// Writes `bytes` into a new temporary file in the folder of `path` (with the mode of `existing`),
+// flushed and closed; on success `folder` is that folder and `tempName` the file's name in it.
+std::string WriteTempBeside(const std::string& path, const struct stat* existing,
+                            const std::vector<std::uint8_t>& bytes, CFd& folder, std::string& tempName)
 {
     const CPlace place = Split(path);
     if (place.name.empty() || place.name == "." || place.name == "..")
         return "not a file name";
-    CFd folder(OpenFolder(place.folder));
+    folder.Reset(OpenFolder(place.folder));
     if (!folder)
         return ErrnoText();
-    std::string tempName;
     CFd temp(CreateTemp(folder.Get(), place.name, tempName));
     if (!temp)
         return ErrnoText();
     std::string error = FillTemp(temp.Get(), existing, bytes);
     if (!temp.Close() && error.empty())
         error = ErrnoText();
-    if (error.empty() && ::renameat(folder.Get(), tempName.c_str(), folder.Get(), place.name.c_str()) != 0)
-        error = ErrnoText();
-    if (!error.empty()) {
+    if (!error.empty())
+        ::unlinkat(folder.Get(), tempName.c_str(), 0);
+    return error;
+}
+
+// Replaces the regular file (or nothing) at `path` through a temporary file renamed over it.
+std::string ReplaceRegular(const std::string& path, const struct stat* existing, const std::vector<std::uint8_t>& bytes)
+{
+    CFd folder;
+    std::string tempName;
+    if (std::string error = WriteTempBeside(path, existing, bytes, folder, tempName); !error.empty())
+        return error;
+    const std::string target = Split(path).name;
+    if (::renameat(folder.Get(), tempName.c_str(), folder.Get(), target.c_str()) != 0) {
+        const std::string error = ErrnoText();
         ::unlinkat(folder.Get(), tempName.c_str(), 0);
         return error;
     }
@@ -383,20 +401,10 @@ std::string StageOutputFile(const std::string& path, const std::vector<std::uint
     const CPlace place = Split(path);
     if (place.name.empty() || place.name == "." || place.name == "..")
         return "";
-    CFd folder(OpenFolder(place.folder));
-    if (!folder)
-        return ErrnoText();
+    CFd folder;
     std::string tempName;
-    CFd temp(CreateTemp(folder.Get(), place.name, tempName));
-    if (!temp)
-        return ErrnoText();
-    std::string error = FillTemp(temp.Get(), exists ? &st : nullptr, bytes);
-    if (!temp.Close() && error.empty())
-        error = ErrnoText();
-    if (!error.empty()) {
-        ::unlinkat(folder.Get(), tempName.c_str(), 0);
+    if (std::string error = WriteTempBeside(path, exists ? &st : nullptr, bytes, folder, tempName); !error.empty())
         return error;
-    }
     staged.tempPath = place.folder + "/" + tempName;
     return "";
 }
