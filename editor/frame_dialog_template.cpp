@@ -139,7 +139,7 @@ constexpr CDialogControl kMoreControls[] = {
     {CFrameId::kPlace, K::DropDownList, "", 70, 79, 56, 30, kCombo, kPlaceItems},
     {CFrameId::kFitLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "収まらないとき"), 8, 100, 60, 8},
     {CFrameId::kFit, K::DropDownList, "", 70, 97, 56, 30, kCombo, kFitItems},
-    {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 104, 120, 50, 14,
+    {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 140, 166, 50, 14,
      kButton | kStyleDefaultButton},
 };
 
@@ -147,8 +147,8 @@ constexpr CDialogTemplate kMoreTemplate{CFrameId::kMoreSettingsDialog,
                                         QT_TRANSLATE_NOOP("CMoreSettingsDialog", "詳細設定"),
                                         "MS Shell Dlg",
                                         8,
-                                        160,
-                                        140,
+                                        330,
+                                        186,
                                         kMoreControls,
                                         "CMoreSettingsDialog"};
 
