@@ -25,7 +25,7 @@ FUZZ_PARALLEL ?= 2
 FUZZ_DIR ?= $(SANITIZE_DIR)/fuzz-runs
 FUZZ_TARGETS = archive export_file anchor fill_argument render picture
 
-.PHONY: all deps configure build programs test run bench install install-bootstrap clean check-sanitize check-sanitize-core fuzz fuzz-seeds translations screenshots
+.PHONY: all deps configure build programs test run bench install install-bootstrap clean check-sanitize check-sanitize-core fuzz fuzz-seeds translations screenshots examples
 
 all: build
 
@@ -108,6 +108,10 @@ screenshots: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target app_tests
 	VITRELLE_SCREENSHOT_DIR=$(CURDIR)/docs/screenshots QT_QPA_PLATFORM=offscreen FONTCONFIG_FILE=$(BUILD_DIR)/tests/fonts.conf \
 		$(BUILD_DIR)/tests/app/app_tests --gtest_filter='Languages/Screenshots.*'
+
+# The example pictures of the README (docs/examples/), rendered by vitrelle-render.
+examples: programs
+	scripts/make-examples $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_ALL_DIR)
