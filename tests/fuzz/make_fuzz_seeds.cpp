@@ -142,6 +142,13 @@ int main(int argc, char** argv)
     Bytes extra;
     WriteExtraParams(spaced.extra, extra);
     Save(root / "archive", "extra-settings", extra);
+    CVLParams graded;
+    graded.textFill.fillType = CVLBrushInfo::kGradient;
+    graded.textFill.SetGradientStops({{0xffff0000, 0}, {0x8000ff00, 40}, {0xff0000ff, 100}});
+    graded.extra.textGradient.angle = 45;
+    graded.extra.shadowGradient.span = CVLGradientExtra::kSpanWhole;
+    WriteExtraParams(graded.extra, extra);
+    Save(root / "archive", "extra-gradients", extra);
 
     using Entry = std::pair<std::u16string, const CVLParams*>;
     const std::vector<std::pair<std::string, std::vector<Entry>>> exports = {
