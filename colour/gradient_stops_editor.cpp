@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -27,6 +28,9 @@ QLabel* AddLabel(QGridLayout* grid, int row, const char* text, QWidget* buddy)
 {
     auto* label = new QLabel(Tr(text));
     label->setBuddy(buddy);
+    // Tab stops at a spin box's own field, which the label does not name by itself.
+    if (auto* field = buddy->findChild<QLineEdit*>())
+        field->setAccessibleName(label->text());
     grid->addWidget(label, row, 0);
     return label;
 }

@@ -178,43 +178,52 @@ INSTANTIATE_TEST_SUITE_P(
                       GlyphCase{"VerticalDown", CVLParams::kVertical, 270, GlyphCase::kTop}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Two lines (or columns) of one square each: spanning the block, the gradient runs once from
+// the first line to the last; spanning each line, both lines look alike.
 TEST_F(GradientRenderTest, WholeSpanRunsOnceOverTheBlockLineSpanOverEachLine)
 {
-    for (const std::int32_t span : {CVLGradientExtra::kSpanLine, CVLGradientExtra::kSpanWhole}) {
-        CVLParams p;
-        p.fontName = u"IPAGothic";
-        p.fontSize = 48;
-        p.textFill.fillType = CVLBrushInfo::kGradient;
-        p.textFill.gradientColor1 = kRed;
-        p.textFill.gradientColor2 = kBlue;
-        p.extra.textGradient.span = span;
-        EXPECT_EQ(p.textFill.UsesLineRect(), span == CVLGradientExtra::kSpanLine);
-        auto image = RenderText(u"■\n■", p);
-        ASSERT_TRUE(image);
-        const test::CInkBox ink = test::FindInk(*image, [](ARGB px) { return AlphaOf(px) > 200; });
-        ASSERT_FALSE(ink.empty());
-        // The middle of each square down the ink's middle column.
-        const int midX = (ink.left + ink.right) / 2;
-        std::vector<int> middles;
-        for (int y = ink.top, start = -1; y <= ink.bottom + 1; ++y) {
-            const bool inked = y <= ink.bottom && AlphaOf(image->GetPixel(midX, y)) > 200;
-            if (inked && start < 0)
-                start = y;
-            else if (!inked && start >= 0) {
-                middles.push_back((start + y - 1) / 2);
-                start = -1;
+    for (const auto direction : {CVLParams::kHorizontal, CVLParams::kVertical})
+        for (const std::int32_t span : {CVLGradientExtra::kSpanLine, CVLGradientExtra::kSpanWhole}) {
+            SCOPED_TRACE(std::to_string(direction) + " " + std::to_string(span));
+            const bool vertical = direction == CVLParams::kVertical;
+            CVLParams p;
+            p.fontName = u"IPAGothic";
+            p.fontSize = 48;
+            p.direction = direction;
+            p.textFill.fillType = CVLBrushInfo::kGradient;
+            p.textFill.gradientColor1 = kRed;
+            p.textFill.gradientColor2 = kBlue;
+            p.extra.textGradient.span = span;
+            EXPECT_EQ(p.textFill.UsesLineRect(), span == CVLGradientExtra::kSpanLine);
+            auto image = RenderText(u"■\n■", p);
+            ASSERT_TRUE(image);
+            const test::CInkBox ink = test::FindInk(*image, [](ARGB px) { return AlphaOf(px) > 200; });
+            ASSERT_FALSE(ink.empty());
+            // The middle of each square along the ink's middle, across the lines.
+            const int midX = (ink.left + ink.right) / 2, midY = (ink.top + ink.bottom) / 2;
+            const int from = vertical ? ink.left : ink.top, to = vertical ? ink.right : ink.bottom;
+            const auto at = [&](int i) { return vertical ? image->GetPixel(i, midY) : image->GetPixel(midX, i); };
+            std::vector<int> middles;
+            for (int i = from, start = -1; i <= to + 1; ++i) {
+                const bool inked = i <= to && AlphaOf(at(i)) > 200;
+                if (inked && start < 0)
+                    start = i;
+                else if (!inked && start >= 0) {
+                    middles.push_back((start + i - 1) / 2);
+                    start = -1;
+                }
+            }
+            ASSERT_EQ(middles.size(), 2u);
+            // Columns run from right to left.
+            const ARGB firstLine = at(vertical ? middles[1] : middles[0]);
+            const ARGB secondLine = at(vertical ? middles[0] : middles[1]);
+            if (span == CVLGradientExtra::kSpanWhole) {
+                EXPECT_TRUE(Reddish(firstLine)) << std::hex << firstLine;
+                EXPECT_TRUE(Bluish(secondLine)) << std::hex << secondLine;
+            } else {
+                EXPECT_TRUE(test::IsNear(firstLine, secondLine, 4)) << std::hex << firstLine << " " << secondLine;
             }
         }
-        ASSERT_EQ(middles.size(), 2u);
-        const ARGB upper = image->GetPixel(midX, middles[0]);
-        const ARGB lower = image->GetPixel(midX, middles[1]);
-        if (span == CVLGradientExtra::kSpanWhole) {
-            EXPECT_TRUE(Reddish(upper)) << std::hex << upper;
-            EXPECT_TRUE(Bluish(lower)) << std::hex << lower;
-        } else {
-            EXPECT_TRUE(test::IsNear(upper, lower, 4)) << std::hex << upper << " " << lower;
-        }
-    }
 }
 
 TEST(GradientFillTest, StopsKeepTheClassicColoursAsTheirEnds)
