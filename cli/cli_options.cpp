@@ -543,7 +543,7 @@ std::string ParseFillArgument(std::string_view text, CVLBrushInfo& fill)
     const auto c = ParseColorArgument(text, &why);
     if (!c)
         return "not a colour or fill: " + Quote(text) + ": " + why +
-               "; a FILL is a colour, gradient:COLOR1,COLOR2[,...][@ANGLE] or texture:FILE, and colours are " +
+               "; a FILL is a colour, gradient:COLOR1,COLOR2 or texture:FILE, and colours are " +
                std::string(kColourForms);
     fill.ReleaseTextures();
     fill.fillType = CVLBrushInfo::kSolid;
