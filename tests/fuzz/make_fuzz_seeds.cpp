@@ -197,6 +197,8 @@ int main(int argc, char** argv)
         {"rgba", "rgba(255,0,0,0.5)"},
         {"rgb-space", "rgb(100% 50% 0 / 25%)"},
         {"gradient-rgb", "gradient:rgb(1,2,3),navy"},
+        {"gradient-stops", "gradient:red 0%,rgb(0 128 0 / 50%) 40%,blue@-45,whole"},
+        {"gradient-even", "gradient:red,lime,blue,navy@90"},
     };
     for (const auto& [name, text] : fills)
         Save(root / "fill_argument", name, Bytes(text.begin(), text.end()));
