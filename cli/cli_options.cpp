@@ -3,6 +3,7 @@
 
 #include "colour_argument.h"
 #include "display_text.h"
+#include "gradient_argument.h"
 #include "passes.h"
 #include "text/utf.h"
 
@@ -536,21 +537,8 @@ std::string ParseFillArgument(std::string_view text, CVLBrushInfo& fill)
         return "";
     }
     constexpr std::string_view kGradient = "gradient:";
-    if (text.substr(0, kGradient.size()) == kGradient) {
-        const auto parts = SplitColourList(text.substr(kGradient.size()));
-        if (parts.size() != 2)
-            return "a gradient must be gradient:COLOR1,COLOR2, not " + Quote(text) + "; colours are " +
-                   std::string(kColourForms);
-        const auto c1 = ParseColorArgument(parts[0]);
-        const auto c2 = ParseColorArgument(parts[1]);
-        if (!c1 || !c2)
-            return ColourErrorMessage(!c1 ? parts[0] : parts[1]);
-        fill.ReleaseTextures();
-        fill.fillType = CVLBrushInfo::kGradient;
-        fill.gradientColor1 = *c1;
-        fill.gradientColor2 = *c2;
-        return "";
-    }
+    if (text.substr(0, kGradient.size()) == kGradient)
+        return ParseGradientArgument(text, fill);
     std::string why;
     const auto c = ParseColorArgument(text, &why);
     if (!c)
@@ -682,8 +670,11 @@ std::string UsageText()
         "Renders TEXT (or --text-file, or standard input) into a transparent PNG, WebP or JPEG image.\n"
         "Colours are #RRGGBB, #RGB, #AARRGGBB with alpha FIRST (#80FF0000 is half-transparent red,\n"
         "not CSS's #RRGGBBAA), CSS names (red, rebeccapurple, transparent), rgb(255,0,0) or\n"
-        "rgba(255,0,0,0.5) (alpha 0-1 or 0%-100%). A FILL is a colour, gradient:COLOR1,COLOR2 (COLOR1\n"
-        "at the top of each line, COLOR2 at the bottom; in vertical writing COLOR1 on the right)\n"
+        "rgba(255,0,0,0.5) (alpha 0-1 or 0%-100%). A FILL is a colour,\n"
+        "gradient:COLOR1,COLOR2[,...][@ANGLE][,line|whole] (COLOR1 at the top of each line, the last\n"
+        "colour at the bottom; in vertical writing COLOR1 on the right; up to 8 colours, evenly spaced\n"
+        "or placed as \"red 0%,blue 40%,green 100%\"; ANGLE turns the gradient clockwise in degrees,\n"
+        "90 running from right to left; whole spans the block instead of each line)\n"
         "or texture:FILE[,tile|whole|line] (a png, jpeg, gif, bmp or tiff picture tiled at its\n"
         "size, stretched over the whole block, or over each line).\n\n"
         "Options:\n";

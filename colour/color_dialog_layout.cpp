@@ -19,10 +19,13 @@ namespace vitrelle {
 namespace {
 
 constexpr int kMovedDown[] = {
-    kIdOpacityLabel,   kIdOpacityTrackbar, kIdSample,     kIdAlphaLabel,      kIdAlphaEdit,
-    kIdRedLabel,       kIdRedEdit,         kIdGreenLabel, kIdGreenEdit,       kIdBlueLabel,
-    kIdBlueEdit,       kIdHueLabel,        kIdHueEdit,    kIdSaturationLabel, kIdSaturationEdit,
-    kIdLightnessLabel, kIdLightnessEdit,   kIdHexLabel,   kIdHexEdit,         kIdSwapButton,
+    kIdOpacityLabel,   kIdOpacityTrackbar, kIdSample,
+    kIdAlphaLabel,     kIdAlphaEdit,       kIdRedLabel,
+    kIdRedEdit,        kIdGreenLabel,      kIdGreenEdit,
+    kIdBlueLabel,      kIdBlueEdit,        kIdHueLabel,
+    kIdHueEdit,        kIdSaturationLabel, kIdSaturationEdit,
+    kIdLightnessLabel, kIdLightnessEdit,   kIdHexLabel,
+    kIdHexEdit,        kIdSwapButton,      kIdGradientDetailsButton,
 };
 constexpr int kMovedRight[] = {kIdLightnessStrip, kIdBrowseButton, kIdLoadButton};
 constexpr int kWidened[] = {kIdOpacityTrackbar, kIdTextureFileEdit};

@@ -37,6 +37,7 @@ constexpr CDialogControl kBrushControls[] = {
     {kIdHexEdit, K::Edit, "", 140, 232, 72, 14, kEdit},
     {kIdGradientColorCombo, K::DropDownList, "", 100, 4, 48, 30, kTab},
     {kIdSwapButton, K::PushButton, QT_TRANSLATE_NOOP("CColorDialog", "入れ替え"), 76, 232, 40, 14, kTab},
+    {kIdGradientDetailsButton, K::PushButton, QT_TRANSLATE_NOOP("CColorDialog", "詳細..."), 76, 214, 40, 14, kTab},
     {kIdTextureFileEdit, K::Edit, "", 8, 268, 188, 14, kEdit},
     {kIdTextureFileLabel, K::Label, QT_TRANSLATE_NOOP("CColorDialog", "ファイル名"), 8, 260, 72, 8},
     {kIdBrowseButton, K::PushButton, "...", 196, 268, 16, 14, kTab},

@@ -38,6 +38,7 @@ enum CColorDialogControlId : int {
     kIdWholeResizeRadio = 1142,
     kIdFillTypeCombo = 1143,
     kIdTextureFileLabel = 1144,
+    kIdGradientDetailsButton = 1150,
 };
 
 // Dialog 324: a fill's kind, colour or gradient colours with opacity, or texture file and fit.

@@ -6,6 +6,7 @@
 #include "color_dialog_templates.h"
 #include "color_value_editor.h"
 #include "dialog_builder.h"
+#include "gradient_stops_editor.h"
 #include "vl_color_sample_ctrl.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,7 +33,7 @@ constexpr int kGradientBit = 2;
 constexpr int kTextureBit = 4;
 constexpr int kColourBits = kSolidBit | kGradientBit;
 
-enum class CExtra { None, Translucent, LineResize };
+enum class CExtra { None, Translucent, LineResize, GradientRecord };
 
 struct CVisibilityRow {
     int id;
@@ -46,6 +48,7 @@ constexpr CVisibilityRow kVisibility[] = {
     {kIdOpacityLabel, kColourBits, CExtra::Translucent},
     {kIdOpacityTrackbar, kColourBits, CExtra::Translucent},
     {kIdSwapButton, kGradientBit},
+    {kIdGradientDetailsButton, kGradientBit, CExtra::GradientRecord},
     {kIdAlphaLabel, kColourBits, CExtra::Translucent},
     {kIdAlphaEdit, kColourBits, CExtra::Translucent},
     {kIdRedLabel, kColourBits},
@@ -81,8 +84,7 @@ constexpr std::pair<int, std::int32_t> kFitButtons[] = {
 constexpr const char* kFillTypeItems[] = {QT_TRANSLATE_NOOP("CColorDialog", "単色"),
                                           QT_TRANSLATE_NOOP("CColorDialog", "2色グラデーション"),
                                           QT_TRANSLATE_NOOP("CColorDialog", "テクスチャ")};
-constexpr const char* kGradientColorItems[] = {QT_TRANSLATE_NOOP("CColorDialog", "色1"),
-                                               QT_TRANSLATE_NOOP("CColorDialog", "色2")};
+constexpr const char* kStopItem = QT_TRANSLATE_NOOP("CColorDialog", "色%1");
 constexpr const char* kPictureExtensions[] = {"png", "jpg", "jpeg", "gif", "bmp", "tiff", "exif"};
 
 std::u16string ToU16(const QString& text)
@@ -120,8 +122,7 @@ CVLSelectColorDialog::CVLSelectColorDialog(const QString& title, CVLBrushInfo* f
     fileField_ = FindControl<QLineEdit>(this, kIdTextureFileEdit);
 
     AddItems(fillTypeCombo_, kFillTypeItems);
-    AddItems(gradientCombo_, kGradientColorItems);
-    gradientCombo_->setCurrentIndex(0);
+    RebuildStopCombo();
     Sample()->SetFill(fill_);
     fillTypeCombo_->setCurrentIndex(fill_->fillType >= 0 && fill_->fillType < fillTypeCombo_->count() ? fill_->fillType
                                                                                                       : -1);
@@ -131,6 +132,8 @@ CVLSelectColorDialog::CVLSelectColorDialog(const QString& title, CVLBrushInfo* f
     connect(gradientCombo_, &QComboBox::activated, this, &CVLSelectColorDialog::OnGradientColorChosen);
     connect(Editor(), &CColorValueEditor::colorEdited, this, &CVLSelectColorDialog::ApplyToBrush);
     connect(FindControl<QPushButton>(this, kIdSwapButton), &QPushButton::clicked, this, &CVLSelectColorDialog::OnSwap);
+    connect(FindControl<QPushButton>(this, kIdGradientDetailsButton), &QPushButton::clicked, this,
+            &CVLSelectColorDialog::OpenStopsEditor);
     connect(FindControl<QPushButton>(this, kIdBrowseButton), &QPushButton::clicked, this,
             &CVLSelectColorDialog::OnBrowse);
     connect(FindControl<QPushButton>(this, kIdLoadButton), &QPushButton::clicked, this, &CVLSelectColorDialog::OnLoad);
@@ -166,6 +169,9 @@ void CVLSelectColorDialog::SyncFromBrush()
     Editor()->SetTransparencyAllowed(transparencyAllowed_);
     const bool known = fill_->fillType >= 0 && fill_->fillType < fillTypeCombo_->count();
     fillTypeCombo_->setCurrentIndex(known ? fill_->fillType : -1);
+    RebuildStopCombo();
+    if (stopsEditor_)
+        stopsEditor_->Refresh(colorIndex_);
     UpdateVisibility();
     RefreshFromBrush();
 }
@@ -178,7 +184,8 @@ void CVLSelectColorDialog::UpdateVisibility()
     QWidget* const focused = focusWidget();
     for (const CVisibilityRow& row : kVisibility) {
         const bool shown = (row.kinds & mask) != 0 && (row.extra != CExtra::Translucent || transparencyAllowed_) &&
-                           (row.extra != CExtra::LineResize || fill_->lineResizeAvailable != 0);
+                           (row.extra != CExtra::LineResize || fill_->lineResizeAvailable != 0) &&
+                           (row.extra != CExtra::GradientRecord || fill_->GradientExtra() != nullptr);
         ShowControl(row.id, shown);
     }
     if (focused != nullptr && !focused->isEnabled()) {
@@ -193,9 +200,11 @@ void CVLSelectColorDialog::RefreshFromBrush()
         case CVLBrushInfo::kSolid:
             color = fill_->color;
             break;
-        case CVLBrushInfo::kGradient:
-            color = colorIndex_ == 1 ? fill_->gradientColor2 : fill_->gradientColor1;
+        case CVLBrushInfo::kGradient: {
+            const auto stops = fill_->GradientStops();
+            color = stops[std::min<std::size_t>(colorIndex_, stops.size() - 1)].color;
             break;
+        }
         case CVLBrushInfo::kTexture:
             fileField_->setText(FromU16(fill_->textureFile));
             for (const auto& [id, mode] : kFitButtons) {
@@ -223,12 +232,16 @@ void CVLSelectColorDialog::ApplyToBrush()
             fill_->fillType = CVLBrushInfo::kSolid;
             fill_->color = edited;
             break;
-        case CVLBrushInfo::kGradient:
-            (colorIndex_ == 1 ? fill_->gradientColor2 : fill_->gradientColor1) =
-                transparencyAllowed_ ? edited : WithOpaqueAlpha(edited);
+        case CVLBrushInfo::kGradient: {
+            auto stops = fill_->GradientStops();
+            if (colorIndex_ < int(stops.size())) {
+                stops[colorIndex_].color = transparencyAllowed_ ? edited : WithOpaqueAlpha(edited);
+                fill_->SetGradientStops(stops);
+            }
             fill_->ReleaseTextures();
             fill_->fillType = CVLBrushInfo::kGradient;
             break;
+        }
         default:
             break;
     }
@@ -251,6 +264,8 @@ void CVLSelectColorDialog::OnFillTypeChosen(int index)
     } else {
         fill_->fillType = index;
     }
+    if (index != CVLBrushInfo::kGradient && stopsEditor_)
+        stopsEditor_->close();
     NotifyChanged();
     UpdateVisibility();
     RefreshFromBrush();
@@ -258,10 +273,13 @@ void CVLSelectColorDialog::OnFillTypeChosen(int index)
 
 void CVLSelectColorDialog::OnGradientColorChosen(int index)
 {
-    if (fill_->fillType != CVLBrushInfo::kGradient || index < 0 || index > 1 || index == colorIndex_) {
+    if (fill_->fillType != CVLBrushInfo::kGradient || index < 0 || index >= gradientCombo_->count() ||
+        index == colorIndex_) {
         return;
     }
     colorIndex_ = index;
+    if (stopsEditor_)
+        stopsEditor_->Refresh(colorIndex_);
     RefreshFromBrush();
 }
 
@@ -271,9 +289,65 @@ void CVLSelectColorDialog::OnSwap()
         return;
     }
     fill_->ReleaseTextures();
-    std::swap(fill_->gradientColor1, fill_->gradientColor2);
+    // The stops in reverse order, mirrored: the gradient runs the other way.
+    auto stops = fill_->GradientStops();
+    std::reverse(stops.begin(), stops.end());
+    for (auto& stop : stops)
+        stop.position = 100 - stop.position;
+    fill_->SetGradientStops(stops);
+    if (stopsEditor_)
+        stopsEditor_->Refresh(colorIndex_);
     RefreshFromBrush();
     NotifyChanged();
+}
+
+void CVLSelectColorDialog::RebuildStopCombo()
+{
+    const int count = int(fill_->GradientStops().size());
+    colorIndex_ = std::clamp(colorIndex_, 0, count - 1);
+    if (gradientCombo_->count() != count) {
+        gradientCombo_->clear();
+        for (int i = 0; i < count; ++i) {
+            gradientCombo_->addItem(QCoreApplication::translate("CColorDialog", kStopItem).arg(i + 1));
+        }
+    }
+    gradientCombo_->setCurrentIndex(colorIndex_);
+}
+
+CGradientStopsEditor* CVLSelectColorDialog::StopsEditor() const
+{
+    return stopsEditor_;
+}
+
+void CVLSelectColorDialog::OpenStopsEditor()
+{
+    if (fill_->GradientExtra() == nullptr) {
+        return;
+    }
+    if (!stopsEditor_) {
+        stopsEditor_ = new CGradientStopsEditor(fill_, this);
+        stopsEditor_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(stopsEditor_, &CGradientStopsEditor::gradientChanged, this, &CVLSelectColorDialog::OnGradientEdited);
+        connect(stopsEditor_, &CGradientStopsEditor::stopSelected, this, &CVLSelectColorDialog::OnStopSelected);
+    }
+    stopsEditor_->Refresh(colorIndex_);
+    stopsEditor_->show();
+    stopsEditor_->raise();
+}
+
+void CVLSelectColorDialog::OnGradientEdited(int stop)
+{
+    colorIndex_ = stop;
+    RebuildStopCombo();
+    RefreshFromBrush();
+    NotifyChanged();
+}
+
+void CVLSelectColorDialog::OnStopSelected(int stop)
+{
+    colorIndex_ = stop;
+    RebuildStopCombo();
+    RefreshFromBrush();
 }
 
 void CVLSelectColorDialog::OnBrowse()

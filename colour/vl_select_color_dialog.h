@@ -4,6 +4,8 @@
 #include "color_dialog_base.h"
 #include "prompts.h"
 
+#include <QPointer>
+
 #include <vector>
 
 class QComboBox;
@@ -13,10 +15,11 @@ namespace vitrelle {
 
 class CVLBrushInfo;
 class CVLColorSampleCtrl;
+class CGradientStopsEditor;
 
 // The brush colour dialog (324): edits one fill of the host's record in place, its kind, its
-// colour or two gradient colours with opacity, or its texture picture and fit, and tells the host
-// after every change so that it renders again.
+// colour or gradient colours with opacity (angle, span and stops in a small window of their own), or its texture
+// picture and fit, and tells the host after every change so that it renders again.
 class CVLSelectColorDialog : public CColorDialogBase {
     Q_OBJECT
 
@@ -30,8 +33,11 @@ public:
 
     CVLBrushInfo* Fill() const { return fill_; }
     CVLColorSampleCtrl* Sample() const;
-    // Which gradient colour the fields show: 0 for the first, 1 for the second.
+    // Which gradient stop's colour the fields show: 0 for the first, up to the last stop.
     int ColorIndex() const { return colorIndex_; }
+    // Opens (or raises) the gradient's angle, span and stops editor ("詳細..."); null while closed.
+    void OpenStopsEditor();
+    CGradientStopsEditor* StopsEditor() const;
     bool IsTransparencyAllowed() const { return transparencyAllowed_; }
 
     // After the host changed the fill behind the dialog's back: takes its transparency flag and
@@ -56,6 +62,10 @@ private:
     void OnFillTypeChosen(int index);
     void OnGradientColorChosen(int index);
     void OnSwap();
+    // The stop chooser lists one colour per stop, the edited one selected.
+    void RebuildStopCombo();
+    void OnGradientEdited(int stop);
+    void OnStopSelected(int stop);
     void OnBrowse();
     void OnLoad();
     void OnFitClicked();
@@ -67,6 +77,7 @@ private:
     QComboBox* fillTypeCombo_ = nullptr;
     QComboBox* gradientCombo_ = nullptr;
     QLineEdit* fileField_ = nullptr;
+    QPointer<CGradientStopsEditor> stopsEditor_;
 };
 
 }  // namespace vitrelle

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "extra_params.h"
 #include "gfx/brush.h"
 #include "gfx/gfx_types.h"
 #include "picture/picture_reader.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vitrelle {
 
@@ -48,6 +50,18 @@ public:
     // Same kind and same colours (or the very same texture holder).
     bool IsSame(const CVLBrushInfo& other) const;
 
+    // The gradient settings beyond two colours that the owner record keeps for this fill; null
+    // for a fill without a record (it draws the classic gradient).
+    CVLGradientExtra* GradientExtra();
+    const CVLGradientExtra* GradientExtra() const;
+    // The gradient's stops as drawn: those of GradientExtra, or the classic two, with the first
+    // and last colours taken from gradientColor1 and gradientColor2.
+    std::vector<CVLGradientExtra::Stop> GradientStops() const;
+    // Sets the stops (2 to kMaxStops, positions valid): the classic colours take the first and
+    // last, and stops that say no more than the classic fields are not kept. False, changing
+    // nothing, for invalid stops or a fill without a record and more than the classic two.
+    bool SetGradientStops(const std::vector<CVLGradientExtra::Stop>& stops);
+
     // A brush whose pattern covers the rectangle (0, 0, size) moved by `offset` in the drawing
     // frame; `xScale` is the horizontal scale of that frame (the record's aspect for glyphs).
     CVLBrush CreateBrush(CVLSizeF size, CVLPointF offset, float xScale);
@@ -78,6 +92,7 @@ public:
 
 private:
     CVLBrush CreateTextureBrush(CVLSizeF size, CVLPointF offset, float xScale);
+    CVLBrush CreateAngledGradientBrush(CVLSizeF size, CVLPointF offset, const CVLGradientExtra& g);
 
     // The colour as drawn: alpha forced to 0xff unless the fill may be translucent.
     ARGB Effective(ARGB c) const { return alphaAllowed ? c : WithOpaqueAlpha(c); }

@@ -3,6 +3,7 @@
 
 #include "archive.h"
 
+#include <cmath>
 #include <exception>
 
 namespace vitrelle {
@@ -20,7 +21,60 @@ enum Tag : std::uint16_t {
     kTagCanvasHeight = 5,
     kTagPlace = 6,
     kTagFit = 7,
+    kTagCanvasGradient = 14,
+    kTagTextGradient = 15,
+    kTagShadowGradient = 16,
+    kTagShadow2Gradient = 17,
 };
+
+// A gradient entry: angle, span, stop count, then each stop's colour and position.
+constexpr std::uint32_t kGradientHeaderLength = 12;
+constexpr std::uint32_t kGradientStopLength = 8;
+
+CVLGradientExtra CVLExtraParams::*GradientOfTag(std::uint16_t tag)
+{
+    switch (tag) {
+        case kTagCanvasGradient:
+            return &CVLExtraParams::canvasGradient;
+        case kTagTextGradient:
+            return &CVLExtraParams::textGradient;
+        case kTagShadowGradient:
+            return &CVLExtraParams::shadowGradient;
+        case kTagShadow2Gradient:
+            return &CVLExtraParams::shadow2Gradient;
+        default:
+            return nullptr;
+    }
+}
+
+void WriteGradientEntry(CVLArchive& ar, Tag tag, const CVLGradientExtra& g)
+{
+    ar.WriteU16(tag);
+    ar.WriteU32(kGradientHeaderLength + kGradientStopLength * std::uint32_t(g.stops.size()));
+    ar.WriteF32(g.angle);
+    ar.WriteI32(g.span);
+    ar.WriteU32(std::uint32_t(g.stops.size()));
+    for (const auto& stop : g.stops) {
+        ar.WriteU32(stop.color);
+        ar.WriteF32(stop.position);
+    }
+}
+
+bool ReadGradientEntry(CVLArchive& ar, std::uint32_t length, CVLGradientExtra& g)
+{
+    std::uint32_t count = 0;
+    if (length < kGradientHeaderLength || !ar.ReadF32(g.angle) || !ar.ReadI32(g.span) || !ar.ReadU32(count))
+        return false;
+    if (!(g.angle >= 0 && g.angle < 360) ||
+        (g.span != CVLGradientExtra::kSpanLine && g.span != CVLGradientExtra::kSpanWhole) ||
+        count > CVLGradientExtra::kMaxStops || length != kGradientHeaderLength + kGradientStopLength * count)
+        return false;
+    g.stops.assign(count, {});
+    for (auto& stop : g.stops)
+        if (!ar.ReadU32(stop.color) || !ar.ReadF32(stop.position))
+            return false;
+    return g.StopsValid();
+}
 
 void WriteI32Entry(CVLArchive& ar, Tag tag, std::int32_t value)
 {
@@ -78,6 +132,13 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                     !InRange(read.fit, CVLExtraParams::kFitNone, CVLExtraParams::kFitShrink))
                     return false;
                 break;
+            case kTagCanvasGradient:
+            case kTagTextGradient:
+            case kTagShadowGradient:
+            case kTagShadow2Gradient:
+                if (!ReadGradientEntry(ar, length, read.*GradientOfTag(tag)))
+                    return false;
+                break;
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -91,6 +152,36 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
 }
 
 }  // namespace
+
+float CVLGradientExtra::NormalizeAngle(float degrees)
+{
+    float a = std::fmod(degrees, 360.0f);
+    if (a < 0)
+        a += 360.0f;
+    // fmod of a tiny negative angle plus 360 rounds to 360 itself; -0 becomes 0.
+    return a >= 360.0f || a == 0 ? 0.0f : a;
+}
+
+void CVLGradientExtra::Simplify()
+{
+    if (stops.size() == 2 && stops.front().position == 0 && stops.back().position == 100)
+        stops.clear();
+}
+
+bool CVLGradientExtra::StopsValid() const
+{
+    if (stops.empty())
+        return true;
+    if (stops.size() < 2 || stops.size() > kMaxStops)
+        return false;
+    float previous = 0;
+    for (const auto& stop : stops) {
+        if (!(stop.position >= previous && stop.position <= 100))
+            return false;
+        previous = stop.position;
+    }
+    return true;
+}
 
 bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& out)
 {
@@ -116,6 +207,9 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
             WriteI32Entry(ar, kTagPlace, extra.place);
         if (extra.fit != defaults.fit)
             WriteI32Entry(ar, kTagFit, extra.fit);
+        for (const Tag tag : {kTagCanvasGradient, kTagTextGradient, kTagShadowGradient, kTagShadow2Gradient})
+            if (const CVLGradientExtra& g = extra.*GradientOfTag(tag); !g.IsDefault())
+                WriteGradientEntry(ar, tag, g);
         return !ar.Failed();
     } catch (const std::exception&) {
         out.clear();

@@ -1,11 +1,45 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace vitrelle {
+
+// A gradient fill beyond the classic two colours from top to bottom (CVLBrushInfo::CreateBrush).
+// The classic gradientColor1 and gradientColor2 of the fill stay its first and last colours, so a
+// reader that knows only them still draws a two-colour gradient; the stops here add the colours
+// between and every position.
+struct CVLGradientExtra {
+    // Degrees, clockwise like the record's rotation: 0 runs from top to bottom, 90 from right to
+    // left, 270 from left to right. Kept in [0, 360).
+    float angle = 0;
+    // The box the gradient spans: each line (or column) or the whole block. The canvas has no
+    // lines and always spans the canvas.
+    enum Span : std::int32_t { kSpanLine = 0, kSpanWhole = 1 };
+    std::int32_t span = kSpanLine;
+
+    struct Stop {
+        std::uint32_t color = 0;  // ARGB; the first and last stop's colours are the classic fields'
+        float position = 0;       // per cent along the gradient line, 0 to 100, never decreasing
+        bool operator==(const Stop&) const = default;
+    };
+    static constexpr std::size_t kMaxStops = 8;
+    // Empty for the classic two stops at 0 % and 100 %; otherwise 2 to kMaxStops stops.
+    std::vector<Stop> stops;
+
+    bool IsDefault() const { return *this == CVLGradientExtra{}; }
+    bool operator==(const CVLGradientExtra&) const = default;
+    // Angle in [0, 360) from any finite angle.
+    static float NormalizeAngle(float degrees);
+    // Drops stops that say no more than the classic two (0 % and 100 %), so such a gradient
+    // stores nothing.
+    void Simplify();
+    // True when the stop count and positions are valid (see `stops`).
+    bool StopsValid() const;
+};
 
 // Settings that came after the classic record. They are stored apart from it (a value of their
 // own beside each stored record, a block after an export file's end mark), so a record that
@@ -47,6 +81,12 @@ struct CVLExtraParams {
     std::int32_t place = kCentre;
     enum Fit : std::int32_t { kFitNone = 0, kFitShrink = 1 };
     std::int32_t fit = kFitNone;
+
+    // Gradients beyond two colours top to bottom, one for each fill of the record.
+    CVLGradientExtra canvasGradient;
+    CVLGradientExtra textGradient;
+    CVLGradientExtra shadowGradient;
+    CVLGradientExtra shadow2Gradient;
 
     bool HasFixedCanvas() const { return canvasWidth > 0 && canvasHeight > 0; }
 

@@ -79,6 +79,10 @@ void DrawFillPass(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block, int k
         CVLBrush brush;
         if (fill.UsesLineRect())
             brush = fill.CreateBrush({block.maxW, block.maxH}, {0, 0}, p.aspect);
+        else if (block.vertical && fill.fillType == CVLBrushInfo::kGradient)
+            // A gradient does not repeat: its box is the block itself, right edge and all.
+            brush =
+                fill.CreateBrush({block.Wu, block.maxH}, {float(j) * block.step + block.maxW - block.Wu, 0}, p.aspect);
         else if (block.vertical)
             // The pattern starts at the block's right edge and runs on leftwards across columns.
             brush = fill.CreateBrush({block.Wu, block.maxH}, {float(j) * block.step + block.maxW, 0}, p.aspect);

@@ -50,6 +50,17 @@ CVLBrush CVLBrush::LinearGradient(CVLRectF rect, ARGB first, ARGB second, Gradie
     return b;
 }
 
+CVLBrush CVLBrush::LinearGradient(CVLPointF start, CVLPointF end, std::span<const GradientStop> stops)
+{
+    CVLBrush b{Kind::LinearGradient};
+    cairo_pattern_t* p = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    for (const auto& stop : stops)
+        AddStop(p, stop.offset, stop.color);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    b.pattern_ = Own(p);
+    return b;
+}
+
 CVLBrush CVLBrush::Texture(std::shared_ptr<CVLBitmap> image)
 {
     CVLBrush b{Kind::Texture};

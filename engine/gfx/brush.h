@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <span>
 
 namespace vitrelle {
 
@@ -25,6 +26,12 @@ public:
     // `first` lies on the left edge (horizontal) or top edge (vertical) of `rect`, `second` on
     // the opposite edge; beyond the rectangle the gradient repeats.
     static CVLBrush LinearGradient(CVLRectF rect, ARGB first, ARGB second, GradientMode mode);
+    struct GradientStop {
+        double offset;  // 0 to 1 along the line, never decreasing
+        ARGB color;
+    };
+    // From `start` to `end` through the stops; beyond the ends the end colours go on.
+    static CVLBrush LinearGradient(CVLPointF start, CVLPointF end, std::span<const GradientStop> stops);
     // The bitmap repeated endlessly from the origin of the brush frame. The brush keeps a
     // reference to the bitmap.
     static CVLBrush Texture(std::shared_ptr<CVLBitmap> image);

@@ -6,7 +6,9 @@
 #include "color_picker_ctrl.h"
 #include "color_sample_ctrl.h"
 #include "commands.h"
+#include "color_dialog_templates.h"
 #include "dialog_builder.h"
+#include "gradient_stops_editor.h"
 #include "lightness_picker_ctrl.h"
 #include "main_frame.h"
 #include "vl_color_sample_ctrl.h"
@@ -14,6 +16,7 @@
 #include "ui_language.h"
 #include "vitrelle_frame_dialog.h"
 #include "vitrelle_view.h"
+#include "vl_select_color_dialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -261,6 +264,20 @@ public:
         ASSERT_NE(window, nullptr);
         check(window);
     }
+    // The text colour as a gradient, with its stops editor open.
+    void OpenGradientStops(const std::function<void(QWidget*)>& check)
+    {
+        OpenColour(CFrameId::kTextColour, 0, [&](QWidget* window) {
+            auto* colours = qobject_cast<CVLSelectColorDialog*>(window);
+            ASSERT_NE(colours, nullptr);
+            auto* kinds = FindControl<QComboBox>(colours, kIdFillTypeCombo);
+            kinds->setCurrentIndex(CVLBrushInfo::kGradient);
+            emit kinds->activated(CVLBrushInfo::kGradient);
+            QTest::mouseClick(FindControl<QAbstractButton>(colours, kIdGradientDetailsButton), Qt::LeftButton);
+            ASSERT_NE(colours->StopsEditor(), nullptr);
+            check(colours->StopsEditor());
+        });
+    }
     bool English() const { return GetParam().language == CUiLanguage::English; }
     std::filesystem::path TempPath() const { return temp.Path(); }
     CScriptedPrompts& Script() { return prompts; }
@@ -292,6 +309,7 @@ const CShownWindow kShownWindows[] = {
          t.ChooseStyle(1);
          t.OpenColour(CFrameId::kOutlineColour, 1, check);
      }},
+    {"GradientStops", [](Languages& t, const auto& check) { t.OpenGradientStops(check); }},
     {"Export", [](Languages& t, const auto& check) { t.RunMenuDialog(kCommandExportSettings, check); }},
     {"Import",
      [](Languages& t, const auto& check) {

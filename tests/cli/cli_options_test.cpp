@@ -34,8 +34,103 @@ TEST(FillArgumentTest, ReadsColoursAndGradients)
     EXPECT_EQ(ParseFillArgument("#123456", p.textFill), "");
     EXPECT_EQ(p.textFill.fillType, CVLBrushInfo::kSolid);
     EXPECT_EQ(p.textFill.color, 0xff123456u);
-    for (const char* bad : {"gradient:#FF0000", "gradient:#FF0000,#00FF00,#0000FF", "gradient:", "bleu"})
+    for (const char* bad : {"gradient:#FF0000", "gradient:red,red,red,red,red,red,red,red,red", "gradient:", "bleu"})
         EXPECT_NE(ParseFillArgument(bad, p.textFill), "") << bad;
+}
+
+using Stops = std::vector<CVLGradientExtra::Stop>;
+
+struct GradientCase {
+    const char* text;
+    Stops stops;
+    float angle;
+    std::int32_t span;
+};
+
+class GradientArgumentTest : public ::testing::TestWithParam<GradientCase> {};
+
+TEST_P(GradientArgumentTest, ReadsStopsAngleAndSpan)
+{
+    const GradientCase& c = GetParam();
+    CVLParams p;
+    p.extra.textGradient.angle = 33;  // replaced, not kept
+    ASSERT_EQ(ParseFillArgument(c.text, p.textFill), "") << c.text;
+    EXPECT_EQ(p.textFill.fillType, CVLBrushInfo::kGradient);
+    EXPECT_EQ(p.textFill.GradientStops(), c.stops) << c.text;
+    EXPECT_EQ(p.textFill.gradientColor1, c.stops.front().color);
+    EXPECT_EQ(p.textFill.gradientColor2, c.stops.back().color);
+    EXPECT_FLOAT_EQ(p.extra.textGradient.angle, c.angle) << c.text;
+    EXPECT_EQ(p.extra.textGradient.span, c.span) << c.text;
+}
+
+constexpr ARGB kR = 0xffff0000, kG = 0xff008000, kB = 0xff0000ff, kHalfB = 0x800000ff;
+constexpr std::int32_t kLine = CVLGradientExtra::kSpanLine, kWhole = CVLGradientExtra::kSpanWhole;
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, GradientArgumentTest,
+    ::testing::Values(
+        GradientCase{"gradient:red,blue", {{kR, 0}, {kB, 100}}, 0, kLine},
+        GradientCase{"gradient:red,blue@90", {{kR, 0}, {kB, 100}}, 90, kLine},
+        GradientCase{"gradient:red,blue@-90", {{kR, 0}, {kB, 100}}, 270, kLine},
+        GradientCase{"gradient:red,blue@360", {{kR, 0}, {kB, 100}}, 0, kLine},
+        GradientCase{"gradient:red,blue@+22.5,whole", {{kR, 0}, {kB, 100}}, 22.5f, kWhole},
+        GradientCase{"gradient:red,green,blue", {{kR, 0}, {kG, 50}, {kB, 100}}, 0, kLine},
+        GradientCase{
+            "gradient:red,green,green,blue,line", {{kR, 0}, {kG, 100.0f / 3}, {kG, 200.0f / 3}, {kB, 100}}, 0, kLine},
+        GradientCase{"gradient:red 0%,green 40%,blue 100%", {{kR, 0}, {kG, 40}, {kB, 100}}, 0, kLine},
+        GradientCase{"gradient:red 10%, green ,blue 90% @45", {{kR, 10}, {kG, 50}, {kB, 90}}, 45, kLine},
+        GradientCase{"gradient:red,green 20%,green 20%,rgb(0 0 255 / 50%)",
+                     {{kR, 0}, {kG, 20}, {kG, 20}, {kHalfB, 100}},
+                     0,
+                     kLine},
+        GradientCase{
+            "gradient:rgba(255,0,0,1) 0%,rgba(0,0,255,50%) 100%@180,whole", {{kR, 0}, {kHalfB, 100}}, 180, kWhole}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(GradientArgumentTest, RefusedFormsSayWhatIsWrongAndChangeNothing)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"gradient:red", "with 2 to 8 colours"},
+        {"gradient:red,red,red,red,red,red,red,red,red", "with 2 to 8 colours"},
+        {"gradient:red,blue@", "the gradient angle must be a number of degrees from -360 to 360, not \"\""},
+        {"gradient:red,blue@ninety", "not \"ninety\""},
+        {"gradient:red,blue@361", "not \"361\""},
+        {"gradient:red,blue@nan", "not \"nan\""},
+        {"gradient:red 0%,blue 101%", "a gradient position must be from 0% to 100%, not \"101%\""},
+        {"gradient:red -5%,blue", "not \"-5%\""},
+        {"gradient:red x%,blue", "not \"x%\""},
+        {"gradient:red 50%,green 40%,blue",
+         "gradient positions must not go back: colour 2 at 40% comes after colour 1 at 50%"},
+        {"gradient:red,green 30%,blue 20%", "colour 3 at 20% comes after colour 2 at 30%"},
+        {"gradient:red 60%,green,blue 40%", "colour 2 at 50% comes after colour 1 at 60%"},
+        {"gradient:red,bleu 50%,blue", "\"bleu\""},
+        {"gradient:red,blue,sideways", "\"sideways\""},
+    };
+    for (const auto& [text, expected] : cases) {
+        CVLParams p;
+        const std::string error = ParseFillArgument(text, p.textFill);
+        EXPECT_NE(error.find(expected), std::string::npos) << text << ": " << error;
+        EXPECT_EQ(p.textFill.fillType, CVLBrushInfo::kSolid) << text;
+        EXPECT_TRUE(p.extra.IsDefault()) << text;
+    }
+    CVLParams p;
+    EXPECT_EQ(ParseFillArgument("gradient:red,blue,line", p.canvasFill),
+              "the canvas has no lines: leave out the span or use whole for its gradient");
+    EXPECT_EQ(ParseFillArgument("gradient:red,blue@45,whole", p.canvasFill), "");
+    EXPECT_FLOAT_EQ(p.extra.canvasGradient.angle, 45);
+}
+
+TEST(GradientArgumentTest, TheClassicFormStoresNoExtraGradient)
+{
+    CRenderRequest r;
+    ASSERT_EQ(Parse({"--fill", "gradient:red 0%,blue 100%@0", "--shadow", "gradient:red,blue@30", "--shadow2",
+                     "gradient:red,lime,blue,whole"},
+                    r),
+              "");
+    EXPECT_TRUE(r.params->extra.textGradient.IsDefault());
+    EXPECT_FLOAT_EQ(r.params->extra.shadowGradient.angle, 30);
+    EXPECT_EQ(r.params->extra.shadow2Gradient.stops.size(), 3u);
+    EXPECT_EQ(r.params->extra.shadow2Gradient.span, CVLGradientExtra::kSpanWhole);
 }
 
 // The commas inside rgb() do not split a gradient or an outline.

@@ -85,6 +85,39 @@ TEST(ExtraParamsTest, TheFixedCanvasIsStoredInItsOwnEntries)
         }
 }
 
+TEST(ExtraParamsTest, GradientsAreStoredOnePerFillInTheirOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.textGradient.angle = 90;
+    extra.textGradient.span = CVLGradientExtra::kSpanWhole;
+    extra.textGradient.stops = {{0xffff0000, 0}, {0xff00ff00, 40}, {0xff0000ff, 100}};
+    // Tag 15 (the glyph fill): the angle as a float, the span, the count, then colour and
+    // position of each stop.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0F00 24000000 0000B442 01000000 03000000"
+                                     " 0000FFFF 00000000 00FF00FF 00002042 FF0000FF 0000C842"));
+    // An angle alone: no stops.
+    extra = {};
+    extra.shadow2Gradient.angle = 90;
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 1100 0C000000 0000B442 00000000 00000000"));
+    // Each fill under its own tag, every count and angle coming back.
+    for (std::size_t count : {std::size_t(0), std::size_t(2), CVLGradientExtra::kMaxStops})
+        for (const float angle : {0.0f, 0.5f, 359.5f}) {
+            extra = {};
+            CVLGradientExtra g;
+            g.angle = angle;
+            g.span = CVLGradientExtra::kSpanWhole;
+            for (std::size_t i = 0; i < count; ++i)
+                g.stops.push_back({0xff000000u + std::uint32_t(i), float(i * 10)});
+            extra.canvasGradient = g;
+            extra.shadowGradient = g;
+            g.angle = 180;
+            extra.textGradient = g;
+            CVLExtraParams read;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << count << " " << angle;
+            EXPECT_EQ(read, extra);
+        }
+}
+
 TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
 {
     CVLExtraParams read;
@@ -107,24 +140,44 @@ TEST_P(ExtraParamsRefusalTest, LeavesTheTargetUnchanged)
     EXPECT_EQ(read.letterSpacing, 42);
 }
 
-INSTANTIATE_TEST_SUITE_P(Malformed, ExtraParamsRefusalTest,
-                         ::testing::Values(RefusedCase{"WrongMarker", "59 0100 0100 04000000 7D000000"},
-                                           RefusedCase{"VersionZero", "58 0000 0100 04000000 7D000000"},
-                                           RefusedCase{"NoVersion", "58 01"}, RefusedCase{"TruncatedTag", "58 0100 01"},
-                                           RefusedCase{"TruncatedLength", "58 0100 0100 0400"},
-                                           RefusedCase{"LengthBeyondTheEnd", "58 0100 3412 05000000 AABBCC"},
-                                           RefusedCase{"KnownEntryOfTheWrongLength", "58 0100 0100 02000000 7D00"},
-                                           RefusedCase{"LetterSpacingBelowTheRange", "58 0100 0100 04000000 17FCFFFF"},
-                                           RefusedCase{"LetterSpacingAboveTheRange", "58 0100 0100 04000000 11270000"},
-                                           RefusedCase{"NegativeWrapWidth", "58 0100 0200 04000000 FFFFFFFF"},
-                                           RefusedCase{"WrapWidthAboveTheRange", "58 0100 0200 04000000 A1860100"},
-                                           RefusedCase{"UnknownWrapMode", "58 0100 0300 04000000 02000000"},
-                                           RefusedCase{"WrapModeOfTheWrongLength", "58 0100 0300 02000000 0100"},
-                                           RefusedCase{"NegativeCanvasWidth", "58 0100 0400 04000000 FFFFFFFF"},
-                                           RefusedCase{"CanvasHeightAboveTheRange", "58 0100 0500 04000000 00800000"},
-                                           RefusedCase{"PlaceBeyondTheNine", "58 0100 0600 04000000 09000000"},
-                                           RefusedCase{"UnknownFit", "58 0100 0700 04000000 02000000"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, ExtraParamsRefusalTest,
+    ::testing::Values(RefusedCase{"WrongMarker", "59 0100 0100 04000000 7D000000"},
+                      RefusedCase{"VersionZero", "58 0000 0100 04000000 7D000000"}, RefusedCase{"NoVersion", "58 01"},
+                      RefusedCase{"TruncatedTag", "58 0100 01"}, RefusedCase{"TruncatedLength", "58 0100 0100 0400"},
+                      RefusedCase{"LengthBeyondTheEnd", "58 0100 3412 05000000 AABBCC"},
+                      RefusedCase{"KnownEntryOfTheWrongLength", "58 0100 0100 02000000 7D00"},
+                      RefusedCase{"LetterSpacingBelowTheRange", "58 0100 0100 04000000 17FCFFFF"},
+                      RefusedCase{"LetterSpacingAboveTheRange", "58 0100 0100 04000000 11270000"},
+                      RefusedCase{"NegativeWrapWidth", "58 0100 0200 04000000 FFFFFFFF"},
+                      RefusedCase{"WrapWidthAboveTheRange", "58 0100 0200 04000000 A1860100"},
+                      RefusedCase{"UnknownWrapMode", "58 0100 0300 04000000 02000000"},
+                      RefusedCase{"WrapModeOfTheWrongLength", "58 0100 0300 02000000 0100"},
+                      RefusedCase{"NegativeCanvasWidth", "58 0100 0400 04000000 FFFFFFFF"},
+                      RefusedCase{"CanvasHeightAboveTheRange", "58 0100 0500 04000000 00800000"},
+                      RefusedCase{"PlaceBeyondTheNine", "58 0100 0600 04000000 09000000"},
+                      RefusedCase{"UnknownFit", "58 0100 0700 04000000 02000000"},
+                      RefusedCase{"GradientEntryTooShort", "58 0100 0E00 08000000 00000000 00000000"},
+                      RefusedCase{"GradientAngleOfAWholeTurn", "58 0100 0E00 0C000000 0000B443 00000000 00000000"},
+                      RefusedCase{"GradientAngleNegative", "58 0100 0E00 0C000000 000080BF 00000000 00000000"},
+                      RefusedCase{"GradientAngleNotANumber", "58 0100 0F00 0C000000 0000C07F 00000000 00000000"},
+                      RefusedCase{"GradientUnknownSpan", "58 0100 1000 0C000000 00000000 02000000 00000000"},
+                      RefusedCase{"GradientCountBeyondTheEntry", "58 0100 1100 0C000000 00000000 00000000 02000000"},
+                      RefusedCase{"GradientOneStop",
+                                  "58 0100 0F00 14000000 00000000 00000000"
+                                  " 01000000 0000FFFF 00000000"},
+                      RefusedCase{"GradientNineStops",
+                                  "58 0100 0F00 54000000 00000000 00000000 09000000"
+                                  " FF0000FF 00000000 FF0000FF 00000000 FF0000FF 00000000"
+                                  " FF0000FF 00000000 FF0000FF 00000000 FF0000FF 00000000"
+                                  " FF0000FF 00000000 FF0000FF 00000000 FF0000FF 00000000"},
+                      RefusedCase{"GradientStopsGoingBack",
+                                  "58 0100 0F00 1C000000 00000000 00000000 02000000"
+                                  " 0000FFFF 00002042 FF0000FF 00000000"},
+                      RefusedCase{"GradientStopBeyondTheEnd",
+                                  "58 0100 0F00 1C000000 00000000 00000000 02000000"
+                                  " 0000FFFF 00000000 FF0000FF 0000CA42"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtraParamsTest, RecordsDifferingOnlyInExtrasAreNotTheSameAndCopyTheirExtras)
 {

@@ -142,6 +142,13 @@ int main(int argc, char** argv)
     Bytes extra;
     WriteExtraParams(spaced.extra, extra);
     Save(root / "archive", "extra-settings", extra);
+    CVLParams graded;
+    graded.textFill.fillType = CVLBrushInfo::kGradient;
+    graded.textFill.SetGradientStops({{0xffff0000, 0}, {0x8000ff00, 40}, {0xff0000ff, 100}});
+    graded.extra.textGradient.angle = 45;
+    graded.extra.shadowGradient.span = CVLGradientExtra::kSpanWhole;
+    WriteExtraParams(graded.extra, extra);
+    Save(root / "archive", "extra-gradients", extra);
 
     using Entry = std::pair<std::u16string, const CVLParams*>;
     const std::vector<std::pair<std::string, std::vector<Entry>>> exports = {
@@ -190,6 +197,8 @@ int main(int argc, char** argv)
         {"rgba", "rgba(255,0,0,0.5)"},
         {"rgb-space", "rgb(100% 50% 0 / 25%)"},
         {"gradient-rgb", "gradient:rgb(1,2,3),navy"},
+        {"gradient-stops", "gradient:red 0%,rgb(0 128 0 / 50%) 40%,blue@-45,whole"},
+        {"gradient-even", "gradient:red,lime,blue,navy@90"},
     };
     for (const auto& [name, text] : fills)
         Save(root / "fill_argument", name, Bytes(text.begin(), text.end()));

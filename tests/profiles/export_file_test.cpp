@@ -311,4 +311,42 @@ TEST_F(ExportFileTest, FilesThatCannotBeReadOrParsedWriteNothing)
     EXPECT_TRUE(store.EnumValues(kProfilesSection).empty());
 }
 
+// Each fill's gradient (angle, span, stops) comes back through the store, the last-exit values
+// and an export file, beside the classic colours that hold its first and last stop.
+TEST_F(ExportFileTest, GradientsOfEveryFillComeBackThroughStoreLastExitAndExportFile)
+{
+    CVLParams record;
+    test::ChangeEveryField(record);
+    int i = 0;
+    for (CVLBrushInfo* fill : {&record.canvasFill, &record.textFill, &record.shadowFill, &record.shadow2Fill}) {
+        ++i;
+        fill->fillType = CVLBrushInfo::kGradient;
+        ASSERT_TRUE(fill->SetGradientStops({{0xffff0000u + std::uint32_t(i), 5}, {0xff00ff00, 50}, {0x800000ff, 95}}));
+        fill->GradientExtra()->angle = 30.0f * float(i);
+        fill->GradientExtra()->span = i % 2;
+    }
+    ASSERT_TRUE(SaveProfile(store, record, u"g"));
+    ASSERT_TRUE(SaveLastExitValues(store, record, u"g"));
+    CVLParams loaded;
+    ASSERT_TRUE(LoadProfile(store, loaded, u"g"));
+    test::ExpectSameFields(loaded, record);
+    CVLParams last;
+    std::u16string name;
+    ASSERT_TRUE(ReadLastExitValues(store, last, name));
+    EXPECT_EQ(last.extra, record.extra);
+
+    const auto path = temp / "gradients.vitrprof";
+    ASSERT_EQ(ExportProfilesToFile(store, {u"g"}, path).kind, CExportOutcome::Kind::Written);
+    CImportProfileItems items;
+    ASSERT_EQ(ReadExportFile(path, items), CExportFileStatus::Ok);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->params.extra, record.extra);
+    CSettingsStore other{temp / "other"};
+    ASSERT_TRUE(ImportProfileItems(other, items, {u"g "}));  // the list shows " " after a new name
+    ASSERT_TRUE(LoadProfile(other, loaded, u"g"));
+    test::ExpectSameFields(loaded, record);
+    EXPECT_EQ(loaded.shadow2Fill.GradientStops(), record.shadow2Fill.GradientStops());
+    EXPECT_EQ(loaded.shadow2Fill.gradientColor1, 0xffff0004u);
+}
+
 }  // namespace

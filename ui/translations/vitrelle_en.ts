@@ -71,14 +71,6 @@
         <translation>Texture</translation>
     </message>
     <message>
-        <source>色1</source>
-        <translation>Colour 1</translation>
-    </message>
-    <message>
-        <source>色2</source>
-        <translation>Colour 2</translation>
-    </message>
-    <message>
         <source>画像ファイル(%1)</source>
         <translation>Image files (%1)</translation>
     </message>
@@ -138,6 +130,14 @@
         <source>色相 %1、彩度 %2</source>
         <translation>Hue %1, saturation %2</translation>
     </message>
+    <message>
+        <source>詳細...</source>
+        <translation>Details...</translation>
+    </message>
+    <message>
+        <source>色%1</source>
+        <translation>Colour %1</translation>
+    </message>
 </context>
 <context>
     <name>CFrameDialogColours</name>
@@ -164,6 +164,49 @@
     <message>
         <source>キャンバスの色</source>
         <translation>Canvas colour</translation>
+    </message>
+</context>
+<context>
+    <name>CGradientStopsEditor</name>
+    <message>
+        <source>グラデーションの詳細</source>
+        <translation>Gradient details</translation>
+    </message>
+    <message>
+        <source>角度(時計回り)</source>
+        <translation>Angle (clockwise)</translation>
+    </message>
+    <message>
+        <source>行ごと</source>
+        <translation>Each line</translation>
+    </message>
+    <message>
+        <source>全体</source>
+        <translation>Whole block</translation>
+    </message>
+    <message>
+        <source>範囲</source>
+        <translation>Span</translation>
+    </message>
+    <message>
+        <source>分岐点</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>分岐点を追加</source>
+        <translation>Add stop</translation>
+    </message>
+    <message>
+        <source>分岐点を削除</source>
+        <translation>Remove stop</translation>
+    </message>
+    <message>
+        <source>色%1</source>
+        <translation>Colour %1</translation>
     </message>
 </context>
 <context>
