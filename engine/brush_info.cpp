@@ -24,6 +24,7 @@ void CVLBrushInfo::CopyFrom(const CVLBrushInfo& o)
     alphaAllowed = o.alphaAllowed;
     texture = o.texture;
     opaqueTexture = o.opaqueTexture;
+    tileScale = o.tileScale;
 }
 
 bool CVLBrushInfo::IsSame(const CVLBrushInfo& o) const
@@ -36,7 +37,7 @@ bool CVLBrushInfo::IsSame(const CVLBrushInfo& o) const
         case kGradient:
             return gradientColor1 == o.gradientColor1 && gradientColor2 == o.gradientColor2;
         case kTexture:
-            return texture == o.texture;
+            return texture == o.texture && tileScale == o.tileScale;
         default:
             return true;
     }
