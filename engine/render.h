@@ -78,7 +78,8 @@ std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view
                                   CVLRenderGeometry* geometry = nullptr);
 // Render drawing the design `scale` times larger (see ScaledParams): a canvas that follows the
 // block is the scale-1 canvas times the scale, rounded to whole pixels, with the block where it
-// lies at scale 1 times the scale, unless the larger block needs more room. Scale 1 is Render.
+// lies at scale 1 times the scale, unless the larger block needs more room (glyphs are placed on
+// whole pixels at each size, so a long line may need a few pixels more). Scale 1 is Render.
 std::shared_ptr<CVLBitmap> RenderScaled(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
                                         float scale, CVLRenderGeometry* geometry = nullptr);
 // Vertical writing: every line a column, columns from right to left.
