@@ -36,6 +36,7 @@ struct Case {
     float rotation;
     int direction = 0;
     bool tiled = false;
+    float scale = 1.0f;  // the design drawn this many times larger
 };
 
 // A 16 x 16 two-colour tile, written once for the texture case.
@@ -104,7 +105,7 @@ void BM_RenderNewLines(benchmark::State& state, Case c)
             text += ch == u'\n' ? number + u"\n" : std::u16string(1, ch);
         if (!c.text.ends_with(u'\n'))
             text += number;
-        auto image = Render(context, text, p);
+        auto image = RenderScaled(context, text, p, c.scale);
         benchmark::DoNotOptimize(image);
     }
 }
@@ -202,6 +203,11 @@ BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_outline2, Case{kThreeLines
 BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_shadow2, Case{kThreeLines, 64, 4, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
+// Scale 2 beside scale 1 (the style 2 cases above): four times the pixels.
+BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_outline2_scale2, Case{kThreeLines, 64, 2, 0, 0, false, 2.0f})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2_scale2, Case{TwentyLines(), 48, 2, 0, 0, false, 2.0f})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
     ->Unit(benchmark::kMillisecond);
 #define VITRELLE_THREAD_PAIR(name, ...)                                                                           \

@@ -5,6 +5,7 @@
 #include "display_text.h"
 #include "gradient_argument.h"
 #include "passes.h"
+#include "scaled_params.h"
 #include "text/utf.h"
 
 #include <sys/stat.h>
@@ -206,6 +207,17 @@ const std::vector<CCommandLineOption>& Options()
              r.params->fontSize = *f;
              return std::string();
          }},
+        {"scale", 0, "N",
+         "draw the whole design N times larger (1 to 4, fractions allowed: 1.5): font, outlines, shadows,"
+         " margins, wrap width, canvas size and tiled textures (default 1)",
+         [](std::string_view v, R& r) {
+             const auto f = ParseRenderScale(v);
+             if (!f)
+                 return "the scale must be a number from 1 to 4 (such as 2 or 1.5), not " + Quote(v);
+             r.scale = *f;
+             return std::string();
+         },
+         false},
         {"bold", 0, "", "bold",
          [](std::string_view, R& r) {
              r.params->bold = 1;

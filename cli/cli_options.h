@@ -30,6 +30,7 @@ struct CRenderRequest {
     std::optional<CVLImageFormat> format;  // --format; otherwise the output's extension decides
     CVLEncodeOptions encode;               // its format is set by ChooseOutputFormat
     std::unique_ptr<CVLParams> params = std::make_unique<CVLParams>();
+    float scale = 1.0f;                   // --scale: the design drawn this many times larger
     bool fontGiven = false;               // --font named the family
     std::optional<std::string> fontFile;  // --font-file: a font to use without installing it
 

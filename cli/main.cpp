@@ -8,13 +8,16 @@
 #include "request_font.h"
 #include "request_textures.h"
 #include "settings_store.h"
+#include "passes.h"
 #include "render.h"
+#include "scaled_params.h"
 #include "text/utf.h"
 #include "text_input.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -31,6 +34,13 @@ int Fail(int status, const std::string& message)
 {
     std::cerr << "vitrelle-render: " << message << "\n";
     return status;
+}
+
+std::string FormatScale(float scale)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(scale));
+    return text;
 }
 
 // Why a canvas of this size could not be made: the limit it passes, or memory.
@@ -60,15 +70,40 @@ std::string CanvasTooSmallMessage(const CVLRenderGeometry& geometry, const CVLEx
            " a larger --canvas-size";
 }
 
+// An outline the scale makes wider than any drawn: which, and how wide; "" when none is.
+std::string ScaledOutlineTooWide(const CVLParams& params, float scale)
+{
+    const bool outlined = params.style == CVLParams::kOutline || params.style == CVLParams::kOutline2;
+    const auto tooWide = [&](float width, std::string_view option) -> std::string {
+        const float scaled = std::fabs(width * scale);
+        if (!(std::fabs(width) <= kMaxOutlineWidth) || !(scaled > kMaxOutlineWidth))
+            return "";
+        char pixels[32];
+        std::snprintf(pixels, sizeof pixels, "%g", double(scaled));
+        return "at --scale " + FormatScale(scale) + " the " + std::string(option) + " width is " + pixels +
+               " pixels, more than the " + std::to_string(int(kMaxOutlineWidth)) +
+               " an outline may have: use a smaller scale or a thinner outline";
+    };
+    std::string why = outlined ? tooWide(params.outlineWidth, "--outline") : "";
+    if (why.empty() && params.style == CVLParams::kOutline2)
+        why = tooWide(params.outline2Width, "--outline2");
+    return why;
+}
+
 // The file bytes of one text in the requested format, or why there are none.
 CBatchImage RenderEncoded(CVLRenderContext& context, const CRenderRequest& request, CVLParams& params,
                           std::u16string_view text, const std::string& output)
 {
     CVLRenderGeometry geometry;
-    auto image = Render(context, text, params, &geometry);
+    auto image = RenderScaled(context, text, params, request.scale, &geometry);
     if (!image && geometry.doesNotFit)
-        return CBatchImage::Failure(kExitFailure, CanvasTooSmallMessage(geometry, params.extra) +
-                                                      " (nothing written to " + Quote(output) + ")");
+        return CBatchImage::Failure(kExitFailure,
+                                    CanvasTooSmallMessage(geometry, ScaledParams(params, request.scale)->extra) +
+                                        " (nothing written to " + Quote(output) + ")");
+    if (!image && !text.empty() && request.scale != 1.0f) {
+        if (const std::string why = ScaledOutlineTooWide(params, request.scale); !why.empty())
+            return CBatchImage::Failure(kExitFailure, why + " (nothing written to " + Quote(output) + ")");
+    }
     if (!image)
         return CBatchImage::Failure(
             kExitFailure, text.empty()

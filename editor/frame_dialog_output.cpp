@@ -7,6 +7,7 @@
 #include "image_output.h"
 #include "io/output_file.h"
 #include "prompts.h"
+#include "render.h"
 #include "save_location.h"
 #include "settings_keys.h"
 #include "vitrelle_frame_dialog.h"
@@ -96,9 +97,16 @@ bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
     CPrompts* prompts = dialog_.Context().prompts;
     if (prompts == nullptr)
         return false;
-    const std::optional<QString> path = prompts->ChooseSaveFile(&dialog_, ImageChoice(InitialSavePath()));
+    CSettingsStore* store = dialog_.Context().store;
+    bool at2x = store != nullptr && Get(*store, kSaveAt2x) != 0;
+    CFileChoice choice = ImageChoice(InitialSavePath());
+    choice.optionLabel = QCoreApplication::translate("CVitrelleFrameDialog", "2倍の大きさの画像も保存する(名前@2x)");
+    choice.option = &at2x;
+    const std::optional<QString> path = prompts->ChooseSaveFile(&dialog_, choice);
     if (!path)
         return false;
+    if (store != nullptr)
+        Set(*store, kSaveAt2x, at2x ? 1 : 0);
     lastSavePath_ = *path;
     const std::string file = path->toStdString();
     // A name without an extension gets PNG, as before; another extension is never written as PNG.
@@ -138,13 +146,31 @@ bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
         prompts->ShowMessage(&dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "保存できませんでした。"));
         return false;
     }
-    if (CSettingsStore* store = dialog_.Context().store)
+    if (store != nullptr)
         Set(*store, kLastSaveFolder, QFileInfo(*path).absolutePath().toStdU16String());
+    // The main file stays whatever becomes of its companion.
+    if (at2x && !SaveCompanion(CSaveLocation::CompanionFileName(*path), options))
+        prompts->ShowMessage(&dialog_, QCoreApplication::translate("CVitrelleFrameDialog",
+                                                                   "2倍の大きさの画像 %1 は保存できませんでした。")
+                                           .arg(QFileInfo(CSaveLocation::CompanionFileName(*path)).fileName()));
     emit dialog_.imageSaved(*path);
     savedParams_ = std::make_unique<CVLParams>();
     savedParams_->CopyFrom(dialog_.Params());
     savedText_ = dialog_.Text();
     return true;
+}
+
+bool CFrameDialogOutput::SaveCompanion(const QString& path, const CVLEncodeOptions& options)
+{
+    const CWaitCursor wait;
+    CVLRenderContext context;
+    CVLParams params;
+    params.CopyFrom(dialog_.Params());
+    const std::shared_ptr<CVLBitmap> image = RenderScaled(context, dialog_.Text(), params, 2.0f);
+    if (!image || !image->IsValid())
+        return false;
+    const CVLEncoded encoded = EncodeImage(*image, options);
+    return encoded.Ok() && WriteOutputFile(path.toStdString(), encoded.bytes).empty();
 }
 
 QString CFrameDialogOutput::InitialSavePath() const

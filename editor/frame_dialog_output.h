@@ -12,6 +12,7 @@ namespace vitrelle {
 
 class CVLBitmap;
 class CVitrelleFrameDialog;
+struct CVLEncodeOptions;
 
 // The editing dialog's image output: saving the preview's image as PNG, WebP or JPEG, copying it to the
 // clipboard, and whether closing would lose an image that differs from the one saved last.
@@ -39,6 +40,9 @@ private:
     // The path the save dialog offers: the one chosen last in this run, else the suggested name
     // in the folder saved in last (kept in the store), the Pictures folder or home.
     QString InitialSavePath() const;
+    // Renders the current text and record at twice their size and writes the image to `path` in
+    // the saved image's format; false when that failed.
+    bool SaveCompanion(const QString& path, const CVLEncodeOptions& options);
 
     CVitrelleFrameDialog& dialog_;
     // The last path chosen for saving, and what was saved last.

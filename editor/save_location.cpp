@@ -64,6 +64,16 @@ QString CSaveLocation::SuggestedFileName(const QString& text)
     return (stem.isEmpty() ? QStringLiteral("vitrelle") : stem) + QStringLiteral(".png");
 }
 
+QString CSaveLocation::CompanionFileName(const QString& path)
+{
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    // A dot that starts the name hides the file; it is no extension.
+    if (dot <= nameStart)
+        return path + QStringLiteral("@2x");
+    return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+}
+
 QString CSaveLocation::StartFolder(const QString& lastFolder, const QString& pictures, const QString& home)
 {
     for (const QString& folder : {lastFolder, pictures, home}) {

@@ -20,6 +20,10 @@ public:
     // text is left.
     static QString SuggestedFileName(const QString& text);
 
+    // Where the @2x companion of an image saved at `path` goes: "@2x" before the name's
+    // extension (name.png -> name@2x.png), or after a name without one.
+    static QString CompanionFileName(const QString& path);
+
     // The first of these that is an existing folder: `lastFolder` (where the user saved last),
     // `pictures`, `home`. Empty when none is.
     static QString StartFolder(const QString& lastFolder, const QString& pictures, const QString& home);

@@ -28,6 +28,7 @@ void CVLBrushInfo::CopyFrom(const CVLBrushInfo& o)
     alphaAllowed = o.alphaAllowed;
     texture = o.texture;
     opaqueTexture = o.opaqueTexture;
+    tileScale = o.tileScale;
 }
 
 bool CVLBrushInfo::IsSame(const CVLBrushInfo& o) const
@@ -47,7 +48,7 @@ bool CVLBrushInfo::IsSame(const CVLBrushInfo& o) const
                    a.span == b.span && GradientStops() == o.GradientStops();
         }
         case kTexture:
-            return texture == o.texture;
+            return texture == o.texture && tileScale == o.tileScale;
         default:
             return true;
     }

@@ -44,6 +44,9 @@ public:
     bool32 lineResizeAvailable = 0;
     std::shared_ptr<CBitmapHolder> texture;
     std::shared_ptr<CBitmapHolder> opaqueTexture;
+    // How many canvas pixels one pixel of a tiled texture covers: above 1 when the design is
+    // drawn larger (see ScaledParams). Never stored.
+    float tileScale = 1.0f;
 
     // Member-wise copy of everything but `owner` and `lineResizeAvailable`; textures are shared.
     void CopyFrom(const CVLBrushInfo& other);

@@ -2,11 +2,13 @@
 #include "render.h"
 
 #include "render_stop.h"
+#include "scaled_params.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace vitrelle {
 
@@ -374,11 +376,11 @@ int LargestFittingSize(CVLRenderContext& context, std::u16string_view text, CVLP
     return best;
 }
 
-std::shared_ptr<CVLBitmap> RenderBlock(CVLRenderContext& context, std::u16string_view text, CVLParams& p, bool vertical,
-                                       CVLRenderGeometry* geometryOut)
+// PlanBlock, and with a fixed canvas too small for the block and fit shrink, the largest font
+// size at which the block fits. The record's font size is left as it was.
+bool PlanFitted(CVLRenderContext& context, std::u16string_view text, CVLParams& p, bool vertical, CVLTextBlock& block,
+                CVLRenderGeometry& geo)
 {
-    CVLTextBlock block;
-    CVLRenderGeometry geo;
     bool planned = PlanBlock(context, text, p, vertical, block, geo);
     if (!planned && geo.doesNotFit && p.extra.fit == CVLExtraParams::kFitShrink && p.fontSize > 0.1f &&
         !std::isnan(p.fontSize)) {
@@ -395,11 +397,33 @@ std::shared_ptr<CVLBitmap> RenderBlock(CVLRenderContext& context, std::u16string
         }
         p.fontSize = requested;
     }
+    return planned;
+}
+
+std::shared_ptr<CVLBitmap> RenderBlock(CVLRenderContext& context, std::u16string_view text, CVLParams& p, bool vertical,
+                                       CVLRenderGeometry* geometryOut)
+{
+    CVLTextBlock block;
+    CVLRenderGeometry geo;
+    const bool planned = PlanFitted(context, text, p, vertical, block, geo);
     if (geometryOut)
         *geometryOut = geo;
     if (!planned)
         return nullptr;
     return Paint(context, p, geo, block);
+}
+
+// One side of a canvas that follows the block, drawn `scale` times larger: the side becomes
+// `scale` times the side at scale 1 and the origin `scale` times its origin, as far as the
+// larger block leaves room (it never loses the room its own planning gave it on either side).
+void AlignScaledSide(int side1, float origin1, float scale, int& side, float& origin)
+{
+    const double target = std::round(double(side1) * scale);
+    if (!(target >= side) || target > CVLBitmap::kMaxSide)
+        return;
+    const double spare = target - side;
+    origin = float(std::clamp(std::round(double(origin1) * scale), double(origin), double(origin) + spare));
+    side = int(target);
 }
 
 }  // namespace
@@ -424,6 +448,43 @@ std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view
     if (params.direction == CVLParams::kVertical)
         return RenderVertical(context, text, params, geometry);
     return nullptr;
+}
+
+std::shared_ptr<CVLBitmap> RenderScaled(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
+                                        float scale, CVLRenderGeometry* geometryOut)
+{
+    if (scale == 1.0f)
+        return Render(context, text, params, geometryOut);
+    if (params.direction != CVLParams::kHorizontal && params.direction != CVLParams::kVertical)
+        return nullptr;
+    const bool vertical = params.direction == CVLParams::kVertical;
+    const std::unique_ptr<CVLParams> scaled = ScaledParams(params, scale);
+    CVLTextBlock block;
+    CVLRenderGeometry geo;
+    const bool planned = PlanFitted(context, text, *scaled, vertical, block, geo);
+    if (planned && !scaled->extra.HasFixedCanvas()) {
+        // Measured at scale 1 too, so that the image is the scale-1 image's size times the scale
+        // (HiDPI pairs of files must be) whatever rounding did to the larger block.
+        CVLTextBlock block1;
+        CVLRenderGeometry geo1;
+        if (PlanFitted(context, text, params, vertical, block1, geo1)) {
+            AlignScaledSide(geo1.width, geo1.originX, scale, geo.width, geo.originX);
+            AlignScaledSide(geo1.height, geo1.originY, scale, geo.height, geo.originY);
+        }
+    }
+    if (geometryOut)
+        *geometryOut = geo;
+    if (!planned)
+        return nullptr;
+    auto image = Paint(context, *scaled, geo, block);
+    // The opaque copies of the textures are cached in the fills: keep them for the next time.
+    for (auto [from, to] : {std::pair{&scaled->canvasFill, &params.canvasFill},
+                            {&scaled->textFill, &params.textFill},
+                            {&scaled->shadowFill, &params.shadowFill},
+                            {&scaled->shadow2Fill, &params.shadow2Fill}})
+        if (from->texture == to->texture && !to->opaqueTexture)
+            to->opaqueTexture = from->opaqueTexture;
+    return image;
 }
 
 }  // namespace vitrelle

@@ -76,6 +76,12 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 // for the opaque texture copies it caches.
 std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
                                   CVLRenderGeometry* geometry = nullptr);
+// Render drawing the design `scale` times larger (see ScaledParams): a canvas that follows the
+// block is the scale-1 canvas times the scale, rounded to whole pixels, with the block where it
+// lies at scale 1 times the scale, unless the larger block needs more room (glyphs are placed on
+// whole pixels at each size, so a long line may need a few pixels more). Scale 1 is Render.
+std::shared_ptr<CVLBitmap> RenderScaled(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
+                                        float scale, CVLRenderGeometry* geometry = nullptr);
 // Vertical writing: every line a column, columns from right to left.
 std::shared_ptr<CVLBitmap> RenderVertical(CVLRenderContext& context, std::u16string_view text, CVLParams& params,
                                           CVLRenderGeometry* geometry = nullptr);

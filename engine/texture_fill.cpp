@@ -83,10 +83,11 @@ CVLBrush CVLBrushInfo::CreateTextureBrush(CVLSizeF size, CVLPointF offset, float
 
     CVLBrush brush = CVLBrush::Texture(bitmap);
     if (textureMode == kTile) {
-        // Undo the frame's horizontal scale so that tiles keep their pixel size.
-        const float sx = 1.0f / xScale;
-        brush.ScaleTransform(sx, 1.0f);
-        brush.TranslateTransform(offset.x / sx, offset.y);
+        // Undo the frame's horizontal scale so that tiles keep their pixel size (times the
+        // design's scale).
+        const float sx = tileScale / xScale;
+        brush.ScaleTransform(sx, tileScale);
+        brush.TranslateTransform(offset.x / sx, offset.y / tileScale);
     } else {
         const float sx = size.width / float(image->width);
         const float sy = size.height / float(image->height);

@@ -78,6 +78,9 @@ inline constexpr CBinaryKey kLastExitParams{u"Settings", u"DefaultProfileSetting
 inline constexpr CStringKey kLastExitProfileName{u"Settings", u"DefaultProfileName", u""};
 // The folder an image was last saved in: the save dialog of the next run starts there.
 inline constexpr CStringKey kLastSaveFolder{u"Settings", u"LastSaveFolder", u""};
+// Non-zero when saving an image also writes its @2x companion (the design at twice its size);
+// the save dialog's check box starts so.
+inline constexpr CIntKey kSaveAt2x{u"Settings", u"SaveAt2x", 0};
 
 // Each profile's archived record, under the profile's escaped name alone, so that listing the
 // section lists the profiles.

@@ -17,11 +17,16 @@ struct CFileFilter {
     QString patterns;  // separated by blanks, e.g. "*.png"
 };
 
-// What a file dialog offers: its type list, the name it starts with and the extension it adds.
+// What a file dialog offers: its type list, the name it starts with and the extension it adds,
+// and optionally a check box beside them.
 struct CFileChoice {
     std::vector<CFileFilter> filters;
     QString initialName;
     QString defaultExtension;  // without the dot
+    // With a label and a flag: the box starts as the flag says, and a file chosen sets the flag
+    // to what the user left it at.
+    QString optionLabel = QString();
+    bool* option = nullptr;
 };
 
 // Everything the program asks the user in a modal window, or hands to the desktop; tests replace it.

@@ -3,8 +3,10 @@
 
 #include "app_identity.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -42,12 +44,24 @@ std::optional<QString> RunFileDialog(QWidget* parent, const CFileChoice& choice,
         else
             dialog.setDefaultSuffix(choice.defaultExtension);
     });
+    QCheckBox* option = nullptr;
+    if (choice.option != nullptr && !choice.optionLabel.isEmpty()) {
+        // A desktop's own dialog takes no widgets of ours: the box needs Qt's dialog.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            option = new QCheckBox(choice.optionLabel, &dialog);
+            option->setChecked(*choice.option);
+            grid->addWidget(option, grid->rowCount(), 0, 1, -1);
+        }
+    }
     if (!choice.initialName.isEmpty()) {
         dialog.selectFile(choice.initialName);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
+    if (option != nullptr)
+        *choice.option = option->isChecked();
     return dialog.selectedFiles().constFirst();
 }
 

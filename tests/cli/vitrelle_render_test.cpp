@@ -183,5 +183,80 @@ TEST_F(VitrelleRenderTest, BatchWritesOneNumberedImagePerLine)
     EXPECT_EQ(third->width, expected->Width());
 }
 
+// --scale draws the engine's scaled image, alone and in a batch; scale 1 is the image without it.
+TEST_F(VitrelleRenderTest, ScaleDrawsTheDesignLargerAloneAndInABatch)
+{
+    const std::vector<std::string> design = {"--style", "outline",   "--outline", "#FF0000,2", "--size",
+                                             "20",      "--margins", "3,1,2,4",   "--font",    "IPAGothic"};
+    auto run = [&](std::vector<std::string> extra, const std::string& input = "") {
+        std::vector<std::string> args = design;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunRender(args, folder, input);
+    };
+    ASSERT_EQ(run({"縁 Edge", "-o", "plain.png"}).status, 0);
+    ASSERT_EQ(run({"--scale", "1", "縁 Edge", "-o", "one.png"}).status, 0);
+    const CRun two = run({"--scale", "2", "縁 Edge", "-o", "two.png"});
+    ASSERT_EQ(two.status, 0) << two.err;
+    const CRun batch = run({"--scale=1.5", "--batch", "-o", "line.png"}, "縁 Edge\nxy\n");
+    ASSERT_EQ(batch.status, 0) << batch.err;
+
+    const auto plain = test::ReadPngFile((folder / "plain.png").string());
+    const auto one = test::ReadPngFile((folder / "one.png").string());
+    const auto scaled = test::ReadPngFile((folder / "two.png").string());
+    const auto line = test::ReadPngFile((folder / "line-1.png").string());
+    ASSERT_TRUE(plain && one && scaled && line);
+    EXPECT_EQ(one->pixels, plain->pixels);
+    // Twice the size; more only by what rounding the six glyphs' positions to whole pixels at
+    // each size may add.
+    EXPECT_GE(scaled->width, 2 * plain->width);
+    EXPECT_LE(scaled->width, 2 * plain->width + 9);
+    EXPECT_GE(scaled->height, 2 * plain->height);
+    EXPECT_LE(scaled->height, 2 * plain->height + 9);
+
+    CVLRenderContext context;
+    CVLParams p;
+    p.SetStyle(CVLParams::kOutline);
+    p.outlineColor = 0xffff0000;
+    p.outlineWidth = 2;
+    p.fontSize = 20;
+    p.fontName = u"IPAGothic";
+    p.marginLeft = 3;
+    p.marginTop = 1;
+    p.marginRight = 2;
+    p.marginBottom = 4;
+    const auto expectedTwo = RenderScaled(context, u"縁 Edge", p, 2.0f);
+    const auto expectedLine = RenderScaled(context, u"縁 Edge", p, 1.5f);
+    ASSERT_TRUE(expectedTwo && expectedLine);
+    EXPECT_EQ(scaled->pixels, expectedTwo->StraightPixels());
+    EXPECT_EQ(line->width, expectedLine->Width());
+    EXPECT_EQ(line->pixels, expectedLine->StraightPixels());
+}
+
+TEST_F(VitrelleRenderTest, ScaleOutOfRangeOrNotANumberIsRefused)
+{
+    for (const std::string scale : {"0.5", "4.5", "0", "-2", "two", "2x", "", "nan"}) {
+        const CRun run = RunRender({"--scale", scale, "x", "-o", "out.png"}, folder);
+        EXPECT_EQ(run.status, 2) << scale;
+        EXPECT_NE(run.err.find("vitrelle-render: the scale must be a number from 1 to 4 (such as 2 or 1.5), not \"" +
+                               scale + "\""),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(Files().empty()) << scale;
+    }
+}
+
+// An outline the scale makes wider than any outline drawn says so, instead of a general
+// "nothing to draw".
+TEST_F(VitrelleRenderTest, ScaleNamesAnOutlineItMakesTooWide)
+{
+    const CRun run =
+        RunRender({"--style", "outline2", "--outline2", "red,30", "--scale", "4", "x", "-o", "out.png"}, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("at --scale 4 the --outline2 width is 120 pixels, more than the 100 an outline may have"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(Files().empty());
+}
+
 }  // namespace
 }  // namespace vitrelle

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "image_output.h"
+#include "render.h"
 #include "settings_keys.h"
 #include "support/image_decode.h"
 #include "support/png_read.h"
@@ -306,6 +307,71 @@ TEST_F(OutputTest, TheCopyOffersPngBytesAnImageAndTheTemporaryFile)
     clipboard->setText(QStringLiteral("something else"));
     CImageOutput::CleanUpTempPng(clipboard);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The @2x option, off at first: a save with it also writes the design at twice its size beside
+// the file, in the same format; the option's state is kept for the next save and the next run.
+TEST_F(OutputTest, TheAt2xOptionWritesTheCompanionAndIsRemembered)
+{
+    TypeText(QStringLiteral("Twice 二倍"));
+    Type(CFrameId::kMarginLeft, QStringLiteral("3"));
+    const auto path = [&](const char* name) { return QString::fromStdString((temp / name).string()); };
+    prompts.fileNames = {path("plain.png"), path("pair.png"), path("pair.webp"), path("single.png")};
+    prompts.optionAnswers = {false, true};
+    for (int i = 0; i < 4; ++i)
+        dialog->OnSaveImage();
+    EXPECT_EQ(prompts.optionsOffered, (std::vector<bool>{false, false, true, true}));
+    ASSERT_EQ(prompts.fileChoices.size(), 4u);
+    EXPECT_FALSE(prompts.fileChoices[0].optionLabel.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+    EXPECT_FALSE(std::filesystem::exists(temp / "plain@2x.png"));
+
+    CVLRenderContext context;
+    CVLParams params;
+    params.CopyFrom(Params());
+    const auto expected = RenderScaled(context, u"Twice 二倍", params, 2.0f);
+    ASSERT_TRUE(expected && expected->IsValid());
+    const auto main = ReadPngFile((temp / "pair.png").string());
+    const auto png = ReadPngFile((temp / "pair@2x.png").string());
+    const auto webp = test::DecodeWebp(test::ReadFileBytes((temp / "pair@2x.webp").string()));
+    ASSERT_TRUE(main && png && webp);
+    EXPECT_EQ(main->pixels, Image()->StraightPixels());
+    EXPECT_EQ(png->width, expected->Width());
+    EXPECT_GE(png->width, 2 * main->width);
+    EXPECT_EQ(png->pixels, expected->StraightPixels());
+    EXPECT_EQ(webp->width, expected->Width());
+    EXPECT_EQ(webp->pixels, expected->StraightPixels());
+
+    // The last save left the box checked: the file single@2x.png is written and the next run
+    // offers the box checked.
+    EXPECT_TRUE(std::filesystem::exists(temp / "single@2x.png"));
+    EXPECT_EQ(Get(store, kSaveAt2x), 1);
+    CVitrelleFrameDialog nextRun(CEditorContext{&store, &prompts, &background});
+    nextRun.InitDialog();
+    qobject_cast<QPlainTextEdit*>(nextRun.Control(CFrameId::kText))->setPlainText(QStringLiteral("Next"));
+    prompts.fileNames = {path("next.png")};
+    prompts.optionAnswers = {false};
+    nextRun.OnSaveImage();
+    EXPECT_EQ(prompts.optionsOffered.back(), true);
+    EXPECT_FALSE(std::filesystem::exists(temp / "next@2x.png"));
+    EXPECT_EQ(Get(store, kSaveAt2x), 0);
+}
+
+// A companion that cannot be written is reported; the main file is saved all the same.
+TEST_F(OutputTest, AFailedCompanionIsReportedAndTheMainFileKept)
+{
+    TypeText(QStringLiteral("Kept"));
+    std::filesystem::create_directories(temp / "kept@2x.png");
+    prompts.fileNames = {QString::fromStdString((temp / "kept.png").string())};
+    prompts.optionAnswers = {true};
+    QSignalSpy saved(dialog.get(), &CVitrelleFrameDialog::imageSaved);
+    dialog->OnSaveImage();
+    EXPECT_EQ(prompts.messages, QStringList{"2倍の大きさの画像 kept@2x.png は保存できませんでした。"});
+    EXPECT_EQ(saved.count(), 1);
+    const auto png = ReadPngFile((temp / "kept.png").string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->pixels, Image()->StraightPixels());
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "kept@2x.png"));
 }
 
 }  // namespace

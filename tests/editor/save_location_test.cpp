@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace vitrelle::test {
 namespace {
@@ -116,6 +117,19 @@ INSTANTIATE_TEST_SUITE_P(Table, StartFolder,
                                            FolderCase{"NoPicturesFolder", "", "missing", "dir", "home"},
                                            FolderCase{"NothingExists", "missing", "missing", "missing", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompanionFileName, GoesBeforeTheExtensionOfTheName)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("/p/name.png"), QStringLiteral("/p/name@2x.png")},
+        {QStringLiteral("/p/a.b.webp"), QStringLiteral("/p/a.b@2x.webp")},
+        {QStringLiteral("/p.d/name"), QStringLiteral("/p.d/name@2x")},
+        {QStringLiteral("/p/.hidden"), QStringLiteral("/p/.hidden@2x")},
+        {QStringLiteral("見出し.jpeg"), QStringLiteral("見出し@2x.jpeg")},
+    };
+    for (const auto& [path, companion] : cases)
+        EXPECT_EQ(CSaveLocation::CompanionFileName(path), companion) << path.toStdString();
+}
 
 }  // namespace
 }  // namespace vitrelle::test

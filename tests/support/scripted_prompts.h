@@ -20,7 +20,9 @@ public:
     std::vector<QUrl> openedUrls;
     std::deque<CAnswer> answers;                   // Cancel when empty
     std::deque<std::optional<QString>> fileNames;  // cancelled when empty
-    std::vector<CFileChoice> fileChoices;
+    std::vector<CFileChoice> fileChoices;          // their option flags point at nothing once answered
+    std::vector<bool> optionsOffered;              // how each check box of a file dialog started
+    std::deque<bool> optionAnswers;                // what a chosen file leaves it at; as offered when empty
 
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     CAnswer Ask(QWidget*, const QString& text, CQuestion) override
@@ -56,6 +58,12 @@ private:
         const QString name = fileNames.front().value_or(QString());
         const bool chosen = fileNames.front().has_value();
         fileNames.pop_front();
+        if (choice.option != nullptr) {
+            optionsOffered.push_back(*choice.option);
+            const bool answer = Next(optionAnswers, *choice.option);
+            if (chosen)
+                *choice.option = answer;
+        }
         return chosen ? std::optional<QString>(name) : std::nullopt;
     }
 };

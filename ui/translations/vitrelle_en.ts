@@ -865,6 +865,14 @@ A profile marked * replaces the existing profile of that name.</translation>
         <source>文字に %1×%2 ピクセル必要ですが、キャンバスは %3×%4 です（%5×%6 不足）。縮小して収めるか、キャンバスを大きくしてください</source>
         <translation>The text needs %1×%2 pixels but the canvas is %3×%4 (%5×%6 too large): shrink it to fit or use a larger canvas</translation>
     </message>
+    <message>
+        <source>2倍の大きさの画像も保存する(名前@2x)</source>
+        <translation>Also save the image at twice the size (name@2x)</translation>
+    </message>
+    <message>
+        <source>2倍の大きさの画像 %1 は保存できませんでした。</source>
+        <translation>The double-size image %1 could not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>ColourDescription</name>
