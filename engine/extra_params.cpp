@@ -20,6 +20,10 @@ enum Tag : std::uint16_t {
     kTagCanvasHeight = 5,
     kTagPlace = 6,
     kTagFit = 7,
+    kTagShadowBlur = 10,
+    kTagShadow2Blur = 11,
+    kTagGlowColor = 12,
+    kTagGlowRadius = 13,
 };
 
 void WriteI32Entry(CVLArchive& ar, Tag tag, std::int32_t value)
@@ -78,6 +82,20 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                     !InRange(read.fit, CVLExtraParams::kFitNone, CVLExtraParams::kFitShrink))
                     return false;
                 break;
+            case kTagShadowBlur:
+            case kTagShadow2Blur:
+            case kTagGlowRadius: {
+                std::int32_t& radius = tag == kTagShadowBlur    ? read.shadowBlur
+                                       : tag == kTagShadow2Blur ? read.shadow2Blur
+                                                                : read.glowRadius;
+                if (length != 4 || !ar.ReadI32(radius) || !InRange(radius, 0, CVLExtraParams::kMaxBlurRadius))
+                    return false;
+                break;
+            }
+            case kTagGlowColor:
+                if (length != 4 || !ar.ReadU32(read.glowColor))
+                    return false;
+                break;
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -116,6 +134,17 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
             WriteI32Entry(ar, kTagPlace, extra.place);
         if (extra.fit != defaults.fit)
             WriteI32Entry(ar, kTagFit, extra.fit);
+        if (extra.shadowBlur != defaults.shadowBlur)
+            WriteI32Entry(ar, kTagShadowBlur, extra.shadowBlur);
+        if (extra.shadow2Blur != defaults.shadow2Blur)
+            WriteI32Entry(ar, kTagShadow2Blur, extra.shadow2Blur);
+        if (extra.glowColor != defaults.glowColor) {
+            ar.WriteU16(kTagGlowColor);
+            ar.WriteU32(4);
+            ar.WriteU32(extra.glowColor);
+        }
+        if (extra.glowRadius != defaults.glowRadius)
+            WriteI32Entry(ar, kTagGlowRadius, extra.glowRadius);
         return !ar.Failed();
     } catch (const std::exception&) {
         out.clear();
