@@ -14,7 +14,7 @@ namespace {
 template <typename Draw>
 std::shared_ptr<CVLBitmap> DrawLayer(const CVLCanvasFrame& frame, Draw draw)
 {
-    auto layer = CVLBitmap::Create(frame.canvas->Width(), frame.canvas->Height());
+    auto layer = CreateLayer(frame.canvas->Width(), frame.canvas->Height());
     if (!layer->IsValid())
         return nullptr;
     CVLGraphics g(layer, frame.layouts);
@@ -68,19 +68,27 @@ void DrawShadowPass(CVLGraphics& g, const CVLCanvasFrame& frame, CVLParams& p, c
         DrawFillPass(g, p, block, kind);
         return;
     }
+    CVLBrushInfo& fill = kind == 2 ? p.shadow2Fill : p.shadowFill;
+    CLayerColour colour;
+    if (fill.fillType == CVLBrushInfo::kSolid) {
+        // One colour: its shape is drawn opaque and only the coverage blurred.
+        colour = {true, fill.alphaAllowed ? fill.color : WithOpaqueAlpha(fill.color), false};
+    }
+    const ARGB stored = fill.color;
+    if (colour.solid)
+        fill.color = WithOpaqueAlpha(stored);
     auto layer = DrawLayer(frame, [&](CVLGraphics& lg) { DrawFillPass(lg, p, block, kind); });
-    if (!layer)
-        return;
-    BlurBitmap(*layer, radius);
-    CompositeOver(*frame.canvas, *layer);
+    fill.color = stored;
+    if (layer)
+        BlurLayerOver(*frame.canvas, *layer, radius, colour);
 }
 
 void DrawGlowPass(const CVLCanvasFrame& frame, const CVLParams& p, const CVLTextBlock& block)
 {
     if (!p.extra.HasGlow())
         return;
-    // The glow's shapes are drawn opaque, so that overlapping copies do not darken each other;
-    // the colour's own opacity comes in when the glow is spread.
+    // The glow's shapes are drawn opaque (overlapping copies stay one coverage); the colour comes
+    // in, with its own opacity, once the coverage is blurred and spread.
     const ARGB opaque = WithOpaqueAlpha(p.extra.glowColor);
     CVLParams shapes;
     shapes.CopyFrom(p);
@@ -96,11 +104,8 @@ void DrawGlowPass(const CVLCanvasFrame& frame, const CVLParams& p, const CVLText
             DrawOutlinePass(lg, shapes, block);
         DrawFillPass(lg, shapes, block, 1);
     });
-    if (!layer)
-        return;
-    BlurBitmap(*layer, UsableBlurRadius(p.extra.glowRadius));
-    SpreadGlow(*layer, p.extra.glowColor);
-    CompositeOver(*frame.canvas, *layer);
+    if (layer)
+        BlurLayerOver(*frame.canvas, *layer, UsableBlurRadius(p.extra.glowRadius), {true, p.extra.glowColor, true});
 }
 
 }  // namespace vitrelle

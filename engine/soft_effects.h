@@ -33,7 +33,7 @@ void DrawShadowPass(CVLGraphics& g, const CVLCanvasFrame& frame, CVLParams& para
                     int kind);
 
 // The glow, when the record has one: the glyphs' shapes and the style's outlines in the glow
-// colour, blurred by the glow radius, spread (SpreadGlow) and drawn over the canvas.
+// colour, blurred by the glow radius, spread (CLayerColour) and drawn over the canvas.
 void DrawGlowPass(const CVLCanvasFrame& frame, const CVLParams& params, const CVLTextBlock& block);
 
 }  // namespace vitrelle

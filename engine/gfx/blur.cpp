@@ -5,71 +5,74 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 namespace vitrelle {
 
 namespace {
 
-// Four channels of a pixel, each kept with eight bits below the pixel's own.
+// A channel of a pixel, kept with eight bits below the pixel's own.
 using Sample = std::uint16_t;
-constexpr int kChannels = 4;
-// How many samples (32 pixels' worth) one column band carries through the vertical boxes; its
-// buffers stay in the cache.
+// How many samples one column band carries through the vertical passes; its buffers stay in
+// the cache.
 constexpr int kBandSamples = 128;
+// Work buffers are kept by each thread from one blur to the next (fresh pages cost more than the
+// blur itself), up to this many bytes each.
+constexpr std::size_t kKeptBytes = std::size_t(32) << 20;
 
-// One box of half-width r along a line of n pixels; beyond the ends the line is 0. Sums of up to 2r + 1 samples of at
-// most 65280 fit an int32 for every radius a record allows.
+template <typename T>
+T* Scratch(std::vector<T>& buffer, std::size_t count)
+{
+    if (buffer.size() < count)
+        buffer.resize(count);
+    return buffer.data();
+}
+
+template <typename T>
+void Release(std::vector<T>& buffer)
+{
+    if (buffer.capacity() * sizeof(T) > kKeptBytes)
+        std::vector<T>().swap(buffer);
+}
+
+// One box of half-width r along a line of n pixels of C channels; beyond the ends the line is 0.
+// Sums of up to 2r + 1 samples of at most 65280 fit an int32 for every radius a record allows.
+template <int C>
 void BoxLine(const Sample* in, Sample* out, int n, int r)
 {
     const float inv = 1.0f / float(2 * r + 1);
-    std::int32_t s[kChannels] = {};
+    std::int32_t s[C] = {};
     for (int x = 0; x <= std::min(r, n - 1); ++x)
-        for (int c = 0; c < kChannels; ++c)
-            s[c] += in[x * kChannels + c];
+        for (int c = 0; c < C; ++c)
+            s[c] += in[x * C + c];
     for (int x = 0; x < n; ++x) {
-        for (int c = 0; c < kChannels; ++c)
-            out[x * kChannels + c] = Sample(float(s[c]) * inv + 0.5f);
+        for (int c = 0; c < C; ++c)
+            out[x * C + c] = Sample(float(s[c]) * inv + 0.5f);
         if (const int add = x + r + 1; add < n)
-            for (int c = 0; c < kChannels; ++c)
-                s[c] += in[add * kChannels + c];
+            for (int c = 0; c < C; ++c)
+                s[c] += in[add * C + c];
         if (const int sub = x - r; sub >= 0)
-            for (int c = 0; c < kChannels; ++c)
-                s[c] -= in[sub * kChannels + c];
+            for (int c = 0; c < C; ++c)
+                s[c] -= in[sub * C + c];
     }
 }
 
-// The Gaussian along a line of n pixels, as BoxLine.
+// The Gaussian kernel along a line, as BoxLine.
+template <int C>
 void KernelLine(const Sample* in, Sample* out, int n, const std::vector<float>& k)
 {
     const int half = int(k.size()) - 1;
     for (int x = 0; x < n; ++x) {
-        float s[kChannels] = {};
+        float s[C] = {};
         for (int i = std::max(-half, -x); i <= std::min(half, n - 1 - x); ++i) {
             const float w = k[std::size_t(std::abs(i))];
-            for (int c = 0; c < kChannels; ++c)
-                s[c] += w * float(in[(x + i) * kChannels + c]);
+            for (int c = 0; c < C; ++c)
+                s[c] += w * float(in[(x + i) * C + c]);
         }
-        for (int c = 0; c < kChannels; ++c)
-            out[x * kChannels + c] = Sample(std::min(s[c] + 0.5f, 65535.0f));
-    }
-}
-
-// The Gaussian down `rows` rows of `count` samples each, as BoxColumns.
-void KernelColumns(const Sample* in, Sample* out, int rows, int count, const std::vector<float>& k, float* s)
-{
-    const int half = int(k.size()) - 1;
-    for (int y = 0; y < rows; ++y) {
-        std::fill(s, s + count, 0.0f);
-        for (int i = std::max(-half, -y); i <= std::min(half, rows - 1 - y); ++i) {
-            const float w = k[std::size_t(std::abs(i))];
-            const Sample* row = in + std::size_t(y + i) * count;
-            for (int e = 0; e < count; ++e)
-                s[e] += w * float(row[e]);
-        }
-        Sample* o = out + std::size_t(y) * count;
-        for (int e = 0; e < count; ++e)
-            o[e] = Sample(std::min(s[e] + 0.5f, 65535.0f));
+        for (int c = 0; c < C; ++c)
+            out[x * C + c] = Sample(std::min(s[c] + 0.5f, 65535.0f));
     }
 }
 
@@ -98,6 +101,24 @@ void BoxColumns(const Sample* in, Sample* out, int rows, int count, int r, std::
     }
 }
 
+// The Gaussian kernel down the rows, as BoxColumns.
+void KernelColumns(const Sample* in, Sample* out, int rows, int count, const std::vector<float>& k, float* s)
+{
+    const int half = int(k.size()) - 1;
+    for (int y = 0; y < rows; ++y) {
+        std::fill(s, s + count, 0.0f);
+        for (int i = std::max(-half, -y); i <= std::min(half, rows - 1 - y); ++i) {
+            const float w = k[std::size_t(std::abs(i))];
+            const Sample* row = in + std::size_t(y + i) * count;
+            for (int e = 0; e < count; ++e)
+                s[e] += w * float(row[e]);
+        }
+        Sample* o = out + std::size_t(y) * count;
+        for (int e = 0; e < count; ++e)
+            o[e] = Sample(std::min(s[e] + 0.5f, 65535.0f));
+    }
+}
+
 // The smallest rectangle holding every pixel that is not fully transparent; false when none is.
 bool InkBounds(const std::uint32_t* pixels, int width, int height, int stride, int& x0, int& y0, int& x1, int& y1)
 {
@@ -121,6 +142,123 @@ bool InkBounds(const std::uint32_t* pixels, int width, int height, int stride, i
         y1 = y + 1;
     }
     return x0 < x1;
+}
+
+// Where the blurred samples go: row y of the region (counted from its top), samples [e0, e0 +
+// count) of that row (C per pixel), eight bits below the pixel's.
+using StoreBand = std::function<void(int y, int e0, int count, const Sample* values)>;
+
+// Blurs the region (x0, y0)-(x1, y1) of `pixels`, read C channels a pixel (C = 1: alpha alone),
+// and hands the result to `store`. Outside the region the picture is taken to be transparent.
+template <int C>
+void BlurRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x1, int y1, const CBlurPlan& plan,
+                const StoreBand& store)
+{
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    const int rowSamples = w * C;
+    thread_local std::vector<Sample> planeBuffer;
+    Sample* plane = Scratch(planeBuffer, std::size_t(rowSamples) * h);
+
+    // Along the rows, each row through its passes while it is in the cache.
+    ForRowBands(0, h, w, [&](int first, int end) {
+        thread_local std::vector<Sample> rowBuffer;
+        Sample* a = Scratch(rowBuffer, std::size_t(rowSamples) * 2);
+        Sample* b = a + rowSamples;
+        for (int y = first; y < end; ++y) {
+            const std::uint32_t* src = pixels + std::size_t(y0 + y) * stride + x0;
+            if constexpr (C == 1) {
+                for (int x = 0; x < w; ++x)
+                    a[x] = Sample((src[x] >> 24) << 8);
+            } else {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(src);
+                for (int i = 0; i < rowSamples; ++i)
+                    a[i] = Sample(bytes[i] << 8);
+            }
+            Sample* out = plane + std::size_t(y) * rowSamples;
+            if (!plan.kernel.empty()) {
+                KernelLine<C>(a, out, w, plan.kernel);
+                continue;
+            }
+            BoxLine<C>(a, b, w, plan.boxes[0]);
+            BoxLine<C>(b, a, w, plan.boxes[1]);
+            BoxLine<C>(a, out, w, plan.boxes[2]);
+        }
+        Release(rowBuffer);
+    });
+
+    // Down the columns, a band of samples at a time through the passes.
+    const int bands = (rowSamples + kBandSamples - 1) / kBandSamples;
+    ParallelFor(bands, [&](int band) {
+        const int e0 = band * kBandSamples;
+        const int count = std::min(kBandSamples, rowSamples - e0);
+        thread_local std::vector<Sample> bandBuffer;
+        thread_local std::vector<std::int32_t> sumBuffer;
+        thread_local std::vector<float> kernelSumBuffer;
+        Sample* a = Scratch(bandBuffer, std::size_t(count) * h * 2);
+        Sample* b = a + std::size_t(count) * h;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(a + std::size_t(y) * count, plane + std::size_t(y) * rowSamples + e0, sizeof(Sample) * count);
+        if (plan.kernel.empty()) {
+            std::int32_t* sums = Scratch(sumBuffer, std::size_t(count));
+            BoxColumns(a, b, h, count, plan.boxes[0], sums);
+            BoxColumns(b, a, h, count, plan.boxes[1], sums);
+            BoxColumns(a, b, h, count, plan.boxes[2], sums);
+        } else {
+            KernelColumns(a, b, h, count, plan.kernel, Scratch(kernelSumBuffer, std::size_t(count)));
+        }
+        for (int y = 0; y < h; ++y)
+            store(y, e0, count, b + std::size_t(y) * count);
+        Release(bandBuffer);
+    });
+    Release(planeBuffer);
+}
+
+std::uint8_t ToByte(Sample v)
+{
+    return std::uint8_t(std::min(255, (v + 128) >> 8));
+}
+
+// src OVER dst, premultiplied, one channel.
+std::uint32_t Over(std::uint32_t src, std::uint32_t dst, std::uint32_t srcAlpha)
+{
+    return src + (dst * (255 - srcAlpha) + 127) / 255;
+}
+
+std::uint32_t OverPixel(std::uint32_t src, std::uint32_t dst)
+{
+    const std::uint32_t a = src >> 24;
+    if (a == 255 || dst == 0)
+        return src;
+    if (a == 0)
+        return dst;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= Over((src >> shift) & 0xff, (dst >> shift) & 0xff, a) << shift;
+    return out;
+}
+
+// The premultiplied pixel of `full` (premultiplied) at `coverage` of 255.
+std::uint32_t AtCoverage(std::uint32_t full, std::uint32_t coverage)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((((full >> shift) & 0xff) * coverage + 127) / 255) << shift;
+    return out;
+}
+
+struct CSurfaceWords {
+    std::uint32_t* data = nullptr;
+    int stride = 0;  // in words
+};
+
+CSurfaceWords Words(const CVLBitmap& bitmap)
+{
+    cairo_surface_t* surface = bitmap.Surface();
+    if (surface == nullptr || bitmap.PixelFormat() != CVLBitmap::Format::Argb32)
+        return {};
+    return {reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+            cairo_image_surface_get_stride(surface) / 4};
 }
 
 }  // namespace
@@ -172,104 +310,90 @@ void BlurPremultiplied(std::uint32_t* pixels, int width, int height, int stride,
     y0 = std::max(0, y0 - reach);
     x1 = std::min(width, x1 + reach);
     y1 = std::min(height, y1 + reach);
-    const int w = x1 - x0;
-    const int h = y1 - y0;
-    const int rowSamples = w * kChannels;
-    std::vector<Sample> plane(std::size_t(w) * h * kChannels);
-
-    // Along the rows, each row through its three boxes while it is in the cache.
-    ForRowBands(0, h, w, [&](int first, int end) {
-        std::vector<Sample> a(static_cast<std::size_t>(rowSamples));
-        std::vector<Sample> b(static_cast<std::size_t>(rowSamples));
-        for (int y = first; y < end; ++y) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels + std::size_t(y0 + y) * stride + x0);
-            for (int i = 0; i < rowSamples; ++i)
-                a[std::size_t(i)] = Sample(bytes[i] << 8);
-            Sample* out = plane.data() + std::size_t(y) * rowSamples;
-            if (!plan.kernel.empty()) {
-                KernelLine(a.data(), out, w, plan.kernel);
-                continue;
-            }
-            BoxLine(a.data(), b.data(), w, plan.boxes[0]);
-            BoxLine(b.data(), a.data(), w, plan.boxes[1]);
-            BoxLine(a.data(), out, w, plan.boxes[2]);
-        }
-    });
-
-    // Down the columns, a band of columns at a time through the three boxes, then back into the
-    // pixels rounded to eight bits.
-    const int bands = (rowSamples + kBandSamples - 1) / kBandSamples;
-    ParallelFor(bands, [&](int band) {
-        const int e0 = band * kBandSamples;
-        const int count = std::min(kBandSamples, rowSamples - e0);
-        std::vector<Sample> a(std::size_t(count) * h);
-        std::vector<Sample> b(std::size_t(count) * h);
-        for (int y = 0; y < h; ++y)
-            std::copy_n(plane.data() + std::size_t(y) * rowSamples + e0, count, a.data() + std::size_t(y) * count);
-        if (plan.kernel.empty()) {
-            std::vector<std::int32_t> sums(static_cast<std::size_t>(count));
-            BoxColumns(a.data(), b.data(), h, count, plan.boxes[0], sums.data());
-            BoxColumns(b.data(), a.data(), h, count, plan.boxes[1], sums.data());
-            BoxColumns(a.data(), b.data(), h, count, plan.boxes[2], sums.data());
-        } else {
-            std::vector<float> sums(static_cast<std::size_t>(count));
-            KernelColumns(a.data(), b.data(), h, count, plan.kernel, sums.data());
-        }
-        for (int y = 0; y < h; ++y) {
-            auto* bytes = reinterpret_cast<std::uint8_t*>(pixels + std::size_t(y0 + y) * stride + x0) + e0;
-            const Sample* row = b.data() + std::size_t(y) * count;
-            for (int e = 0; e < count; ++e)
-                bytes[e] = std::uint8_t(std::min(255, (row[e] + 128) >> 8));
-        }
+    // Every sample is read into the plane before the first is stored.
+    BlurRegion<4>(pixels, stride, x0, y0, x1, y1, plan, [&](int y, int e0, int count, const Sample* values) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(pixels + std::size_t(y0 + y) * stride + x0) + e0;
+        for (int e = 0; e < count; ++e)
+            bytes[e] = ToByte(values[e]);
     });
 }
 
-void BlurBitmap(CVLBitmap& bitmap, int radius)
+void BlurPremultiplied(CVLBitmap& bitmap, int radius)
 {
-    cairo_surface_t* surface = bitmap.Surface();
-    if (surface == nullptr || bitmap.PixelFormat() != CVLBitmap::Format::Argb32)
+    const CSurfaceWords words = Words(bitmap);
+    if (words.data == nullptr)
         return;
-    cairo_surface_flush(surface);
-    auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
-    const int stride = cairo_image_surface_get_stride(surface) / 4;
-    BlurPremultiplied(data, bitmap.Width(), bitmap.Height(), stride, radius);
-    cairo_surface_mark_dirty(surface);
+    cairo_surface_flush(bitmap.Surface());
+    BlurPremultiplied(words.data, bitmap.Width(), bitmap.Height(), words.stride, radius);
+    cairo_surface_mark_dirty(bitmap.Surface());
 }
 
-void CompositeOver(CVLBitmap& target, const CVLBitmap& layer)
+void BlurLayerOver(CVLBitmap& target, const CVLBitmap& layer, int radius, const CLayerColour& colour)
 {
-    if (target.Surface() == nullptr || layer.Surface() == nullptr)
-        return;
-    cairo_t* cr = cairo_create(target.Surface());
-    cairo_set_source_surface(cr, layer.Surface(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target.Surface());
-}
-
-void SpreadGlow(CVLBitmap& layer, ARGB color)
-{
-    cairo_surface_t* surface = layer.Surface();
-    if (surface == nullptr || layer.PixelFormat() != CVLBitmap::Format::Argb32)
-        return;
-    cairo_surface_flush(surface);
-    const std::uint32_t full = Premultiply(color);
-    auto* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    const CSurfaceWords dst = Words(target);
+    const CSurfaceWords src = Words(layer);
     const int width = layer.Width();
-    ForRowBands(0, layer.Height(), width, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t coverage = std::min<std::uint32_t>(255, 2 * (row[x] >> 24));
-                std::uint32_t spread = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                    spread |= ((((full >> shift) & 0xff) * coverage + 127) / 255) << shift;
-                row[x] = spread;
+    const int height = layer.Height();
+    if (dst.data == nullptr || src.data == nullptr || target.Width() != width || target.Height() != height)
+        return;
+    cairo_surface_flush(layer.Surface());
+    const CBlurPlan plan = BlurPlanForRadius(radius);
+    const int reach = plan.Reach();
+    int x0, y0, x1, y1;
+    if (!InkBounds(src.data, width, height, src.stride, x0, y0, x1, y1))
+        return;
+    x0 = std::max(0, x0 - reach);
+    y0 = std::max(0, y0 - reach);
+    x1 = std::min(width, x1 + reach);
+    y1 = std::min(height, y1 + reach);
+    cairo_surface_flush(target.Surface());
+    if (colour.solid) {
+        const std::uint32_t full = Premultiply(colour.colour);
+        BlurRegion<1>(src.data, src.stride, x0, y0, x1, y1, plan, [&](int y, int e0, int count, const Sample* values) {
+            std::uint32_t* row = dst.data + std::size_t(y0 + y) * dst.stride + x0 + e0;
+            for (int e = 0; e < count; ++e) {
+                std::uint32_t coverage = ToByte(values[e]);
+                if (colour.spread)
+                    coverage = std::min<std::uint32_t>(255, 2 * coverage);
+                if (coverage != 0)
+                    row[e] = OverPixel(AtCoverage(full, coverage), row[e]);
             }
-        }
-    });
-    cairo_surface_mark_dirty(surface);
+        });
+    } else {
+        BlurRegion<4>(src.data, src.stride, x0, y0, x1, y1, plan, [&](int y, int e0, int count, const Sample* values) {
+            std::uint32_t* row = dst.data + std::size_t(y0 + y) * dst.stride + x0 + e0 / 4;
+            for (int e = 0; e < count; e += 4) {
+                std::uint32_t pixel = 0;
+                for (int c = 0; c < 4; ++c)
+                    pixel |= std::uint32_t(ToByte(values[e + c])) << (8 * c);
+                if (pixel != 0)
+                    row[e / 4] = OverPixel(pixel, row[e / 4]);
+            }
+        });
+    }
+    cairo_surface_mark_dirty(target.Surface());
+}
+
+std::shared_ptr<CVLBitmap> CreateLayer(int width, int height)
+{
+    // The thread's last layer is used again when it is large enough and nobody holds it any more.
+    thread_local std::shared_ptr<std::vector<std::uint32_t>> kept;
+    const std::size_t words = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    if (!kept || kept.use_count() > 1 || kept->size() < words)
+        kept = std::make_shared<std::vector<std::uint32_t>>();
+    try {
+        if (kept->size() < words)
+            kept->resize(words);
+    } catch (const std::bad_alloc&) {
+        kept.reset();
+        return CVLBitmap::Create(0, 0);
+    }
+    std::memset(kept->data(), 0, words * sizeof(std::uint32_t));
+    auto layer = CVLBitmap::Wrap(kept, reinterpret_cast<std::uint8_t*>(kept->data()), width, height, width * 4,
+                                 CVLBitmap::Format::Argb32);
+    if (kept->size() * sizeof(std::uint32_t) > kKeptBytes)
+        kept.reset();  // the layer alone keeps it
+    return layer;
 }
 
 }  // namespace vitrelle

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vitrelle {
@@ -28,20 +29,29 @@ struct CBlurPlan {
 CBlurPlan BlurPlanForRadius(int radius);
 int BlurReach(int radius);
 
-// Blurs premultiplied ARGB pixels (32-bit words; `stride` in words) in place with the boxes of
+// Blurs premultiplied ARGB pixels (32-bit words; `stride` in words) in place with the plan of
 // `radius`; beyond the edges the picture is transparent. Every channel is blurred alike, so
-// colours keep their hue where coverage thins out. Between the boxes values keep eight bits more
+// colours keep their hue where coverage thins out. Between the passes values keep eight bits more
 // than a pixel's. Rows and bands of columns go to the engine's threads.
 void BlurPremultiplied(std::uint32_t* pixels, int width, int height, int stride, int radius);
-
 // The same for a bitmap (its surface flushed before and marked dirty after).
-void BlurBitmap(CVLBitmap& bitmap, int radius);
+void BlurPremultiplied(CVLBitmap& bitmap, int radius);
 
-// Draws `layer` over `target` (the same size) with the OVER operator.
-void CompositeOver(CVLBitmap& target, const CVLBitmap& layer);
+// What a layer holds: pixels of their own, whose four channels are blurred, or one colour at
+// varying coverage, drawn opaque: then only the coverage is blurred and `colour` (straight ARGB)
+// is laid on at that coverage, doubled first (at most full) with `spread`, as a glow spreads.
+struct CLayerColour {
+    bool solid = false;
+    ARGB colour = 0;
+    bool spread = false;
+};
 
-// A glow spreads beyond the blurred shape: the layer, drawn and blurred in the opaque form of
-// `color` (straight ARGB), becomes `color` at twice each pixel's coverage (at most full).
-void SpreadGlow(CVLBitmap& layer, ARGB color);
+// Blurs `layer` by `radius` as BlurPremultiplied does and draws the result over `target` (the
+// same size) with the OVER operator. The layer is left as it was.
+void BlurLayerOver(CVLBitmap& target, const CVLBitmap& layer, int radius, const CLayerColour& colour);
+
+// A transparent bitmap of the given size for a layer; each thread keeps the memory of its last
+// layer (up to a bound) for the next, which comes to the same size in most renders.
+std::shared_ptr<CVLBitmap> CreateLayer(int width, int height);
 
 }  // namespace vitrelle

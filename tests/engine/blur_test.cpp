@@ -95,11 +95,28 @@ int LargestDifference(const std::vector<std::uint32_t>& fast, const CPlanes& ref
     return worst;
 }
 
+// The premultiplied words of a bitmap, row by row.
+std::vector<std::uint32_t> RawPixels(const CVLBitmap& bitmap)
+{
+    cairo_surface_flush(bitmap.Surface());
+    const auto* data = cairo_image_surface_get_data(bitmap.Surface());
+    const int stride = cairo_image_surface_get_stride(bitmap.Surface());
+    std::vector<std::uint32_t> words;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        words.insert(words.end(), row, row + bitmap.Width());
+    }
+    return words;
+}
+
 struct BlurCase {
     const char* label;
     int radius;
     float rotation;
     float fontSize;
+    // 0: text in a gradient, blurred in all four channels; otherwise the colour (straight ARGB)
+    // laid on the blurred coverage of text drawn opaque.
+    ARGB solid = 0;
 };
 
 class BlurDifferentialTest : public ::testing::TestWithParam<BlurCase> {
@@ -119,28 +136,28 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
     const CBlurPlan plan = BlurPlanForRadius(c.radius);
     ASSERT_GT(plan.Reach(), 0);
     ASSERT_EQ(plan.kernel.empty(), c.radius >= kBoxBlurFrom);
-    // Text in a gradient, so that the channels differ, with room for the whole blur around it.
+    // Text in a gradient, so that the channels differ, or in one opaque colour, with room for the
+    // whole blur around it.
     CVLParams p;
     p.fontName = u"IPAGothic";
     p.fontSize = c.fontSize;
     p.rotation = c.rotation;
-    p.textFill.fillType = CVLBrushInfo::kGradient;
-    p.textFill.gradientColor1 = 0xFFE02040;
-    p.textFill.gradientColor2 = 0x8020C0FF;
     p.textFill.alphaAllowed = 1;
+    if (c.solid == 0) {
+        p.textFill.fillType = CVLBrushInfo::kGradient;
+        p.textFill.gradientColor1 = 0xFFE02040;
+        p.textFill.gradientColor2 = 0x8020C0FF;
+    } else {
+        p.textFill.color = c.solid | 0xFF000000;
+    }
     p.marginLeft = p.marginTop = p.marginRight = p.marginBottom = plan.Reach() + 1;
     CVLRenderContext context;
     const auto image = Render(context, u"ぼかし Blur", p);
     ASSERT_TRUE(image && image->IsValid());
     const int w = image->Width();
     const int h = image->Height();
-    std::vector<std::uint32_t> pixels;
-    for (ARGB straight : image->StraightPixels())
-        pixels.push_back(Premultiply(straight));
+    const std::vector<std::uint32_t> pixels = RawPixels(*image);
     const CPlanes source = ToPlanes(pixels, w, h);
-
-    std::vector<std::uint32_t> fast = pixels;
-    BlurPremultiplied(fast.data(), w, h, w, c.radius);
 
     CPlanes boxed = source;
     if (plan.kernel.empty()) {
@@ -150,16 +167,37 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
         std::vector<double> cut = Gaussian(c.radius / 3.0, c.radius);
         boxed = Convolve(boxed, cut);
     }
-    const CPlanes gaussian = Convolve(source, Gaussian(c.radius / 3.0, int(std::ceil(4 * c.radius / 3.0))));
+    CPlanes gaussian = Convolve(source, Gaussian(c.radius / 3.0, int(std::ceil(4 * c.radius / 3.0))));
+
+    // The blur drawn over a transparent layer is the blur itself.
+    auto target = CVLBitmap::Create(w, h);
+    BlurLayerOver(*target, *image, c.radius, {c.solid != 0, c.solid, false});
+    const std::vector<std::uint32_t> fast = RawPixels(*target);
+    if (c.solid == 0) {
+        std::vector<std::uint32_t> inPlace = pixels;
+        BlurPremultiplied(inPlace.data(), w, h, w, c.radius);
+        ASSERT_EQ(fast, inPlace);
+    } else {
+        // The references blurred the opaque colour: the solid colour goes on at their coverage.
+        const std::uint32_t full = Premultiply(c.solid);
+        for (CPlanes* reference : {&boxed, &gaussian})
+            for (std::size_t i = 0; i < fast.size(); ++i) {
+                const double coverage = reference->values[i * kChannels + 3] / 255.0;
+                for (int ch = 0; ch < kChannels; ++ch)
+                    reference->values[i * kChannels + ch] = double((full >> (8 * ch)) & 0xff) * coverage;
+            }
+    }
 
     const int fromBoxes = LargestDifference(fast, boxed);
     const int fromGaussian = LargestDifference(fast, gaussian);
     worstBoxes_ = std::max(worstBoxes_, fromBoxes);
     worstGaussian_ = std::max(worstGaussian_, fromGaussian);
-    EXPECT_LE(fromBoxes, 1);
+    // Solid colours are rounded twice: once as coverage, once as colour at that coverage.
+    EXPECT_LE(fromBoxes, c.solid == 0 ? 1 : 2);
     EXPECT_LE(fromGaussian, kGaussianTolerance);
 
     // Still premultiplied (no channel above its alpha), and the alpha is spread, not lost.
+    const double alphaScale = c.solid == 0 ? 1.0 : (c.solid >> 24) / 255.0;
     double before = 0;
     double after = 0;
     bool changed = false;
@@ -167,7 +205,7 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
         const std::uint32_t a = fast[i] >> 24;
         for (int ch = 0; ch < 24; ch += 8)
             ASSERT_LE((fast[i] >> ch) & 0xff, a) << "pixel " << i;
-        before += double(pixels[i] >> 24);
+        before += double(pixels[i] >> 24) * alphaScale;
         after += double(a);
         changed |= fast[i] != pixels[i];
     }
@@ -179,7 +217,10 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
 INSTANTIATE_TEST_SUITE_P(Radii, BlurDifferentialTest,
                          ::testing::Values(BlurCase{"R2", 2, 0, 20}, BlurCase{"R5", 5, 0, 20}, BlurCase{"R9", 9, 0, 20},
                                            BlurCase{"R10", 10, 0, 20}, BlurCase{"R12Turned", 12, 30, 20},
-                                           BlurCase{"R40", 40, 0, 24}, BlurCase{"R80", 80, 0, 16}),
+                                           BlurCase{"R40", 40, 0, 24}, BlurCase{"R80", 80, 0, 16},
+                                           BlurCase{"SolidR3", 3, 0, 20, 0xFF2060E0},
+                                           BlurCase{"SolidTranslucentR14Turned", 14, -20, 20, 0x80E06020},
+                                           BlurCase{"SolidR60", 60, 0, 16, 0xC0FFFFFF}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The boxes' variances add up to the Gaussian's (sigma = R / 3) as nearly as odd widths allow,
