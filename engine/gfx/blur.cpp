@@ -4,9 +4,9 @@
 #include "gfx/parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 namespace vitrelle {
@@ -35,45 +35,6 @@ void Release(std::vector<T>& buffer)
 {
     if (buffer.capacity() * sizeof(T) > kKeptBytes)
         std::vector<T>().swap(buffer);
-}
-
-// One box of half-width r along a line of n pixels of C channels; beyond the ends the line is 0.
-// Sums of up to 2r + 1 samples of at most 65280 fit an int32 for every radius a record allows.
-template <int C>
-void BoxLine(const Sample* in, Sample* out, int n, int r)
-{
-    const float inv = 1.0f / float(2 * r + 1);
-    std::int32_t s[C] = {};
-    for (int x = 0; x <= std::min(r, n - 1); ++x)
-        for (int c = 0; c < C; ++c)
-            s[c] += in[x * C + c];
-    for (int x = 0; x < n; ++x) {
-        for (int c = 0; c < C; ++c)
-            out[x * C + c] = Sample(float(s[c]) * inv + 0.5f);
-        if (const int add = x + r + 1; add < n)
-            for (int c = 0; c < C; ++c)
-                s[c] += in[add * C + c];
-        if (const int sub = x - r; sub >= 0)
-            for (int c = 0; c < C; ++c)
-                s[c] -= in[sub * C + c];
-    }
-}
-
-// The Gaussian kernel along a line, as BoxLine.
-template <int C>
-void KernelLine(const Sample* in, Sample* out, int n, const std::vector<float>& k)
-{
-    const int half = int(k.size()) - 1;
-    for (int x = 0; x < n; ++x) {
-        float s[C] = {};
-        for (int i = std::max(-half, -x); i <= std::min(half, n - 1 - x); ++i) {
-            const float w = k[std::size_t(std::abs(i))];
-            for (int c = 0; c < C; ++c)
-                s[c] += w * float(in[(x + i) * C + c]);
-        }
-        for (int c = 0; c < C; ++c)
-            out[x * C + c] = Sample(std::min(s[c] + 0.5f, 65535.0f));
-    }
 }
 
 // One box of half-width r down `rows` rows of `count` samples each (rows `count` apart).
@@ -144,15 +105,30 @@ bool InkBounds(const std::uint32_t* pixels, int width, int height, int stride, i
     return x0 < x1;
 }
 
-// Where the blurred samples go: row y of the region (counted from its top), samples [e0, e0 +
-// count) of that row (C per pixel), eight bits below the pixel's.
-using StoreBand = std::function<void(int y, int e0, int count, const Sample* values)>;
+// Runs the plan's passes down `rows` rows of `count` samples each (rows `count` apart) from `a`,
+// using `b` as well; returns the buffer holding the result.
+Sample* RunPasses(const CBlurPlan& plan, Sample* a, Sample* b, int rows, int count)
+{
+    thread_local std::vector<std::int32_t> sumBuffer;
+    thread_local std::vector<float> kernelSumBuffer;
+    if (!plan.kernel.empty()) {
+        KernelColumns(a, b, rows, count, plan.kernel, Scratch(kernelSumBuffer, std::size_t(count)));
+        return b;
+    }
+    std::int32_t* sums = Scratch(sumBuffer, std::size_t(count));
+    BoxColumns(a, b, rows, count, plan.boxes[0], sums);
+    BoxColumns(b, a, rows, count, plan.boxes[1], sums);
+    BoxColumns(a, b, rows, count, plan.boxes[2], sums);
+    return b;
+}
 
 // Blurs the region (x0, y0)-(x1, y1) of `pixels`, read C channels a pixel (C = 1: alpha alone),
-// and hands the result to `store`. Outside the region the picture is taken to be transparent.
-template <int C>
+// and hands the result to `store(y, e0, count, values)`: row y of the region (counted from its
+// top), samples [e0, e0 + count) of that row (C per pixel), eight bits below the pixel's. Outside
+// the region the picture is taken to be transparent.
+template <int C, typename Store>
 void BlurRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x1, int y1, const CBlurPlan& plan,
-                const StoreBand& store)
+                const Store& store)
 {
     const int w = x1 - x0;
     const int h = y1 - y0;
@@ -160,31 +136,39 @@ void BlurRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x1,
     thread_local std::vector<Sample> planeBuffer;
     Sample* plane = Scratch(planeBuffer, std::size_t(rowSamples) * h);
 
-    // Along the rows, each row through its passes while it is in the cache.
-    ForRowBands(0, h, w, [&](int first, int end) {
-        thread_local std::vector<Sample> rowBuffer;
-        Sample* a = Scratch(rowBuffer, std::size_t(rowSamples) * 2);
-        Sample* b = a + rowSamples;
-        for (int y = first; y < end; ++y) {
-            const std::uint32_t* src = pixels + std::size_t(y0 + y) * stride + x0;
-            if constexpr (C == 1) {
+    // Along the rows: a group of rows is turned on its side, so that the passes run down it with
+    // all its rows side by side (as down the columns below), and turned back into the plane.
+    constexpr int kGroupRows = 32 / C;
+    constexpr int kLanes = kGroupRows * C;
+    const int groups = (h + kGroupRows - 1) / kGroupRows;
+    ForRowBands(0, groups, w * kGroupRows, [&](int firstGroup, int endGroup) {
+        thread_local std::vector<Sample> sideBuffer;
+        Sample* a = Scratch(sideBuffer, std::size_t(w) * kLanes * 2);
+        Sample* b = a + std::size_t(w) * kLanes;
+        for (int group = firstGroup; group < endGroup; ++group) {
+            const int top = group * kGroupRows;
+            const int rows = std::min(kGroupRows, h - top);
+            for (int g = 0; g < rows; ++g) {
+                const std::uint32_t* src = pixels + std::size_t(y0 + top + g) * stride + x0;
+                if constexpr (C == 1) {
+                    for (int x = 0; x < w; ++x)
+                        a[std::size_t(x) * kLanes + g] = Sample((src[x] >> 24) << 8);
+                } else {
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(src);
+                    for (int x = 0; x < w; ++x)
+                        for (int c = 0; c < C; ++c)
+                            a[std::size_t(x) * kLanes + g * C + c] = Sample(bytes[x * C + c] << 8);
+                }
+            }
+            const Sample* out = RunPasses(plan, a, b, w, kLanes);
+            for (int g = 0; g < rows; ++g) {
+                Sample* row = plane + std::size_t(top + g) * rowSamples;
                 for (int x = 0; x < w; ++x)
-                    a[x] = Sample((src[x] >> 24) << 8);
-            } else {
-                const auto* bytes = reinterpret_cast<const std::uint8_t*>(src);
-                for (int i = 0; i < rowSamples; ++i)
-                    a[i] = Sample(bytes[i] << 8);
+                    for (int c = 0; c < C; ++c)
+                        row[x * C + c] = out[std::size_t(x) * kLanes + g * C + c];
             }
-            Sample* out = plane + std::size_t(y) * rowSamples;
-            if (!plan.kernel.empty()) {
-                KernelLine<C>(a, out, w, plan.kernel);
-                continue;
-            }
-            BoxLine<C>(a, b, w, plan.boxes[0]);
-            BoxLine<C>(b, a, w, plan.boxes[1]);
-            BoxLine<C>(a, out, w, plan.boxes[2]);
         }
-        Release(rowBuffer);
+        Release(sideBuffer);
     });
 
     // Down the columns, a band of samples at a time through the passes.
@@ -193,22 +177,13 @@ void BlurRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x1,
         const int e0 = band * kBandSamples;
         const int count = std::min(kBandSamples, rowSamples - e0);
         thread_local std::vector<Sample> bandBuffer;
-        thread_local std::vector<std::int32_t> sumBuffer;
-        thread_local std::vector<float> kernelSumBuffer;
         Sample* a = Scratch(bandBuffer, std::size_t(count) * h * 2);
         Sample* b = a + std::size_t(count) * h;
         for (int y = 0; y < h; ++y)
             std::memcpy(a + std::size_t(y) * count, plane + std::size_t(y) * rowSamples + e0, sizeof(Sample) * count);
-        if (plan.kernel.empty()) {
-            std::int32_t* sums = Scratch(sumBuffer, std::size_t(count));
-            BoxColumns(a, b, h, count, plan.boxes[0], sums);
-            BoxColumns(b, a, h, count, plan.boxes[1], sums);
-            BoxColumns(a, b, h, count, plan.boxes[2], sums);
-        } else {
-            KernelColumns(a, b, h, count, plan.kernel, Scratch(kernelSumBuffer, std::size_t(count)));
-        }
+        const Sample* out = RunPasses(plan, a, b, h, count);
         for (int y = 0; y < h; ++y)
-            store(y, e0, count, b + std::size_t(y) * count);
+            store(y, e0, count, out + std::size_t(y) * count);
         Release(bandBuffer);
     });
     Release(planeBuffer);
@@ -219,23 +194,22 @@ std::uint8_t ToByte(Sample v)
     return std::uint8_t(std::min(255, (v + 128) >> 8));
 }
 
-// src OVER dst, premultiplied, one channel.
-std::uint32_t Over(std::uint32_t src, std::uint32_t dst, std::uint32_t srcAlpha)
+// x * a / 255 for the two channels in bits 0-7 and 16-23 of x at once, rounded.
+std::uint32_t MulPair(std::uint32_t x, std::uint32_t a)
 {
-    return src + (dst * (255 - srcAlpha) + 127) / 255;
+    std::uint32_t t = (x & 0x00FF00FF) * a + 0x00800080;
+    t = ((t + ((t >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    return t;
 }
 
+// src OVER dst, premultiplied.
 std::uint32_t OverPixel(std::uint32_t src, std::uint32_t dst)
 {
     const std::uint32_t a = src >> 24;
     if (a == 255 || dst == 0)
         return src;
-    if (a == 0)
-        return dst;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= Over((src >> shift) & 0xff, (dst >> shift) & 0xff, a) << shift;
-    return out;
+    const std::uint32_t rest = 255 - a;
+    return src + (MulPair(dst, rest) | (MulPair(dst >> 8, rest) << 8));
 }
 
 // The premultiplied pixel of `full` (premultiplied) at `coverage` of 255.
@@ -348,16 +322,16 @@ void BlurLayerOver(CVLBitmap& target, const CVLBitmap& layer, int radius, const 
     y1 = std::min(height, y1 + reach);
     cairo_surface_flush(target.Surface());
     if (colour.solid) {
+        // The pixel for each blurred coverage, spread or not.
         const std::uint32_t full = Premultiply(colour.colour);
+        std::array<std::uint32_t, 256> pixelOf{};
+        for (std::uint32_t coverage = 0; coverage < 256; ++coverage)
+            pixelOf[coverage] = AtCoverage(full, colour.spread ? std::min<std::uint32_t>(255, 2 * coverage) : coverage);
         BlurRegion<1>(src.data, src.stride, x0, y0, x1, y1, plan, [&](int y, int e0, int count, const Sample* values) {
             std::uint32_t* row = dst.data + std::size_t(y0 + y) * dst.stride + x0 + e0;
-            for (int e = 0; e < count; ++e) {
-                std::uint32_t coverage = ToByte(values[e]);
-                if (colour.spread)
-                    coverage = std::min<std::uint32_t>(255, 2 * coverage);
-                if (coverage != 0)
-                    row[e] = OverPixel(AtCoverage(full, coverage), row[e]);
-            }
+            for (int e = 0; e < count; ++e)
+                if (const std::uint32_t pixel = pixelOf[ToByte(values[e])]; pixel != 0)
+                    row[e] = OverPixel(pixel, row[e]);
         });
     } else {
         BlurRegion<4>(src.data, src.stride, x0, y0, x1, y1, plan, [&](int y, int e0, int count, const Sample* values) {
