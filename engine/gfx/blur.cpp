@@ -183,8 +183,13 @@ void BlurRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x1,
             std::memcpy(a + std::size_t(y) * count, plane + std::size_t(y) * rowSamples + e0, sizeof(Sample) * count);
         const Sample* out = RunPasses(plan, a, b, h, count);
         for (int y = 0; y < h; ++y)
-            store(y, e0, count, out + std::size_t(y) * count);
+            std::memcpy(plane + std::size_t(y) * rowSamples + e0, out + std::size_t(y) * count, sizeof(Sample) * count);
         Release(bandBuffer);
+    });
+    // Stored row by row: the target is read and written in the order it lies in memory.
+    ForRowBands(0, h, w, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            store(y, 0, rowSamples, plane + std::size_t(y) * rowSamples);
     });
     Release(planeBuffer);
 }
