@@ -37,6 +37,7 @@ struct Case {
     int direction = 0;
     bool tiled = false;
     float scale = 1.0f;  // the design drawn this many times larger
+    int shadowBlur = 0;  // the shadow style's blur radius
 };
 
 // A 16 x 16 two-colour tile, written once for the texture case.
@@ -73,6 +74,7 @@ void Setup(CVLParams& p, const Case& c)
     p.shadow2OffsetX = p.shadow2OffsetY = 6;
     p.shadowFill.color = 0x80808080;
     p.direction = c.direction;
+    p.extra.shadowBlur = c.shadowBlur;
     if (c.tiled) {
         p.textFill.SetTexture(FromUtf8(TilePicture()).value_or(u""));
         p.textFill.textureMode = CVLBrushInfo::kTile;
@@ -208,6 +210,17 @@ BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_outline2_scale2, Case{kThr
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2_scale2, Case{TwentyLines(), 48, 2, 0, 0, false, 2.0f})
     ->Unit(benchmark::kMillisecond);
+// Soft shadows beside the hard one: the blur's cost should not grow with its radius.
+#define SHADOW_BLUR_CASES(name, text, size)                                                                     \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow, Case{text, size, 3, 0})->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow_blur2, Case{text, size, 3, 0, 0, false, 1.0f, 2})              \
+        ->Unit(benchmark::kMillisecond);                                                                        \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow_blur20, Case{text, size, 3, 0, 0, false, 1.0f, 20})            \
+        ->Unit(benchmark::kMillisecond);                                                                        \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow_blur80, Case{text, size, 3, 0, 0, false, 1.0f, 80})            \
+        ->Unit(benchmark::kMillisecond)
+SHADOW_BLUR_CASES(three_lines_64pt, kThreeLines, 64);
+SHADOW_BLUR_CASES(twenty_lines_48pt, TwentyLines(), 48);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
     ->Unit(benchmark::kMillisecond);
 #define VITRELLE_THREAD_PAIR(name, ...)                                                                           \

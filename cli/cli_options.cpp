@@ -130,6 +130,17 @@ std::string ParseOutline(std::string_view value, std::string_view what, ARGB& co
     return "";
 }
 
+// A blur radius: whole pixels from 0 (none) to CVLExtraParams::kMaxBlurRadius.
+std::string ParseBlurRadius(std::string_view value, std::string_view what, std::int32_t& radius)
+{
+    const auto i = ParseInt(value);
+    if (!i || *i < 0 || *i > CVLExtraParams::kMaxBlurRadius)
+        return std::string(what) + " must be a whole number of pixels from 0 to " +
+               std::to_string(CVLExtraParams::kMaxBlurRadius) + ", not " + Quote(value);
+    radius = *i;
+    return "";
+}
+
 std::string SetAction(CRenderRequest& r, CRenderRequest::Action action, std::string_view argument)
 {
     if (r.action != CRenderRequest::Action::Render && r.action != action)
@@ -377,6 +388,25 @@ const std::vector<CCommandLineOption>& Options()
         {"shadow2-offset", 0, "X,Y", "second shadow offset in pixels (default -1,-1)",
          [](std::string_view v, R& r) {
              return ParsePair(v, "--shadow2-offset", r.params->shadow2OffsetX, r.params->shadow2OffsetY);
+         }},
+        {"shadow-blur", 0, "R", "blur the shadow R pixels far: a Gaussian of sigma R/3; 0 keeps it hard (default 0)",
+         [](std::string_view v, R& r) { return ParseBlurRadius(v, "--shadow-blur", r.params->extra.shadowBlur); }},
+        {"shadow2-blur", 0, "R", "blur the second shadow R pixels far, as --shadow-blur (default 0)",
+         [](std::string_view v, R& r) { return ParseBlurRadius(v, "--shadow2-blur", r.params->extra.shadow2Blur); }},
+        {"glow", 0, "COLOR,RADIUS",
+         "a glow beneath the text and its outlines: their shape in COLOR, blurred RADIUS pixels far (as "
+         "--shadow-blur) at twice the opacity; a radius of 0 draws none (default none)",
+         [](std::string_view v, R& r) {
+             const auto parts = SplitColourList(v);
+             if (parts.size() != 2)
+                 return "--glow must be COLOR,RADIUS, not " + Quote(v) + "; colours are " + std::string(kColourForms);
+             const auto c = ParseColorArgument(parts[0]);
+             if (!c)
+                 return ColourErrorMessage(parts[0]);
+             if (auto why = ParseBlurRadius(parts[1], "--glow radius", r.params->extra.glowRadius); !why.empty())
+                 return why;
+             r.params->extra.glowColor = *c;
+             return std::string();
          }},
         {"canvas", 0, "FILL", "canvas fill (default #00000000, transparent)",
          [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->canvasFill); }},

@@ -15,31 +15,37 @@
 namespace vitrelle {
 namespace {
 
-// The six colours and fills edited in colour windows, in the order open windows are brought in
+// The colours and fills edited in colour windows, in the order open windows are brought in
 // line: the button and swatch that open each, its title, and the field it edits.
 struct CColourKind {
     int button;
     int swatch;  // kNoControlId: none
     const char* title;
-    CVLBrushInfo CVLParams::*fill;  // fills: edited in place
-    ARGB CVLParams::*color;         // plain colours: reported back
-    bool32 CVLParams::*alphaAllowed;
-    CDecorationGroup group;  // the decoration group whose hiding closes it
+    CVLBrushInfo CVLParams::*fill;        // fills: edited in place
+    ARGB* (*color)(CVLParams&);           // plain colours: reported back
+    bool32* (*alphaAllowed)(CVLParams&);  // whether the plain colour may be translucent
+    CDecorationGroup group;               // the decoration group whose hiding closes it; kGroupCount: none
 };
+
+// A glow may always be translucent.
+bool32 glowAlphaAllowed = 1;
 
 constexpr std::array<CColourKind, CFrameDialogColours::kKinds> kColourKinds{{
     {CFrameId::kTextColour, CFrameId::kTextSwatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "文字の色"),
      &CVLParams::textFill, nullptr, nullptr, kGroupText},
     {CFrameId::kOutlineColour, CFrameId::kOutlineSwatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "輪郭の色"), nullptr,
-     &CVLParams::outlineColor, &CVLParams::outlineAlphaAllowed, kGroupOutline},
+     [](CVLParams& p) { return &p.outlineColor; }, [](CVLParams& p) { return &p.outlineAlphaAllowed; }, kGroupOutline},
     {CFrameId::kOutline2Colour, CFrameId::kOutline2Swatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "輪郭2の色"),
-     nullptr, &CVLParams::outline2Color, &CVLParams::outline2AlphaAllowed, kGroupOutline2},
+     nullptr, [](CVLParams& p) { return &p.outline2Color; }, [](CVLParams& p) { return &p.outline2AlphaAllowed; },
+     kGroupOutline2},
     {CFrameId::kShadowColour, CFrameId::kShadowSwatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "影の色"),
      &CVLParams::shadowFill, nullptr, nullptr, kGroupShadow},
     {CFrameId::kShadow2Colour, CFrameId::kShadow2Swatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "影2の色"),
      &CVLParams::shadow2Fill, nullptr, nullptr, kGroupShadow2},
     {CFrameId::kCanvasColour, kNoControlId, QT_TRANSLATE_NOOP("CFrameDialogColours", "キャンバスの色"),
      &CVLParams::canvasFill, nullptr, nullptr, kGroupCount},
+    {CFrameId::kGlowColour, CFrameId::kGlowSwatch, QT_TRANSLATE_NOOP("CFrameDialogColours", "光彩の色"), nullptr,
+     [](CVLParams& p) { return &p.extra.glowColor; }, [](CVLParams&) { return &glowAlphaAllowed; }, kGroupCount},
 }};
 
 }  // namespace
@@ -55,7 +61,7 @@ void CFrameDialogColours::BindSwatches()
         if (k.fill != nullptr)
             swatch->SetFill(&(params.*k.fill));
         else
-            swatch->SetColor(&(params.*k.color), &(params.*k.alphaAllowed));
+            swatch->SetColor(k.color(params), k.alphaAllowed(params));
     }
 }
 
@@ -101,13 +107,13 @@ void CFrameDialogColours::Open(std::size_t kind)
     } else {
         auto* colourDialog = new CXSelectColorDialog(title, owner);
         QObject::connect(colourDialog, &CXSelectColorDialog::colorChanged, &dialog_, [this, k](ARGB color) {
-            dialog_.Params().*k.color = color;
+            *k.color(dialog_.Params()) = color;
             if (QWidget* swatch = dialog_.Control(k.swatch))
                 swatch->update();
             dialog_.RenderCurrent();
         });
-        colourDialog->SetTransparencyAllowed(params.*k.alphaAllowed != 0);
-        colourDialog->SetColor(params.*k.color);
+        colourDialog->SetTransparencyAllowed(*k.alphaAllowed(params) != 0);
+        colourDialog->SetColor(*k.color(params));
         window = colourDialog;
         windows_[kind] = window;
     }
@@ -131,9 +137,9 @@ void CFrameDialogColours::Sync(std::size_t kind, bool resendColour)
     if (auto* fillDialog = qobject_cast<CVLSelectColorDialog*>(open)) {
         fillDialog->SyncFromBrush();
     } else if (auto* colourDialog = qobject_cast<CXSelectColorDialog*>(open)) {
-        colourDialog->SetTransparencyAllowed(dialog_.Params().*k.alphaAllowed != 0);
+        colourDialog->SetTransparencyAllowed(*k.alphaAllowed(dialog_.Params()) != 0);
         if (resendColour)
-            colourDialog->SetColor(dialog_.Params().*k.color);
+            colourDialog->SetColor(*k.color(dialog_.Params()));
     }
 }
 
@@ -145,8 +151,10 @@ void CFrameDialogColours::SyncAll()
 
 void CFrameDialogColours::FollowStyle(const std::vector<CDecorationGroup>& shown)
 {
-    // The canvas belongs to no group and is left alone.
-    for (std::size_t kind = 0; kind + 1 < kColourKinds.size(); ++kind) {
+    // The canvas and the glow belong to no group and are left alone.
+    for (std::size_t kind = 0; kind < kColourKinds.size(); ++kind) {
+        if (kColourKinds[kind].group == kGroupCount)
+            continue;
         const bool isShown = std::find(shown.begin(), shown.end(), kColourKinds[kind].group) != shown.end();
         if (!isShown) {
             if (CColorDialogBase* open = windows_[kind])

@@ -18,8 +18,8 @@ class CVitrelleFrameDialog;
 // kind at a time, and how open windows follow the record, the style and the preview background.
 class CFrameDialogColours {
 public:
-    // Text, outline, outline 2, shadow, shadow 2 and canvas, in this order.
-    static constexpr std::size_t kKinds = 6;
+    // Text, outline, outline 2, shadow, shadow 2, canvas and glow, in this order.
+    static constexpr std::size_t kKinds = 7;
 
     explicit CFrameDialogColours(CVitrelleFrameDialog& dialog) : dialog_(dialog) {}
 

@@ -115,6 +115,17 @@ struct CFrameId {
     static constexpr int kPlace = 1214;
     static constexpr int kFitLabel = 1215;
     static constexpr int kFit = 1216;
+    // Soft shadows and the glow.
+    static constexpr int kShadowBlurLabel = 1230;
+    static constexpr int kShadowBlur = 1231;
+    static constexpr int kShadow2BlurLabel = 1232;
+    static constexpr int kShadow2Blur = 1233;
+    static constexpr int kGlowColourLabel = 1234;
+    static constexpr int kGlowSwatch = 1235;
+    static constexpr int kGlowColour = 1236;
+    static constexpr int kGlowRadiusLabel = 1237;
+    static constexpr int kGlowRadius = 1238;
+    static constexpr int kBlurUnit = 1239;
 };
 
 // The decoration groups, each in member order: label, transparency label, swatch, "...", then

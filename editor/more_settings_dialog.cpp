@@ -9,13 +9,14 @@
 
 namespace vitrelle {
 
-CMoreSettingsDialog::CMoreSettingsDialog(QWidget* editingDialog) : QDialog(editingDialog)
+CMoreSettingsDialog::CMoreSettingsDialog(QWidget* editingDialog, const CDialogBuilder::CControlFactory& factory)
+    : QDialog(editingDialog)
 {
     const CDialogTemplate& dialogTemplate = MoreSettingsDialogTemplate();
     setObjectName(QString::number(dialogTemplate.id));
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     setModal(false);
-    CDialogBuilder::Build(dialogTemplate, this);
+    CDialogBuilder::Build(dialogTemplate, this, factory);
     FixWindowSize(this, size());
     if (auto* close = FindControl<QPushButton>(this, CFrameId::kMoreSettingsClose))
         connect(close, &QPushButton::clicked, this, &QDialog::hide);

@@ -50,7 +50,8 @@ QWidget* CVitrelleFrameDialog::CreateCustomControl(const CDialogControl& control
         return new CFontComboBox(parent);
     if (control.id == CFrameId::kProfileName)
         return new CProfileComboBox(parent);
-    if (std::find(kSwatches.begin(), kSwatches.end(), control.id) != kSwatches.end()) {
+    if (std::find(kSwatches.begin(), kSwatches.end(), control.id) != kSwatches.end() ||
+        control.id == CFrameId::kGlowSwatch) {
         auto* swatch = new CColorSampleCtrl(parent);
         swatch->SetBackground(context_.previewBackground);
         return swatch;
@@ -79,9 +80,11 @@ void CVitrelleFrameDialog::InitDialog()
     layout_.CenterSwatches();
     DressControls();
     layout_.Measure(units_);
-    colours_.BindSwatches();
     // Made before binding, which finds its controls among this dialog's children.
-    moreSettings_ = new CMoreSettingsDialog(this);
+    moreSettings_ = new CMoreSettingsDialog(this, [this](const CDialogControl& control, QWidget* parent) {
+        return control.id == CFrameId::kGlowSwatch ? CreateCustomControl(control, parent) : nullptr;
+    });
+    colours_.BindSwatches();
     if (auto* more = qobject_cast<QAbstractButton*>(Control(CFrameId::kMoreSettings)))
         connect(more, &QAbstractButton::clicked, this, &CVitrelleFrameDialog::OpenMoreSettings);
     binding_.Connect();

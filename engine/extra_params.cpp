@@ -25,6 +25,10 @@ enum Tag : std::uint16_t {
     kTagTextGradient = 15,
     kTagShadowGradient = 16,
     kTagShadow2Gradient = 17,
+    kTagShadowBlur = 10,
+    kTagShadow2Blur = 11,
+    kTagGlowColor = 12,
+    kTagGlowRadius = 13,
 };
 
 // A gradient entry: angle, span, stop count, then each stop's colour and position.
@@ -139,6 +143,20 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                 if (!ReadGradientEntry(ar, length, read.*GradientOfTag(tag)))
                     return false;
                 break;
+            case kTagShadowBlur:
+            case kTagShadow2Blur:
+            case kTagGlowRadius: {
+                std::int32_t& radius = tag == kTagShadowBlur    ? read.shadowBlur
+                                       : tag == kTagShadow2Blur ? read.shadow2Blur
+                                                                : read.glowRadius;
+                if (length != 4 || !ar.ReadI32(radius) || !InRange(radius, 0, CVLExtraParams::kMaxBlurRadius))
+                    return false;
+                break;
+            }
+            case kTagGlowColor:
+                if (length != 4 || !ar.ReadU32(read.glowColor))
+                    return false;
+                break;
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -207,6 +225,17 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
             WriteI32Entry(ar, kTagPlace, extra.place);
         if (extra.fit != defaults.fit)
             WriteI32Entry(ar, kTagFit, extra.fit);
+        if (extra.shadowBlur != defaults.shadowBlur)
+            WriteI32Entry(ar, kTagShadowBlur, extra.shadowBlur);
+        if (extra.shadow2Blur != defaults.shadow2Blur)
+            WriteI32Entry(ar, kTagShadow2Blur, extra.shadow2Blur);
+        if (extra.glowColor != defaults.glowColor) {
+            ar.WriteU16(kTagGlowColor);
+            ar.WriteU32(4);
+            ar.WriteU32(extra.glowColor);
+        }
+        if (extra.glowRadius != defaults.glowRadius)
+            WriteI32Entry(ar, kTagGlowRadius, extra.glowRadius);
         for (const Tag tag : {kTagCanvasGradient, kTagTextGradient, kTagShadowGradient, kTagShadow2Gradient})
             if (const CVLGradientExtra& g = extra.*GradientOfTag(tag); !g.IsDefault())
                 WriteGradientEntry(ar, tag, g);

@@ -90,6 +90,17 @@ struct CVLExtraParams {
 
     bool HasFixedCanvas() const { return canvasWidth > 0 && canvasHeight > 0; }
 
+    // Soft shadows and a glow. A blur radius is how far the blur reaches, in pixels: a Gaussian
+    // whose sigma is a third of it. 0 keeps the shadow hard.
+    static constexpr std::int32_t kMaxBlurRadius = 1000;
+    std::int32_t shadowBlur = 0;
+    std::int32_t shadow2Blur = 0;
+    // The glow: the text's shape (with its outlines) in glowColor (straight ARGB), blurred by
+    // glowRadius and drawn beneath everything but the canvas fill. No glow with a radius of 0.
+    std::uint32_t glowColor = 0xffffffff;
+    std::int32_t glowRadius = 0;
+    bool HasGlow() const { return glowRadius > 0; }
+
     bool IsDefault() const { return *this == CVLExtraParams{}; }
     bool operator==(const CVLExtraParams&) const = default;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "passes.h"
 
+#include "soft_effects.h"
+
 #include <cmath>
 
 namespace vitrelle {
@@ -46,7 +48,7 @@ DecorationExtents ComputeDecorationExtents(const CVLParams& p)
         AddOffset(extents, p.shadowOffsetX, p.shadowOffsetY);
     if (p.style == CVLParams::kShadow2)
         AddOffset(extents, p.shadow2OffsetX, p.shadow2OffsetY);
-    return extents;
+    return AddBlurReach(p, extents);
 }
 
 CVLPointF CVLTextBlock::LineOrigin(int j) const

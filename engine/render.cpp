@@ -3,6 +3,7 @@
 
 #include "render_stop.h"
 #include "scaled_params.h"
+#include "soft_effects.h"
 
 #include <algorithm>
 #include <array>
@@ -73,10 +74,12 @@ bool PlanCanvas(const CVLParams& p, CVLRenderGeometry& geo)
 
 thread_local const std::atomic<bool>* renderStop = nullptr;
 
-void DrawPasses(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block)
+void DrawPasses(CVLGraphics& g, const CVLCanvasFrame& frame, CVLParams& p, const CVLTextBlock& block)
 {
     // Each pass begins only while nobody has asked this thread's render to stop.
     const auto go = [] { return !CRenderStopScope::StopRequested(); };
+    if (go())
+        DrawGlowPass(frame, p, block);
     switch (p.style) {
         case CVLParams::kPlain:
             if (go())
@@ -98,15 +101,15 @@ void DrawPasses(CVLGraphics& g, CVLParams& p, const CVLTextBlock& block)
             break;
         case CVLParams::kShadow:
             if (go())
-                DrawFillPass(g, p, block, 1);
+                DrawShadowPass(g, frame, p, block, 1);
             if (go())
                 DrawFillPass(g, p, block, 0);
             break;
         case CVLParams::kShadow2:
             if (go())
-                DrawFillPass(g, p, block, 2);
+                DrawShadowPass(g, frame, p, block, 2);
             if (go())
-                DrawFillPass(g, p, block, 1);
+                DrawShadowPass(g, frame, p, block, 1);
             if (go())
                 DrawFillPass(g, p, block, 0);
             break;
@@ -132,7 +135,7 @@ std::shared_ptr<CVLBitmap> Paint(CVLRenderContext& context, CVLParams& p, const 
     g.TranslateTransform(geo.originX, geo.originY);
     g.RotateTransform(p.rotation);
     g.ScaleTransform(p.aspect, 1.0f);
-    DrawPasses(g, p, block);
+    DrawPasses(g, {bitmap, context.Layouts(), geo.originX, geo.originY, p.rotation, p.aspect}, p, block);
     context.copyCounts += g.CopyCounts();
     context.shapeMasks += g.ShapeMasks();
     return bitmap;

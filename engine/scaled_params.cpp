@@ -54,6 +54,9 @@ std::unique_ptr<CVLParams> ScaledParams(const CVLParams& params, float scale)
     p.extra.wrapWidth = ScaledPixels(p.extra.wrapWidth, scale);
     p.extra.canvasWidth = ScaledPixels(p.extra.canvasWidth, scale);
     p.extra.canvasHeight = ScaledPixels(p.extra.canvasHeight, scale);
+    p.extra.shadowBlur = ScaledPixels(p.extra.shadowBlur, scale);
+    p.extra.shadow2Blur = ScaledPixels(p.extra.shadow2Blur, scale);
+    p.extra.glowRadius = ScaledPixels(p.extra.glowRadius, scale);
     for (CVLBrushInfo* fill : {&p.canvasFill, &p.textFill, &p.shadowFill, &p.shadow2Fill})
         fill->tileScale *= scale;
     return scaled;

@@ -356,6 +356,62 @@ TEST(CommandLineTest, FixedCanvasOptionsReachTheRecordOrAreRefused)
     }
 }
 
+struct BlurOptionCase {
+    std::vector<const char*> args;
+    std::int32_t blur, blur2;
+    std::uint32_t glowColour;
+    std::int32_t glowRadius;
+    const char* error;  // a part of the message; null when the options are accepted
+};
+
+TEST(CommandLineTest, BlurAndGlowOptionsReachTheRecordOrAreRefused)
+{
+    const std::uint32_t W = CVLExtraParams().glowColor;
+    const std::vector<BlurOptionCase> cases = {
+        {{}, 0, 0, W, 0, nullptr},
+        {{"--shadow-blur", "12"}, 12, 0, W, 0, nullptr},
+        {{"--shadow2-blur=1000", "--shadow-blur", "0"}, 0, 1000, W, 0, nullptr},
+        {{"--glow", "#80FFD700,20"}, 0, 0, 0x80FFD700, 20, nullptr},
+        {{"--glow", "rgba(0,128,255,0.5),3"}, 0, 0, 0x800080FF, 3, nullptr},
+        {{"--glow", "red,0"}, 0, 0, 0xFFFF0000, 0, nullptr},
+        {{"--shadow-blur", "-1"},
+         0,
+         0,
+         W,
+         0,
+         "--shadow-blur must be a whole number of pixels from 0 to 1000, not \"-1\""},
+        {{"--shadow2-blur", "1001"}, 0, 0, W, 0, "--shadow2-blur must be a whole number of pixels from 0 to 1000"},
+        {{"--shadow-blur", "2.5"}, 0, 0, W, 0, "whole number of pixels"},
+        {{"--glow", "gold"}, 0, 0, W, 0, "--glow must be COLOR,RADIUS, not \"gold\""},
+        {{"--glow", "gold,5,6"}, 0, 0, W, 0, "--glow must be COLOR,RADIUS"},
+        {{"--glow", "#GG0000,5"}, 0, 0, W, 0, "#AARRGGBB (alpha first"},
+        {{"--glow", "gold,-3"},
+         0,
+         0,
+         W,
+         0,
+         "--glow radius must be a whole number of pixels from 0 to 1000, not \"-3\""},
+        {{"--glow", "gold,1001"}, 0, 0, W, 0, "from 0 to 1000"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.push_back("Text");
+        CRenderRequest r;
+        const std::string error = Parse(args, r);
+        const std::string label = args.size() > 1 ? std::string(args[0]) + " " + args[1] : "defaults";
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << label << ": " << error;
+            continue;
+        }
+        ASSERT_EQ(error, "") << label;
+        const CVLExtraParams& extra = r.params->extra;
+        EXPECT_EQ(extra.shadowBlur, c.blur) << label;
+        EXPECT_EQ(extra.shadow2Blur, c.blur2) << label;
+        EXPECT_EQ(extra.glowColor, c.glowColour) << label;
+        EXPECT_EQ(extra.glowRadius, c.glowRadius) << label;
+    }
+}
+
 TEST(CommandLineTest, DoubleDashEndsOptions)
 {
     CRenderRequest r;

@@ -60,13 +60,35 @@ TEST_F(VitrelleRenderTest, WritesATransparentPngOfTheEngineSize)
     EXPECT_EQ(png->pixels, expected->StraightPixels());
 }
 
+TEST_F(VitrelleRenderTest, SoftShadowAndGlowAreTheEnginesImage)
+{
+    const CRun run = RunRender({"--style", "shadow2", "--shadow-blur", "6", "--shadow2-blur", "14", "--glow",
+                                "#80FFD700,9", "--size", "40", "ぼかし Soft", "-o", "soft.png"},
+                               folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto png = test::ReadPngFile((folder / "soft.png").string());
+    ASSERT_TRUE(png);
+
+    CVLRenderContext context;
+    CVLParams p;
+    p.SetStyle(CVLParams::kShadow2);
+    p.fontSize = 40;
+    p.extra.shadowBlur = 6;
+    p.extra.shadow2Blur = 14;
+    p.extra.glowColor = 0x80FFD700;
+    p.extra.glowRadius = 9;
+    const auto expected = Render(context, u"ぼかし Soft", p);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(png->width, expected->Width());
+    EXPECT_EQ(png->height, expected->Height());
+    EXPECT_EQ(png->pixels, expected->StraightPixels());
+}
+
 TEST_F(VitrelleRenderTest, BadValuesExitWithStatusTwoAndWriteNothing)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--style", "fancy", "x"},
-        {"--fill", "#GGG", "x"},
-        {"--size", "-4", "x"},
-        {"--frobnicate", "x"},
+        {"--style", "fancy", "x"}, {"--fill", "#GGG", "x"},      {"--size", "-4", "x"},
+        {"--frobnicate", "x"},     {"--shadow-blur", "-2", "x"}, {"--glow", "nocolour,4", "x"},
     };
     for (const auto& args : cases) {
         auto full = args;

@@ -303,6 +303,43 @@ TEST_F(BindingTest, LetterSpacingIsEditedInTheMoreSettingsWindowAndFollowsProfil
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(BindingTest, SoftShadowsAndTheGlowAreEditedInTheMoreSettingsWindowAndFollowProfiles)
+{
+    for (int id : {CFrameId::kShadowBlur, CFrameId::kShadow2Blur, CFrameId::kGlowRadius})
+        EXPECT_EQ(Edit(id)->text(), "0") << id;
+    TypeText("Ab");
+    Choose(CFrameId::kStyle, CVLParams::kShadow2);
+    const int hard = Image()->Width();
+    Type(CFrameId::kShadowBlur, "10");
+    EXPECT_EQ(Params().extra.shadowBlur, 10);
+    EXPECT_GT(Image()->Width(), hard + 10) << "the canvas grows by the blur's reach";
+    Type(CFrameId::kShadow2Blur, "5000");
+    EXPECT_EQ(Params().extra.shadow2Blur, CVLExtraParams::kMaxBlurRadius);
+    Type(CFrameId::kShadow2Blur, "-3");
+    EXPECT_EQ(Params().extra.shadow2Blur, 0);
+    Type(CFrameId::kGlowRadius, "4");
+    EXPECT_EQ(Params().extra.glowRadius, 4);
+
+    CVLParams record;
+    record.SetStyle(CVLParams::kShadow);
+    record.extra.shadowBlur = 7;
+    record.extra.shadow2Blur = 9;
+    record.extra.glowColor = 0x80FF8000;
+    record.extra.glowRadius = 12;
+    ASSERT_TRUE(SaveProfile(store, record, u"soft"));
+    record.extra = CVLExtraParams();
+    ASSERT_TRUE(SaveProfile(store, record, u"hard"));
+    ASSERT_TRUE(dialog->LoadProfile(u"soft"));
+    EXPECT_EQ(Edit(CFrameId::kShadowBlur)->text(), "7");
+    EXPECT_EQ(Edit(CFrameId::kShadow2Blur)->text(), "9");
+    EXPECT_EQ(Edit(CFrameId::kGlowRadius)->text(), "12");
+    EXPECT_EQ(Params().extra.glowColor, 0x80FF8000u);
+    ASSERT_TRUE(dialog->LoadProfile(u"hard"));
+    for (int id : {CFrameId::kShadowBlur, CFrameId::kShadow2Blur, CFrameId::kGlowRadius})
+        EXPECT_EQ(Edit(id)->text(), "0") << id;
+    EXPECT_TRUE(Params().extra.IsDefault());
+}
+
 TEST_F(BindingTest, WrappingIsEditedInTheMoreSettingsWindowAndFollowsProfiles)
 {
     ASSERT_NE(Combo(CFrameId::kWrapMode), nullptr);

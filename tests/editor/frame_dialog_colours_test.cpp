@@ -21,7 +21,7 @@
 namespace vitrelle::test {
 namespace {
 
-constexpr std::size_t kText = 0, kOutline = 1, kShadow = 3, kCanvas = 5;
+constexpr std::size_t kText = 0, kOutline = 1, kShadow = 3, kCanvas = 5, kGlow = 6;
 
 class ColourHostingTest : public FrameDialogTest {
 protected:
@@ -86,6 +86,33 @@ TEST_F(ColourHostingTest, HidingAGroupClosesItsDialogAndReopeningShowsTheCurrent
     auto* again = qobject_cast<CXSelectColorDialog*>(dialog->ColorDialog(kOutline));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Color(), 0xFF12AB34u);
+}
+
+// The glow colour's swatch and "..." button in the More Settings window open a colour window of
+// their own, translucent colours allowed, whatever the style.
+TEST_F(ColourHostingTest, TheGlowColourIsChosenInTheColourWindowAndKeptByProfiles)
+{
+    auto* swatch = qobject_cast<CColorSampleCtrl*>(dialog->Control(CFrameId::kGlowSwatch));
+    ASSERT_NE(swatch, nullptr) << "the glow swatch is not a colour swatch";
+    Button(CFrameId::kGlowColour)->click();
+    auto* glow = qobject_cast<CXSelectColorDialog*>(dialog->ColorDialog(kGlow));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->Color(), CVLExtraParams().glowColor);
+    glow->SetColor(0x8012AB34);
+    emit glow->colorChanged(0x8012AB34);
+    EXPECT_EQ(Params().extra.glowColor, 0x8012AB34u);
+    Choose(CFrameId::kStyle, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->ColorDialog(kGlow), glow) << "the style does not close the glow's window";
+    EXPECT_EQ(Params().extra.glowColor, 0x8012AB34u);
+
+    CVLParams stored;
+    stored.extra.glowColor = 0xFF336699;
+    ASSERT_TRUE(SaveProfile(store, stored, u"glow"));
+    ASSERT_TRUE(dialog->LoadProfile(u"glow"));
+    EXPECT_EQ(HexOf(kGlow), "#336699");
+    emit swatch->clicked();
+    EXPECT_EQ(dialog->ColorDialog(kGlow), glow) << "the swatch raises the same window";
 }
 
 TEST_F(ColourHostingTest, LoadingAProfileShowsItsFillsInOpenDialogs)

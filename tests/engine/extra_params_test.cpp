@@ -118,6 +118,35 @@ TEST(ExtraParamsTest, GradientsAreStoredOnePerFillInTheirOwnEntries)
         }
 }
 
+TEST(ExtraParamsTest, BlurAndGlowAreStoredInTheirOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.shadowBlur = 12;
+    extra.shadow2Blur = CVLExtraParams::kMaxBlurRadius;
+    extra.glowColor = 0x80FFD700;
+    extra.glowRadius = 7;
+    // Tags 10 and 11 the shadows' blur, 12 the glow colour (uint32), 13 the glow radius.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0A00 04000000 0C000000 0B00 04000000 E8030000"
+                                     " 0C00 04000000 00D7FF80 0D00 04000000 07000000"));
+    for (const std::int32_t radius : {0, 1, 80, CVLExtraParams::kMaxBlurRadius})
+        for (const std::uint32_t colour : {0xFFFFFFFFu, 0x00000000u, 0xFF112233u}) {
+            extra.shadowBlur = radius;
+            extra.shadow2Blur = CVLExtraParams::kMaxBlurRadius - radius;
+            extra.glowRadius = radius;
+            extra.glowColor = colour;
+            CVLExtraParams read;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << radius << " " << colour;
+            EXPECT_EQ(read, extra);
+        }
+    // A glow colour alone, without a radius, is kept too: the editor remembers it.
+    CVLExtraParams colourOnly;
+    colourOnly.glowColor = 0xFF00FF00;
+    EXPECT_FALSE(colourOnly.HasGlow());
+    CVLExtraParams read;
+    ASSERT_TRUE(ReadExtraParams(Stored(colourOnly), read));
+    EXPECT_EQ(read, colourOnly);
+}
+
 TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
 {
     CVLExtraParams read;
@@ -176,7 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   " 0000FFFF 00002042 FF0000FF 00000000"},
                       RefusedCase{"GradientStopBeyondTheEnd",
                                   "58 0100 0F00 1C000000 00000000 00000000 02000000"
-                                  " 0000FFFF 00000000 FF0000FF 0000CA42"}),
+                                  " 0000FFFF 00000000 FF0000FF 0000CA42"},
+                      RefusedCase{"NegativeShadowBlur", "58 0100 0A00 04000000 FFFFFFFF"},
+                      RefusedCase{"Shadow2BlurAboveTheRange", "58 0100 0B00 04000000 E9030000"},
+                      RefusedCase{"GlowColourOfTheWrongLength", "58 0100 0C00 02000000 FFFF"},
+                      RefusedCase{"GlowRadiusAboveTheRange", "58 0100 0D00 04000000 E9030000"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtraParamsTest, RecordsDifferingOnlyInExtrasAreNotTheSameAndCopyTheirExtras)

@@ -149,6 +149,13 @@ int main(int argc, char** argv)
     graded.extra.shadowGradient.span = CVLGradientExtra::kSpanWhole;
     WriteExtraParams(graded.extra, extra);
     Save(root / "archive", "extra-gradients", extra);
+    CVLParams soft;
+    soft.extra.shadowBlur = 12;
+    soft.extra.shadow2Blur = 3;
+    soft.extra.glowColor = 0x80FFD700;
+    soft.extra.glowRadius = 20;
+    WriteExtraParams(soft.extra, extra);
+    Save(root / "archive", "extra-soft-effects", extra);
 
     using Entry = std::pair<std::u16string, const CVLParams*>;
     const std::vector<std::pair<std::string, std::vector<Entry>>> exports = {

@@ -165,6 +165,10 @@
         <source>キャンバスの色</source>
         <translation>Canvas colour</translation>
     </message>
+    <message>
+        <source>光彩の色</source>
+        <translation>Glow colour</translation>
+    </message>
 </context>
 <context>
     <name>CGradientStopsEditor</name>
@@ -385,6 +389,22 @@
     <message>
         <source>収まらないとき</source>
         <translation>If too large</translation>
+    </message>
+    <message>
+        <source>影のぼかし</source>
+        <translation>Shadow blur</translation>
+    </message>
+    <message>
+        <source>影2のぼかし</source>
+        <translation>Shadow 2 blur</translation>
+    </message>
+    <message>
+        <source>光彩の色</source>
+        <translation>Glow colour</translation>
+    </message>
+    <message>
+        <source>光彩の半径</source>
+        <translation>Glow radius</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: MIT
+#include "gfx/blur.h"
+
+#include "gfx/parallel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace vitrelle {
+
+namespace {
+
+// A channel of a pixel, kept with eight bits below the pixel's own.
+using Sample = std::uint16_t;
+// How many samples one column band carries through the vertical passes; its buffers stay in
+// the cache.
+constexpr int kBandSamples = 128;
+// Work buffers are kept by each thread from one blur to the next (fresh pages cost more than the
+// blur itself), up to this many bytes each.
+constexpr std::size_t kKeptBytes = std::size_t(32) << 20;
+
+template <typename T>
+T* Scratch(std::vector<T>& buffer, std::size_t count)
+{
+    if (buffer.size() < count)
+        buffer.resize(count);
+    return buffer.data();
+}
+
+template <typename T>
+void Release(std::vector<T>& buffer)
+{
+    if (buffer.capacity() * sizeof(T) > kKeptBytes)
+        std::vector<T>().swap(buffer);
+}
+
+// One box of half-width r down `rows` rows of `count` samples each (rows `count` apart).
+void BoxColumns(const Sample* in, Sample* out, int rows, int count, int r, std::int32_t* s)
+{
+    const float inv = 1.0f / float(2 * r + 1);
+    std::fill(s, s + count, 0);
+    for (int y = 0; y <= std::min(r, rows - 1); ++y)
+        for (int e = 0; e < count; ++e)
+            s[e] += in[std::size_t(y) * count + e];
+    for (int y = 0; y < rows; ++y) {
+        Sample* o = out + std::size_t(y) * count;
+        for (int e = 0; e < count; ++e)
+            o[e] = Sample(float(s[e]) * inv + 0.5f);
+        if (const int add = y + r + 1; add < rows) {
+            const Sample* a = in + std::size_t(add) * count;
+            for (int e = 0; e < count; ++e)
+                s[e] += a[e];
+        }
+        if (const int sub = y - r; sub >= 0) {
+            const Sample* d = in + std::size_t(sub) * count;
+            for (int e = 0; e < count; ++e)
+                s[e] -= d[e];
+        }
+    }
+}
+
+// The Gaussian kernel down the rows, as BoxColumns.
+void KernelColumns(const Sample* in, Sample* out, int rows, int count, const std::vector<float>& k, float* s)
+{
+    const int half = int(k.size()) - 1;
+    for (int y = 0; y < rows; ++y) {
+        std::fill(s, s + count, 0.0f);
+        for (int i = std::max(-half, -y); i <= std::min(half, rows - 1 - y); ++i) {
+            const float w = k[std::size_t(std::abs(i))];
+            const Sample* row = in + std::size_t(y + i) * count;
+            for (int e = 0; e < count; ++e)
+                s[e] += w * float(row[e]);
+        }
+        Sample* o = out + std::size_t(y) * count;
+        for (int e = 0; e < count; ++e)
+            o[e] = Sample(std::min(s[e] + 0.5f, 65535.0f));
+    }
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent; false when none is.
+bool InkBounds(const std::uint32_t* pixels, int width, int height, int stride, int& x0, int& y0, int& x1, int& y1)
+{
+    x0 = width;
+    x1 = 0;
+    y0 = height;
+    y1 = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + std::size_t(y) * stride;
+        int first = 0;
+        while (first < width && row[first] == 0)
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (row[last] == 0)
+            --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last + 1);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    return x0 < x1;
+}
+
+// Runs the plan's passes down `rows` rows of `count` samples each (rows `count` apart) from `a`,
+// using `b` as well; returns the buffer holding the result.
+Sample* RunPasses(const CBlurPlan& plan, Sample* a, Sample* b, int rows, int count)
+{
+    thread_local std::vector<std::int32_t> sumBuffer;
+    thread_local std::vector<float> kernelSumBuffer;
+    if (!plan.kernel.empty()) {
+        KernelColumns(a, b, rows, count, plan.kernel, Scratch(kernelSumBuffer, std::size_t(count)));
+        return b;
+    }
+    std::int32_t* sums = Scratch(sumBuffer, std::size_t(count));
+    BoxColumns(a, b, rows, count, plan.boxes[0], sums);
+    BoxColumns(b, a, rows, count, plan.boxes[1], sums);
+    BoxColumns(a, b, rows, count, plan.boxes[2], sums);
+    return b;
+}
+
+// Blurs the region (x0, y0)-(x1, y1) of `pixels`, read C channels a pixel (C = 1: alpha alone),
+// and hands the result to `store(y, e0, count, values)`: row y of the region (counted from its
+// top), samples [e0, e0 + count) of that row (C per pixel), eight bits below the pixel's. Outside
+// the region the picture is taken to be transparent.
+template <int C, typename Store>
+void BlurRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x1, int y1, const CBlurPlan& plan,
+                const Store& store)
+{
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    const int rowSamples = w * C;
+    thread_local std::vector<Sample> planeBuffer;
+    Sample* plane = Scratch(planeBuffer, std::size_t(rowSamples) * h);
+
+    // Along the rows: a group of rows is turned on its side, so that the passes run down it with
+    // all its rows side by side (as down the columns below), and turned back into the plane.
+    constexpr int kGroupRows = 32 / C;
+    constexpr int kLanes = kGroupRows * C;
+    const int groups = (h + kGroupRows - 1) / kGroupRows;
+    ForRowBands(0, groups, w * kGroupRows, [&](int firstGroup, int endGroup) {
+        thread_local std::vector<Sample> sideBuffer;
+        Sample* a = Scratch(sideBuffer, std::size_t(w) * kLanes * 2);
+        Sample* b = a + std::size_t(w) * kLanes;
+        for (int group = firstGroup; group < endGroup; ++group) {
+            const int top = group * kGroupRows;
+            const int rows = std::min(kGroupRows, h - top);
+            for (int g = 0; g < rows; ++g) {
+                const std::uint32_t* src = pixels + std::size_t(y0 + top + g) * stride + x0;
+                if constexpr (C == 1) {
+                    for (int x = 0; x < w; ++x)
+                        a[std::size_t(x) * kLanes + g] = Sample((src[x] >> 24) << 8);
+                } else {
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(src);
+                    for (int x = 0; x < w; ++x)
+                        for (int c = 0; c < C; ++c)
+                            a[std::size_t(x) * kLanes + g * C + c] = Sample(bytes[x * C + c] << 8);
+                }
+            }
+            const Sample* out = RunPasses(plan, a, b, w, kLanes);
+            for (int g = 0; g < rows; ++g) {
+                Sample* row = plane + std::size_t(top + g) * rowSamples;
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < C; ++c)
+                        row[x * C + c] = out[std::size_t(x) * kLanes + g * C + c];
+            }
+        }
+        Release(sideBuffer);
+    });
+
+    // Down the columns, a band of samples at a time through the passes.
+    const int bands = (rowSamples + kBandSamples - 1) / kBandSamples;
+    ParallelFor(bands, [&](int band) {
+        const int e0 = band * kBandSamples;
+        const int count = std::min(kBandSamples, rowSamples - e0);
+        thread_local std::vector<Sample> bandBuffer;
+        Sample* a = Scratch(bandBuffer, std::size_t(count) * h * 2);
+        Sample* b = a + std::size_t(count) * h;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(a + std::size_t(y) * count, plane + std::size_t(y) * rowSamples + e0, sizeof(Sample) * count);
+        const Sample* out = RunPasses(plan, a, b, h, count);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(plane + std::size_t(y) * rowSamples + e0, out + std::size_t(y) * count, sizeof(Sample) * count);
+        Release(bandBuffer);
+    });
+    // Stored row by row: the target is read and written in the order it lies in memory.
+    ForRowBands(0, h, w, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            store(y, 0, rowSamples, plane + std::size_t(y) * rowSamples);
+    });
+    Release(planeBuffer);
+}
+
+std::uint8_t ToByte(Sample v)
+{
+    return std::uint8_t(std::min(255, (v + 128) >> 8));
+}
+
+// x * a / 255 for the two channels in bits 0-7 and 16-23 of x at once, rounded.
+std::uint32_t MulPair(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t t = (x & 0x00FF00FF) * a + 0x00800080;
+    t = ((t + ((t >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    return t;
+}
+
+// src OVER dst, premultiplied.
+std::uint32_t OverPixel(std::uint32_t src, std::uint32_t dst)
+{
+    const std::uint32_t a = src >> 24;
+    if (a == 255 || dst == 0)
+        return src;
+    const std::uint32_t rest = 255 - a;
+    return src + (MulPair(dst, rest) | (MulPair(dst >> 8, rest) << 8));
+}
+
+// The premultiplied pixel of `full` (premultiplied) at `coverage` of 255.
+std::uint32_t AtCoverage(std::uint32_t full, std::uint32_t coverage)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((((full >> shift) & 0xff) * coverage + 127) / 255) << shift;
+    return out;
+}
+
+struct CSurfaceWords {
+    std::uint32_t* data = nullptr;
+    int stride = 0;  // in words
+};
+
+CSurfaceWords Words(const CVLBitmap& bitmap)
+{
+    cairo_surface_t* surface = bitmap.Surface();
+    if (surface == nullptr || bitmap.PixelFormat() != CVLBitmap::Format::Argb32)
+        return {};
+    return {reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+            cairo_image_surface_get_stride(surface) / 4};
+}
+
+}  // namespace
+
+CBlurPlan BlurPlanForRadius(int radius)
+{
+    CBlurPlan plan;
+    if (radius <= 0)
+        return plan;
+    const double sigma = radius / 3.0;
+    if (radius < kBoxBlurFrom) {
+        double total = 0;
+        for (int i = 0; i <= radius; ++i) {
+            const double w = std::exp(-double(i) * i / (2 * sigma * sigma));
+            plan.kernel.push_back(float(w));
+            total += i == 0 ? w : 2 * w;
+        }
+        for (float& w : plan.kernel)
+            w = float(w / total);
+        return plan;
+    }
+    // Three boxes of odd widths wl or wl + 2 whose variances (w * w - 1) / 12 add up to sigma
+    // squared as nearly as whole widths allow: m of them the narrower.
+    const double variance12 = 12.0 * sigma * sigma;
+    int wl = int(std::floor(std::sqrt(variance12 / 3.0 + 1.0)));
+    if (wl % 2 == 0)
+        --wl;
+    const double m = (variance12 - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0);
+    const int narrow = std::clamp(int(std::lround(m)), 0, 3);
+    for (int i = 0; i < 3; ++i)
+        plan.boxes[std::size_t(i)] = ((i < narrow ? wl : wl + 2) - 1) / 2;
+    return plan;
+}
+
+int BlurReach(int radius)
+{
+    return BlurPlanForRadius(radius).Reach();
+}
+
+void BlurPremultiplied(std::uint32_t* pixels, int width, int height, int stride, int radius)
+{
+    const CBlurPlan plan = BlurPlanForRadius(radius);
+    const int reach = plan.Reach();
+    int x0, y0, x1, y1;
+    if (reach == 0 || width <= 0 || height <= 0 || !InkBounds(pixels, width, height, stride, x0, y0, x1, y1))
+        return;
+    // Only the ink and as far as the blur reaches around it change.
+    x0 = std::max(0, x0 - reach);
+    y0 = std::max(0, y0 - reach);
+    x1 = std::min(width, x1 + reach);
+    y1 = std::min(height, y1 + reach);
+    // Every sample is read into the plane before the first is stored.
+    BlurRegion<4>(pixels, stride, x0, y0, x1, y1, plan, [&](int y, int e0, int count, const Sample* values) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(pixels + std::size_t(y0 + y) * stride + x0) + e0;
+        for (int e = 0; e < count; ++e)
+            bytes[e] = ToByte(values[e]);
+    });
+}
+
+void BlurPremultiplied(CVLBitmap& bitmap, int radius)
+{
+    const CSurfaceWords words = Words(bitmap);
+    if (words.data == nullptr)
+        return;
+    cairo_surface_flush(bitmap.Surface());
+    BlurPremultiplied(words.data, bitmap.Width(), bitmap.Height(), words.stride, radius);
+    cairo_surface_mark_dirty(bitmap.Surface());
+}
+
+void BlurLayerOver(CVLBitmap& target, const CVLBitmap& layer, int radius, const CLayerColour& colour)
+{
+    const CSurfaceWords dst = Words(target);
+    const CSurfaceWords src = Words(layer);
+    const int width = layer.Width();
+    const int height = layer.Height();
+    if (dst.data == nullptr || src.data == nullptr || target.Width() != width || target.Height() != height)
+        return;
+    cairo_surface_flush(layer.Surface());
+    const CBlurPlan plan = BlurPlanForRadius(radius);
+    const int reach = plan.Reach();
+    int x0, y0, x1, y1;
+    if (!InkBounds(src.data, width, height, src.stride, x0, y0, x1, y1))
+        return;
+    x0 = std::max(0, x0 - reach);
+    y0 = std::max(0, y0 - reach);
+    x1 = std::min(width, x1 + reach);
+    y1 = std::min(height, y1 + reach);
+    cairo_surface_flush(target.Surface());
+    if (colour.solid) {
+        // The pixel for each blurred coverage, spread or not.
+        const std::uint32_t full = Premultiply(colour.colour);
+        std::array<std::uint32_t, 256> pixelOf{};
+        for (std::uint32_t coverage = 0; coverage < 256; ++coverage)
+            pixelOf[coverage] = AtCoverage(full, colour.spread ? std::min<std::uint32_t>(255, 2 * coverage) : coverage);
+        BlurRegion<1>(src.data, src.stride, x0, y0, x1, y1, plan, [&](int y, int e0, int count, const Sample* values) {
+            std::uint32_t* row = dst.data + std::size_t(y0 + y) * dst.stride + x0 + e0;
+            for (int e = 0; e < count; ++e)
+                if (const std::uint32_t pixel = pixelOf[ToByte(values[e])]; pixel != 0)
+                    row[e] = OverPixel(pixel, row[e]);
+        });
+    } else {
+        BlurRegion<4>(src.data, src.stride, x0, y0, x1, y1, plan, [&](int y, int e0, int count, const Sample* values) {
+            std::uint32_t* row = dst.data + std::size_t(y0 + y) * dst.stride + x0 + e0 / 4;
+            for (int e = 0; e < count; e += 4) {
+                std::uint32_t pixel = 0;
+                for (int c = 0; c < 4; ++c)
+                    pixel |= std::uint32_t(ToByte(values[e + c])) << (8 * c);
+                if (pixel != 0)
+                    row[e / 4] = OverPixel(pixel, row[e / 4]);
+            }
+        });
+    }
+    cairo_surface_mark_dirty(target.Surface());
+}
+
+std::shared_ptr<CVLBitmap> CreateLayer(int width, int height)
+{
+    // The thread's last layer is used again when it is large enough and nobody holds it any more.
+    thread_local std::shared_ptr<std::vector<std::uint32_t>> kept;
+    const std::size_t words = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    if (!kept || kept.use_count() > 1 || kept->size() < words)
+        kept = std::make_shared<std::vector<std::uint32_t>>();
+    try {
+        if (kept->size() < words)
+            kept->resize(words);
+    } catch (const std::bad_alloc&) {
+        kept.reset();
+        return CVLBitmap::Create(0, 0);
+    }
+    std::memset(kept->data(), 0, words * sizeof(std::uint32_t));
+    auto layer = CVLBitmap::Wrap(kept, reinterpret_cast<std::uint8_t*>(kept->data()), width, height, width * 4,
+                                 CVLBitmap::Format::Argb32);
+    if (kept->size() * sizeof(std::uint32_t) > kKeptBytes)
+        kept.reset();  // the layer alone keeps it
+    return layer;
+}
+
+}  // namespace vitrelle
