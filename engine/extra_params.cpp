@@ -20,6 +20,8 @@ enum Tag : std::uint16_t {
     kTagCanvasHeight = 5,
     kTagPlace = 6,
     kTagFit = 7,
+    kTagOutlineJoin = 8,
+    kTagOutline2Join = 9,
 };
 
 void WriteI32Entry(CVLArchive& ar, Tag tag, std::int32_t value)
@@ -78,6 +80,14 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                     !InRange(read.fit, CVLExtraParams::kFitNone, CVLExtraParams::kFitShrink))
                     return false;
                 break;
+            case kTagOutlineJoin:
+            case kTagOutline2Join: {
+                std::int32_t& join = tag == kTagOutlineJoin ? read.outlineJoin : read.outline2Join;
+                if (length != 4 || !ar.ReadI32(join) ||
+                    !InRange(join, CVLExtraParams::kJoinSquare, CVLExtraParams::kJoinRound))
+                    return false;
+                break;
+            }
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -116,6 +126,10 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
             WriteI32Entry(ar, kTagPlace, extra.place);
         if (extra.fit != defaults.fit)
             WriteI32Entry(ar, kTagFit, extra.fit);
+        if (extra.outlineJoin != defaults.outlineJoin)
+            WriteI32Entry(ar, kTagOutlineJoin, extra.outlineJoin);
+        if (extra.outline2Join != defaults.outline2Join)
+            WriteI32Entry(ar, kTagOutline2Join, extra.outline2Join);
         return !ar.Failed();
     } catch (const std::exception&) {
         out.clear();
