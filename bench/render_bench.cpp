@@ -36,6 +36,10 @@ struct Case {
     float rotation;
     int direction = 0;
     bool tiled = false;
+    // A round outline of this width (0: the outline above), and margins on every side (to give a
+    // plain rendering the canvas the outline grows).
+    float roundOutline = 0;
+    int margin = 0;
 };
 
 // A 16 x 16 two-colour tile, written once for the texture case.
@@ -72,6 +76,11 @@ void Setup(CVLParams& p, const Case& c)
     p.shadow2OffsetX = p.shadow2OffsetY = 6;
     p.shadowFill.color = 0x80808080;
     p.direction = c.direction;
+    if (c.roundOutline > 0) {
+        p.extra.outlineJoin = CVLExtraParams::kJoinRound;
+        p.outlineWidth = c.roundOutline;
+    }
+    p.marginLeft = p.marginTop = p.marginRight = p.marginBottom = c.margin;
     if (c.tiled) {
         p.textFill.SetTexture(FromUtf8(TilePicture()).value_or(u""));
         p.textFill.textureMode = CVLBrushInfo::kTile;
@@ -203,7 +212,20 @@ BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_shadow2, Case{kThreeLines,
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond);  // Round outlines of three widths, each beside the plain rendering on the canvas
+                                      // it grows to.
+#define VITRELLE_ROUND_PAIR(name, text, size, width)                                                              \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_round_w##width, Case{text, size, 1, 0, 0, false, width})          \
+        ->Unit(benchmark::kMillisecond);                                                                          \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_plain_grown_w##width, Case{text, size, 0, 0, 0, false, 0, width}) \
+        ->Unit(benchmark::kMillisecond)
+VITRELLE_ROUND_PAIR(three_lines_64pt, kThreeLines, 64, 2);
+VITRELLE_ROUND_PAIR(three_lines_64pt, kThreeLines, 64, 20);
+VITRELLE_ROUND_PAIR(three_lines_64pt, kThreeLines, 64, 80);
+VITRELLE_ROUND_PAIR(twenty_lines_48pt, TwentyLines(), 48, 2);
+VITRELLE_ROUND_PAIR(twenty_lines_48pt, TwentyLines(), 48, 20);
+VITRELLE_ROUND_PAIR(twenty_lines_48pt, TwentyLines(), 48, 80);
+
 #define VITRELLE_THREAD_PAIR(name, ...)                                                                           \
     BENCHMARK_CAPTURE(BM_RenderThreads, name##_all_threads, Case{__VA_ARGS__}, 0)->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(BM_RenderThreads, name##_one_thread, Case{__VA_ARGS__}, 1)->Unit(benchmark::kMillisecond)

@@ -4,96 +4,239 @@
 #include "gfx/parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <numbers>
 
 namespace vitrelle::gfx {
 
 namespace {
 
-// How far around the nearest ink pixel the edge is looked for: a faint rim pixel may be the
-// nearest while a fuller one just behind it holds the edge nearer.
-constexpr int kEdgeSearch = 2;
+// No ink in that direction of the column.
+constexpr std::uint16_t kNone = 0xFFFF;
 
 double Square(double a)
 {
     return a * a;
 }
 
-// Each pixel's nearest ink row in its own column, or -1 when the column has none. Columns are
-// independent: bands of them go to several threads, each sweeping down and up row by row.
-std::vector<std::int32_t> NearestInColumns(std::span<const std::uint8_t> ink, int width, int height)
-{
-    std::vector<std::int32_t> rows(std::size_t(width) * std::size_t(height));
-    ForRowBands(0, width, height, [&](int x0, int x1) {
-        const std::size_t n = std::size_t(x1 - x0);
-        std::vector<std::int32_t> last(n, -1);
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* in = ink.data() + std::size_t(y) * std::size_t(width) + x0;
-            std::int32_t* out = rows.data() + std::size_t(y) * std::size_t(width) + x0;
-            for (std::size_t i = 0; i < n; ++i) {
-                if (in[i] != 0)
-                    last[i] = y;
-                out[i] = last[i];
-            }
-        }
-        std::fill(last.begin(), last.end(), -1);
-        for (int y = height; y-- > 0;) {
-            const std::uint8_t* in = ink.data() + std::size_t(y) * std::size_t(width) + x0;
-            std::int32_t* out = rows.data() + std::size_t(y) * std::size_t(width) + x0;
-            for (std::size_t i = 0; i < n; ++i) {
-                if (in[i] != 0)
-                    last[i] = y;
-                if (last[i] >= 0 && (out[i] < 0 || last[i] - y < y - out[i]))
-                    out[i] = last[i];
-            }
-        }
-    });
-    return rows;
-}
-
-// The lower envelope of the parabolas (x - q)^2 + f(q) over the columns q of one row that have
-// ink in their column, f(q) the squared distance to it; `nearest` receives the winning q of
-// each x (left untouched when the row has no such column at all).
-class CEnvelope {
+// Scratch memory kept by the calling thread between calls, so that a render does not pay for
+// fresh pages every time; a very large one is let go after use.
+class CScratch {
 public:
-    explicit CEnvelope(int width) : v_(std::size_t(width)), z_(std::size_t(width) + 1) {}
-
-    void Row(const std::int32_t* columnRows, int y, int width, std::int32_t* nearest)
+    std::uint16_t* Get(std::size_t count)
     {
-        int k = -1;
-        for (int q = 0; q < width; ++q) {
-            if (columnRows[q] < 0)
-                continue;
-            const double fq = Square(double(y - columnRows[q])) + Square(double(q));
-            double s = -std::numeric_limits<double>::infinity();
-            while (k >= 0) {
-                const int p = v_[std::size_t(k)];
-                const double fp = Square(double(y - columnRows[p])) + Square(double(p));
-                s = (fq - fp) / (2.0 * double(q - p));
-                if (s > z_[std::size_t(k)])
-                    break;
-                --k;
-            }
-            if (k < 0)
-                s = -std::numeric_limits<double>::infinity();
-            ++k;
-            v_[std::size_t(k)] = q;
-            z_[std::size_t(k)] = s;
+        if (count > capacity_) {
+            data_.reset(new std::uint16_t[count]);
+            capacity_ = count;
         }
-        if (k < 0)
-            return;
-        int j = 0;
-        for (int x = 0; x < width; ++x) {
-            while (j < k && z_[std::size_t(j) + 1] < double(x))
-                ++j;
-            nearest[x] = v_[std::size_t(j)];
+        return data_.get();
+    }
+    void Trim()
+    {
+        if (capacity_ > (std::size_t(1) << 24)) {
+            data_.reset();
+            capacity_ = 0;
         }
     }
 
 private:
-    std::vector<int> v_;
-    std::vector<double> z_;
+    std::unique_ptr<std::uint16_t[]> data_;
+    std::size_t capacity_ = 0;
+};
+
+// How far up and down its column each pixel's nearest ink lies (kNone where there is none): the
+// first pass of the transform. Columns are independent: bands of them go to several threads,
+// each sweeping down and up row by row.
+class CColumnInk {
+public:
+    CColumnInk(const std::uint8_t* ink, std::ptrdiff_t stride, int width, int height, std::uint16_t* up,
+               std::uint16_t* down)
+        : width_(width), up_(up), down_(down)
+    {
+        ForRowBands(0, width, height, [&](int x0, int x1) {
+            const std::size_t n = std::size_t(x1 - x0);
+            for (int y = 0; y < height; ++y) {
+                const std::uint8_t* in = ink + std::ptrdiff_t(y) * stride + x0;
+                std::uint16_t* here = up + std::size_t(y) * std::size_t(width) + std::size_t(x0);
+                const std::uint16_t* above = here - width;
+                for (std::size_t i = 0; i < n; ++i)
+                    here[i] = in[i] != 0 ? 0 : (y == 0 || above[i] == kNone) ? kNone : std::uint16_t(above[i] + 1);
+            }
+            for (int y = height; y-- > 0;) {
+                const std::uint8_t* in = ink + std::ptrdiff_t(y) * stride + x0;
+                std::uint16_t* here = down + std::size_t(y) * std::size_t(width) + std::size_t(x0);
+                const std::uint16_t* below = here + width;
+                for (std::size_t i = 0; i < n; ++i)
+                    here[i] = in[i] != 0                               ? 0
+                              : (y == height - 1 || below[i] == kNone) ? kNone
+                                                                       : std::uint16_t(below[i] + 1);
+            }
+        });
+    }
+    std::uint16_t Up(int x, int y) const { return up_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+    std::uint16_t Down(int x, int y) const { return down_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+    // Each column's distance to its nearest ink on row y, -1 for none.
+    void Row(int y, std::int32_t* g) const
+    {
+        const std::uint16_t* up = up_ + std::size_t(y) * std::size_t(width_);
+        const std::uint16_t* down = down_ + std::size_t(y) * std::size_t(width_);
+        for (int x = 0; x < width_; ++x) {
+            const std::uint16_t d = std::min(up[x], down[x]);
+            g[x] = d == kNone ? -1 : std::int32_t(d);
+        }
+    }
+
+private:
+    int width_;
+    const std::uint16_t* up_;
+    const std::uint16_t* down_;
+};
+
+// The lower envelope of the parabolas (x - q)^2 + g(q)^2 over the columns q of one row that have
+// ink in their column, in whole numbers: segment j belongs to column Column(j).
+class CEnvelope {
+public:
+    explicit CEnvelope(int width) : v_(std::size_t(width)), f_(std::size_t(width)) {}
+
+    // False when no column has any ink.
+    bool Build(const std::int32_t* g, int width)
+    {
+        int k = -1;
+        for (int q = 0; q < width; ++q) {
+            if (g[q] < 0)
+                continue;
+            const std::int64_t fq = std::int64_t(g[q]) * g[q] + std::int64_t(q) * q;
+            // The newest segment goes while q's parabola starts before it does.
+            while (k >= 1) {
+                const std::int64_t p = v_[std::size_t(k)];
+                const std::int64_t r = v_[std::size_t(k) - 1];
+                const std::int64_t fp = f_[std::size_t(k)];
+                const std::int64_t fr = f_[std::size_t(k) - 1];
+                if ((fq - fp) * (p - r) > (fp - fr) * (q - p))
+                    break;
+                --k;
+            }
+            ++k;
+            v_[std::size_t(k)] = q;
+            f_[std::size_t(k)] = fq;
+        }
+        last_ = k;
+        return k >= 0;
+    }
+    int Last() const { return last_; }
+    int Column(int j) const { return v_[std::size_t(j)]; }
+    // Moves j on to the segment that holds x, for x given in increasing order.
+    int Advance(int j, int x) const
+    {
+        while (j < last_ && f_[std::size_t(j) + 1] - f_[std::size_t(j)] <
+                                std::int64_t(2) * x * (v_[std::size_t(j) + 1] - v_[std::size_t(j)]))
+            ++j;
+        return j;
+    }
+
+private:
+    std::vector<std::int32_t> v_;
+    std::vector<std::int64_t> f_;  // g(q)^2 + q^2 of each segment's column
+    int last_ = -1;
+};
+
+// The ink inside the pixels of a raster, and how far a point is from the ink of one of them.
+class CPixelInk {
+public:
+    CPixelInk(const std::uint8_t* ink, std::ptrdiff_t stride, int width, int height)
+        : ink_(ink), stride_(stride), width_(width), height_(height)
+    {
+    }
+    std::uint8_t At(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= width_ || y >= height_ ? 0 : ink_[std::ptrdiff_t(y) * stride_ + x];
+    }
+
+    // The distance from the point (dx, dy) away from the centre of ink pixel (x, y) to its ink.
+    double Distance(int x, int y, double dx, double dy) const
+    {
+        const std::uint8_t a = At(x, y);
+        if (a == 255)
+            return BoxDistance(dx, dy, 0.5);
+        // Towards more ink, by the Sobel operator.
+        const double gx = (At(x + 1, y - 1) + 2.0 * At(x + 1, y) + At(x + 1, y + 1)) -
+                          (At(x - 1, y - 1) + 2.0 * At(x - 1, y) + At(x - 1, y + 1));
+        const double gy = (At(x - 1, y + 1) + 2.0 * At(x, y + 1) + At(x + 1, y + 1)) -
+                          (At(x - 1, y - 1) + 2.0 * At(x, y - 1) + At(x + 1, y - 1));
+        const double length = std::hypot(gx, gy);
+        const double coverage = a / 255.0;
+        // No direction (a lone dot, a hairline's middle): a square of the same share, centred.
+        if (length < 1e-9)
+            return BoxDistance(dx, dy, std::sqrt(coverage) / 2);
+        const double nx = gx / length;
+        const double ny = gy / length;
+        return HalfPlaneDistance(dx, dy, nx, ny, EdgeOffset(nx, ny, coverage));
+    }
+
+private:
+    // From (dx, dy) to the square of half side h around the centre.
+    static double BoxDistance(double dx, double dy, double h)
+    {
+        return std::hypot(std::max(std::fabs(dx) - h, 0.0), std::max(std::fabs(dy) - h, 0.0));
+    }
+
+    // The t for which the part of the pixel with n.s >= t covers `coverage` of it (n a unit
+    // vector): linear while the edge crosses two opposite sides, quadratic near the corners.
+    static double EdgeOffset(double nx, double ny, double coverage)
+    {
+        const double big = std::max(std::fabs(nx), std::fabs(ny));
+        const double small = std::min(std::fabs(nx), std::fabs(ny));
+        const double reach = (big + small) / 2;
+        const double corner = small / (2 * big);  // the share cut off where the corner region ends
+        if (coverage < corner)
+            return reach - std::sqrt(2 * big * small * coverage);
+        if (coverage > 1 - corner)
+            return -(reach - std::sqrt(2 * big * small * (1 - coverage)));
+        return big * (0.5 - coverage);
+    }
+
+    // From (px, py) to the part of the pixel square with n.s >= t.
+    static double HalfPlaneDistance(double px, double py, double nx, double ny, double t)
+    {
+        const std::array<std::array<double, 2>, 4> square = {{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}};
+        std::array<std::array<double, 2>, 5> polygon;
+        int n = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto& a = square[std::size_t(i)];
+            const auto& b = square[std::size_t((i + 1) % 4)];
+            const double sa = a[0] * nx + a[1] * ny - t;
+            const double sb = b[0] * nx + b[1] * ny - t;
+            if (sa >= 0)
+                polygon[std::size_t(n++)] = a;
+            if ((sa >= 0) != (sb >= 0)) {
+                const double u = sa / (sa - sb);
+                polygon[std::size_t(n++)] = {a[0] + u * (b[0] - a[0]), a[1] + u * (b[1] - a[1])};
+            }
+        }
+        if (n == 0)
+            return BoxDistance(px, py, 0.0);  // cannot happen for a coverage above 0
+        if (px * nx + py * ny >= t && std::fabs(px) <= 0.5 && std::fabs(py) <= 0.5)
+            return 0;
+        double best = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < n; ++i) {
+            const auto& a = polygon[std::size_t(i)];
+            const auto& b = polygon[std::size_t((i + 1) % n)];
+            const double ex = b[0] - a[0];
+            const double ey = b[1] - a[1];
+            const double l2 = ex * ex + ey * ey;
+            const double u = l2 > 0 ? std::clamp(((px - a[0]) * ex + (py - a[1]) * ey) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, Square(px - a[0] - u * ex) + Square(py - a[1] - u * ey));
+        }
+        return std::sqrt(best);
+    }
+
+    const std::uint8_t* ink_;
+    std::ptrdiff_t stride_;
+    int width_;
+    int height_;
 };
 
 }  // namespace
@@ -101,23 +244,97 @@ private:
 CNearestInk NearestInk(std::span<const std::uint8_t> ink, int width, int height)
 {
     CNearestInk result;
-    result.width = width;
-    result.height = height;
-    const std::size_t count = std::size_t(width) * std::size_t(height);
+    const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     result.x.assign(count, -1);
     result.y.assign(count, -1);
-    if (width <= 0 || height <= 0 || ink.size() < count)
+    if (count == 0 || ink.size() < count)
         return result;
-    const std::vector<std::int32_t> columnRows = NearestInColumns(ink, width, height);
+    std::vector<std::uint16_t> up(count);
+    std::vector<std::uint16_t> down(count);
+    const CColumnInk columns(ink.data(), width, width, height, up.data(), down.data());
     CEnvelope envelope(width);
+    std::vector<std::int32_t> g(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
-        const std::size_t row = std::size_t(y) * std::size_t(width);
-        envelope.Row(columnRows.data() + row, y, width, result.x.data() + row);
-        for (int x = 0; x < width; ++x)
-            if (const std::int32_t q = result.x[row + std::size_t(x)]; q >= 0)
-                result.y[row + std::size_t(x)] = columnRows[row + std::size_t(q)];
+        columns.Row(y, g.data());
+        if (!envelope.Build(g.data(), width))
+            break;
+        const std::size_t start = std::size_t(y) * std::size_t(width);
+        for (int x = 0, j = 0; x < width; ++x) {
+            j = envelope.Advance(j, x);
+            const int q = envelope.Column(j);
+            result.x[start + std::size_t(x)] = q;
+            const std::uint16_t above = columns.Up(q, y);
+            result.y[start + std::size_t(x)] = above == g[std::size_t(q)] ? y - above : y + columns.Down(q, y);
+        }
     }
     return result;
+}
+
+void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, int height, float reach,
+                  std::uint8_t* out, std::ptrdiff_t outStride)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(ink + std::ptrdiff_t(y) * inkStride, width, out + std::ptrdiff_t(y) * outStride);
+    if (!(reach >= 0))
+        return;
+    thread_local CScratch scratch;
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    std::uint16_t* up = scratch.Get(2 * count);
+    const CColumnInk columns(ink, inkStride, width, height, up, up + count);
+    const CPixelInk pixels(ink, inkStride, width, height);
+    const double r = reach;
+    // The ink of a pixel lies within half a diagonal of its centre, and the ink of the nearest
+    // ink pixel (by the distance D between centres) within half a pixel where it faces the
+    // point: the distance to the ink lies between D - sqrt(1/2) and D + 1/2. Beyond the outer
+    // bound nothing is within reach, within the inner one the pixel is fully inside.
+    const double outer = Square(r + 0.5 + std::numbers::sqrt2 / 2);
+    const double inner = r >= 1.0 ? Square(r - 1.0) : -1.0;
+    ForRowBands(0, height, width, [&](int first, int end) {
+        CEnvelope envelope(width);
+        std::vector<std::int32_t> g(static_cast<std::size_t>(width));
+        for (int y = first; y < end; ++y) {
+            columns.Row(y, g.data());
+            if (!envelope.Build(g.data(), width))
+                return;  // no ink at all
+            std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
+            for (int x = 0, j = 0; x < width; ++x) {
+                j = envelope.Advance(j, x);
+                const int qx = envelope.Column(j);
+                const double d2 = Square(double(x - qx)) + Square(double(g[std::size_t(qx)]));
+                if (d2 >= outer)
+                    continue;
+                if (d2 <= inner) {
+                    line[x] = 255;
+                    continue;
+                }
+                // Near the outline's edge: the nearest ink up and down the columns of the
+                // neighbouring segments too (two strokes at nearly the same distance), and the
+                // pixels around each, whose ink may face the point better.
+                std::array<std::pair<int, int>, 6> sites;
+                int n = 0;
+                for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()); ++s) {
+                    const int cx = envelope.Column(s);
+                    if (const std::uint16_t u = columns.Up(cx, y); u != kNone)
+                        sites[std::size_t(n++)] = {cx, y - u};
+                    if (const std::uint16_t dn = columns.Down(cx, y); dn != kNone && dn != 0)
+                        sites[std::size_t(n++)] = {cx, y + dn};
+                }
+                double d = std::numeric_limits<double>::infinity();
+                for (int i = 0; i < n; ++i) {
+                    const auto [cx, cy] = sites[std::size_t(i)];
+                    for (int ny = cy - 1; ny <= cy + 1; ++ny)
+                        for (int nx = cx - 1; nx <= cx + 1; ++nx)
+                            if (pixels.At(nx, ny) != 0)
+                                d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny));
+                }
+                const double c = std::clamp(r + 0.5 - d, 0.0, 1.0);
+                line[x] = std::max(line[x], std::uint8_t(std::lround(c * 255.0)));
+            }
+        }
+    });
+    scratch.Trim();
 }
 
 std::vector<std::uint8_t> GrowCoverage(std::span<const std::uint8_t> ink, int width, int height, float reach)
@@ -125,49 +342,8 @@ std::vector<std::uint8_t> GrowCoverage(std::span<const std::uint8_t> ink, int wi
     const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     if (count == 0 || ink.size() < count)
         return {};
-    std::vector<std::uint8_t> out(ink.begin(), ink.begin() + std::ptrdiff_t(count));
-    if (!(reach >= 0))
-        return out;
-    const std::vector<std::int32_t> columnRows = NearestInColumns(ink, width, height);
-    const double r = reach;
-    // Beyond the outer bound no ink edge is within reach; within the inner one every pixel is
-    // fully inside the grown ink (the nearest ink pixel's edge lies within half a pixel of its
-    // centre, and no ink pixel is nearer).
-    const double outer = Square(r + 1.0);
-    const double inner = r >= 1.0 ? Square(r - 1.0) : -1.0;
-    ForRowBands(0, height, width, [&](int first, int end) {
-        CEnvelope envelope(width);
-        std::vector<std::int32_t> nearest(std::size_t(width), -1);
-        for (int y = first; y < end; ++y) {
-            const std::size_t row = std::size_t(y) * std::size_t(width);
-            envelope.Row(columnRows.data() + row, y, width, nearest.data());
-            if (nearest[0] < 0)
-                return;  // no ink at all
-            std::uint8_t* line = out.data() + row;
-            for (int x = 0; x < width; ++x) {
-                const int qx = nearest[std::size_t(x)];
-                const int qy = columnRows[row + std::size_t(qx)];
-                const double d2 = Square(double(x - qx)) + Square(double(y - qy));
-                if (d2 >= outer)
-                    continue;
-                if (d2 <= inner) {
-                    line[x] = 255;
-                    continue;
-                }
-                double d = std::numeric_limits<double>::infinity();
-                for (int ny = std::max(qy - kEdgeSearch, 0); ny <= std::min(qy + kEdgeSearch, height - 1); ++ny)
-                    for (int nx = std::max(qx - kEdgeSearch, 0); nx <= std::min(qx + kEdgeSearch, width - 1); ++nx) {
-                        const std::uint8_t a = ink[std::size_t(ny) * std::size_t(width) + std::size_t(nx)];
-                        if (a == 0)
-                            continue;
-                        const double centre = std::sqrt(Square(double(x - nx)) + Square(double(y - ny)));
-                        d = std::min(d, centre - (double(a) / 255.0 - 0.5));
-                    }
-                const double c = std::clamp(r + 0.5 - d, 0.0, 1.0);
-                line[x] = std::max(line[x], std::uint8_t(std::lround(c * 255.0)));
-            }
-        }
-    });
+    std::vector<std::uint8_t> out(count);
+    GrowCoverage(ink.data(), width, width, height, reach, out.data(), width);
     return out;
 }
 
