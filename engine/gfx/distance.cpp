@@ -22,6 +22,13 @@ double Square(double a)
     return a * a;
 }
 
+double Distance2(int dx, int dy)
+{
+    return double(dx) * dx + double(dy) * dy;
+}
+
+constexpr double kHalfDiagonal = std::numbers::sqrt2 / 2;
+
 // Scratch memory kept by the calling thread between calls, so that a render does not pay for
 // fresh pages every time; a very large one is let go after use.
 class CScratch {
@@ -62,17 +69,24 @@ public:
                 const std::uint8_t* in = ink + std::ptrdiff_t(y) * stride + x0;
                 std::uint16_t* here = up + std::size_t(y) * std::size_t(width) + std::size_t(x0);
                 const std::uint16_t* above = here - width;
-                for (std::size_t i = 0; i < n; ++i)
-                    here[i] = in[i] != 0 ? 0 : (y == 0 || above[i] == kNone) ? kNone : std::uint16_t(above[i] + 1);
+                // One more than the row above, kNone staying kNone: written so that it vectorises.
+                if (y == 0)
+                    for (std::size_t i = 0; i < n; ++i)
+                        here[i] = in[i] != 0 ? 0 : kNone;
+                else
+                    for (std::size_t i = 0; i < n; ++i)
+                        here[i] = in[i] != 0 ? 0 : std::uint16_t(std::min(unsigned(above[i]) + 1u, unsigned(kNone)));
             }
             for (int y = height; y-- > 0;) {
                 const std::uint8_t* in = ink + std::ptrdiff_t(y) * stride + x0;
                 std::uint16_t* here = down + std::size_t(y) * std::size_t(width) + std::size_t(x0);
                 const std::uint16_t* below = here + width;
-                for (std::size_t i = 0; i < n; ++i)
-                    here[i] = in[i] != 0                               ? 0
-                              : (y == height - 1 || below[i] == kNone) ? kNone
-                                                                       : std::uint16_t(below[i] + 1);
+                if (y == height - 1)
+                    for (std::size_t i = 0; i < n; ++i)
+                        here[i] = in[i] != 0 ? 0 : kNone;
+                else
+                    for (std::size_t i = 0; i < n; ++i)
+                        here[i] = in[i] != 0 ? 0 : std::uint16_t(std::min(unsigned(below[i]) + 1u, unsigned(kNone)));
             }
         });
     }
@@ -166,7 +180,7 @@ public:
                           (At(x - 1, y - 1) + 2.0 * At(x - 1, y) + At(x - 1, y + 1));
         const double gy = (At(x - 1, y + 1) + 2.0 * At(x, y + 1) + At(x + 1, y + 1)) -
                           (At(x - 1, y - 1) + 2.0 * At(x, y - 1) + At(x + 1, y - 1));
-        const double length = std::hypot(gx, gy);
+        const double length = std::sqrt(gx * gx + gy * gy);
         const double coverage = a / 255.0;
         // No direction (a lone dot, a hairline's middle): a square of the same share, centred.
         if (length < 1e-9)
@@ -180,7 +194,7 @@ private:
     // From (dx, dy) to the square of half side h around the centre.
     static double BoxDistance(double dx, double dy, double h)
     {
-        return std::hypot(std::max(std::fabs(dx) - h, 0.0), std::max(std::fabs(dy) - h, 0.0));
+        return std::sqrt(Square(std::max(std::fabs(dx) - h, 0.0)) + Square(std::max(std::fabs(dy) - h, 0.0)));
     }
 
     // The t for which the part of the pixel with n.s >= t covers `coverage` of it (n a unit
@@ -289,7 +303,7 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     // ink pixel (by the distance D between centres) within half a pixel where it faces the
     // point: the distance to the ink lies between D - sqrt(1/2) and D + 1/2. Beyond the outer
     // bound nothing is within reach, within the inner one the pixel is fully inside.
-    const double outer = Square(r + 0.5 + std::numbers::sqrt2 / 2);
+    const double outer = Square(r + 0.5 + kHalfDiagonal);
     const double inner = r >= 1.0 ? Square(r - 1.0) : -1.0;
     ForRowBands(0, height, width, [&](int first, int end) {
         CEnvelope envelope(width);
@@ -309,25 +323,34 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                     line[x] = 255;
                     continue;
                 }
-                // Near the outline's edge: the nearest ink up and down the columns of the
-                // neighbouring segments too (two strokes at nearly the same distance), and the
-                // pixels around each, whose ink may face the point better.
-                std::array<std::pair<int, int>, 6> sites;
-                int n = 0;
-                for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()); ++s) {
-                    const int cx = envelope.Column(s);
-                    if (const std::uint16_t u = columns.Up(cx, y); u != kNone)
-                        sites[std::size_t(n++)] = {cx, y - u};
-                    if (const std::uint16_t dn = columns.Down(cx, y); dn != kNone && dn != 0)
-                        sites[std::size_t(n++)] = {cx, y + dn};
-                }
-                double d = std::numeric_limits<double>::infinity();
-                for (int i = 0; i < n; ++i) {
-                    const auto [cx, cy] = sites[std::size_t(i)];
+                // Near the outline's edge. Only a distance below r + 1/2 matters, and any below
+                // r - 1/2 gives full coverage. The ink around the nearest ink pixel first, then
+                // the nearest ink up and down the columns of the neighbouring segments (two
+                // strokes at nearly the same distance), each with the pixels around it, whose
+                // ink may face the point better: a pixel whose centre lies farther than the
+                // distance found plus half a diagonal cannot hold nearer ink.
+                double d = r + 0.5;
+                std::array<std::pair<int, int>, 7> seen;
+                int seenCount = 0;
+                const auto around = [&](int cx, int cy) {
+                    for (int i = 0; i < seenCount; ++i)
+                        if (seen[std::size_t(i)] == std::pair{cx, cy})
+                            return;
+                    seen[std::size_t(seenCount++)] = {cx, cy};
+                    if (Distance2(x - cx, y - cy) >= Square(d + kHalfDiagonal + std::numbers::sqrt2))
+                        return;
                     for (int ny = cy - 1; ny <= cy + 1; ++ny)
                         for (int nx = cx - 1; nx <= cx + 1; ++nx)
-                            if (pixels.At(nx, ny) != 0)
+                            if (pixels.At(nx, ny) != 0 && Distance2(x - nx, y - ny) < Square(d + kHalfDiagonal))
                                 d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny));
+                };
+                around(qx, y - (columns.Up(qx, y) == g[std::size_t(qx)] ? columns.Up(qx, y) : -columns.Down(qx, y)));
+                for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d > r - 0.5; ++s) {
+                    const int cx = envelope.Column(s);
+                    if (const std::uint16_t u = columns.Up(cx, y); u != kNone)
+                        around(cx, y - u);
+                    if (const std::uint16_t dn = columns.Down(cx, y); dn != kNone && dn != 0)
+                        around(cx, y + dn);
                 }
                 const double c = std::clamp(r + 0.5 - d, 0.0, 1.0);
                 line[x] = std::max(line[x], std::uint8_t(std::lround(c * 255.0)));

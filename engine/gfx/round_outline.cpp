@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace vitrelle {
@@ -17,7 +16,7 @@ namespace {
 // Pixels of margin around the ink's box: Cairo draws each glyph at its origin rounded to a whole
 // pixel, and antialiasing reaches a little further.
 constexpr double kInkMargin = 2;
-// The most pixels the raster around the ink may have (each costs about ten bytes).
+// The most pixels the raster around the ink may have (each costs about six bytes).
 constexpr double kMaxRasterPixels = double(std::int64_t(1) << 27);
 
 struct CPlacedLayout {
@@ -88,10 +87,11 @@ void CVLGraphics::DrawRoundOutline(const std::vector<CVLPlacedLine>& lines, cons
     const int width = int(right - left);
     const int height = int(bottom - top);
 
-    // The lines' coverage in white over nothing: each pixel's alpha is its coverage, colour glyphs
-    // included (their colours are not wanted, only how much of the pixel they cover).
-    gfx::SurfacePtr raster(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) {
+    // The lines' coverage: colour glyphs leave their alpha, how much of each pixel they cover.
+    gfx::SurfacePtr raster(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    gfx::SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) {
         status_ = CVLStatus::OutOfMemory;
         return;
     }
@@ -109,33 +109,12 @@ void CVLGraphics::DrawRoundOutline(const std::vector<CVLPlacedLine>& lines, cons
         }
     }
     cairo_surface_flush(raster.get());
-    const unsigned char* pixels = cairo_image_surface_get_data(raster.get());
-    const int rasterStride = cairo_image_surface_get_stride(raster.get());
-    std::vector<std::uint8_t> ink(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + std::size_t(y) * std::size_t(rasterStride));
-        std::uint8_t* out = ink.data() + std::size_t(y) * std::size_t(width);
-        for (int x = 0; x < width; ++x) {
-            // Subpixel antialiasing leaves a coverage per colour: the largest stands for the pixel.
-            const std::uint32_t v = row[x];
-            out[x] = std::uint8_t(std::max({v >> 24, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF}));
-        }
-    }
-    raster.reset();
-    const std::vector<std::uint8_t> grown = gfx::GrowCoverage(ink, width, height, reach);
-
-    gfx::SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
-    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS || grown.empty()) {
-        status_ = CVLStatus::OutOfMemory;
-        return;
-    }
     cairo_surface_flush(mask.get());
-    unsigned char* maskPixels = cairo_image_surface_get_data(mask.get());
-    const int maskStride = cairo_image_surface_get_stride(mask.get());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(maskPixels + std::size_t(y) * std::size_t(maskStride),
-                    grown.data() + std::size_t(y) * std::size_t(width), std::size_t(width));
+    gfx::GrowCoverage(cairo_image_surface_get_data(raster.get()), cairo_image_surface_get_stride(raster.get()), width,
+                      height, reach, cairo_image_surface_get_data(mask.get()),
+                      cairo_image_surface_get_stride(mask.get()));
     cairo_surface_mark_dirty(mask.get());
+    raster.reset();
 
     cairo_t* cr = cr_.get();
     cairo_save(cr);
