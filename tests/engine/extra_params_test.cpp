@@ -85,6 +85,27 @@ TEST(ExtraParamsTest, TheFixedCanvasIsStoredInItsOwnEntries)
         }
 }
 
+TEST(ExtraParamsTest, TheOutlineJoinsAreStoredInTheirOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.outlineJoin = CVLExtraParams::kJoinRound;
+    // Tag 8 the first outline's join, 9 the second's; the square default is left out.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0800 04000000 01000000"));
+    extra.outline2Join = CVLExtraParams::kJoinRound;
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0800 04000000 01000000 0900 04000000 01000000"));
+    extra.outlineJoin = CVLExtraParams::kJoinSquare;
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0900 04000000 01000000"));
+    for (const std::int32_t first : {CVLExtraParams::kJoinSquare, CVLExtraParams::kJoinRound})
+        for (const std::int32_t second : {CVLExtraParams::kJoinSquare, CVLExtraParams::kJoinRound}) {
+            extra.outlineJoin = first;
+            extra.outline2Join = second;
+            CVLExtraParams read;
+            read.outlineJoin = 7;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << first << " " << second;
+            EXPECT_EQ(read, extra);
+        }
+}
+
 TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
 {
     CVLExtraParams read;
@@ -123,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Malformed, ExtraParamsRefusalTest,
                                            RefusedCase{"NegativeCanvasWidth", "58 0100 0400 04000000 FFFFFFFF"},
                                            RefusedCase{"CanvasHeightAboveTheRange", "58 0100 0500 04000000 00800000"},
                                            RefusedCase{"PlaceBeyondTheNine", "58 0100 0600 04000000 09000000"},
-                                           RefusedCase{"UnknownFit", "58 0100 0700 04000000 02000000"}),
+                                           RefusedCase{"UnknownFit", "58 0100 0700 04000000 02000000"},
+                                           RefusedCase{"UnknownOutlineJoin", "58 0100 0800 04000000 02000000"},
+                                           RefusedCase{"NegativeOutline2Join", "58 0100 0900 04000000 FFFFFFFF"},
+                                           RefusedCase{"OutlineJoinOfTheWrongLength", "58 0100 0800 02000000 0100"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtraParamsTest, RecordsDifferingOnlyInExtrasAreNotTheSameAndCopyTheirExtras)
