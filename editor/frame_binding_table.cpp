@@ -123,6 +123,8 @@ const CFieldBinding kBindings[] = {
     Integer(CFrameId::kCanvasHeight, &CVLExtraParams::canvasHeight, CNumberRange{0, CVLExtraParams::kMaxCanvasSide}),
     List(CFrameId::kPlace, &CVLExtraParams::place),
     List(CFrameId::kFit, &CVLExtraParams::fit),
+    List(CFrameId::kOutlineJoin, &CVLExtraParams::outlineJoin),
+    List(CFrameId::kOutline2Join, &CVLExtraParams::outline2Join),
     Command(CFrameId::kSaveImage, CEnabledWhen::ImageShown),
     Command(CFrameId::kLoadProfile, CEnabledWhen::ProfileStored),
     Command(CFrameId::kSaveProfile, CEnabledWhen::ProfileNamed),

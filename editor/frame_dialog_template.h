@@ -115,6 +115,11 @@ struct CFrameId {
     static constexpr int kPlace = 1214;
     static constexpr int kFitLabel = 1215;
     static constexpr int kFit = 1216;
+    // Round outlines: how each outline grows from the glyphs.
+    static constexpr int kOutlineJoinLabel = 1220;
+    static constexpr int kOutlineJoin = 1221;
+    static constexpr int kOutline2JoinLabel = 1222;
+    static constexpr int kOutline2Join = 1223;
 };
 
 // The decoration groups, each in member order: label, transparency label, swatch, "...", then
