@@ -157,7 +157,35 @@ private:
     int last_ = -1;
 };
 
-// The ink inside the pixels of a raster, and how far a point is from the ink of one of them.
+// The ink inside one pixel as a convex polygon around its centre, at most five corners.
+struct CPixelPolygon {
+    std::array<double, 10> xy{};
+    int corners = 0;
+
+    // From the point (px, py) to the polygon (0 inside it).
+    double Distance(double px, double py) const
+    {
+        bool inside = corners >= 3;
+        double best = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < corners; ++i) {
+            const double ax = xy[std::size_t(2 * i)];
+            const double ay = xy[std::size_t(2 * i + 1)];
+            const int k = i + 1 == corners ? 0 : i + 1;
+            const double ex = xy[std::size_t(2 * k)] - ax;
+            const double ey = xy[std::size_t(2 * k + 1)] - ay;
+            // Corners run counter-clockwise in the y-down frame: inside is on the left.
+            inside = inside && ex * (py - ay) - ey * (px - ax) >= 0;
+            const double l2 = ex * ex + ey * ey;
+            const double u = l2 > 0 ? std::clamp(((px - ax) * ex + (py - ay) * ey) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, Square(px - ax - u * ex) + Square(py - ay - u * ey));
+        }
+        return inside ? 0.0 : std::sqrt(best);
+    }
+};
+
+// The ink inside the pixels of a raster, and how far a point is from the ink of one of them. The
+// polygons of partly covered pixels are kept in a small cache: the pixels near the outline's edge
+// look at the same few ink pixels again and again.
 class CPixelInk {
 public:
     CPixelInk(const std::uint8_t* ink, std::ptrdiff_t stride, int width, int height)
@@ -170,24 +198,19 @@ public:
     }
 
     // The distance from the point (dx, dy) away from the centre of ink pixel (x, y) to its ink.
-    double Distance(int x, int y, double dx, double dy) const
+    template <typename Cache>
+    double Distance(int x, int y, double dx, double dy, Cache& cache) const
     {
         const std::uint8_t a = At(x, y);
         if (a == 255)
             return BoxDistance(dx, dy, 0.5);
-        // Towards more ink, by the Sobel operator.
-        const double gx = (At(x + 1, y - 1) + 2.0 * At(x + 1, y) + At(x + 1, y + 1)) -
-                          (At(x - 1, y - 1) + 2.0 * At(x - 1, y) + At(x - 1, y + 1));
-        const double gy = (At(x - 1, y + 1) + 2.0 * At(x, y + 1) + At(x + 1, y + 1)) -
-                          (At(x - 1, y - 1) + 2.0 * At(x, y - 1) + At(x + 1, y - 1));
-        const double length = std::sqrt(gx * gx + gy * gy);
-        const double coverage = a / 255.0;
-        // No direction (a lone dot, a hairline's middle): a square of the same share, centred.
-        if (length < 1e-9)
-            return BoxDistance(dx, dy, std::sqrt(coverage) / 2);
-        const double nx = gx / length;
-        const double ny = gy / length;
-        return HalfPlaneDistance(dx, dy, nx, ny, EdgeOffset(nx, ny, coverage));
+        const std::int64_t key = std::int64_t(y) * width_ + x;
+        auto& slot = cache[std::size_t(key) % cache.size()];
+        if (slot.first != key) {
+            slot.first = key;
+            slot.second = Polygon(x, y, a);
+        }
+        return slot.second.Distance(dx, dy);
     }
 
 private:
@@ -195,6 +218,46 @@ private:
     static double BoxDistance(double dx, double dy, double h)
     {
         return std::sqrt(Square(std::max(std::fabs(dx) - h, 0.0)) + Square(std::max(std::fabs(dy) - h, 0.0)));
+    }
+
+    CPixelPolygon Polygon(int x, int y, std::uint8_t a) const
+    {
+        // Towards more ink, by the Sobel operator.
+        const double gx = (At(x + 1, y - 1) + 2.0 * At(x + 1, y) + At(x + 1, y + 1)) -
+                          (At(x - 1, y - 1) + 2.0 * At(x - 1, y) + At(x - 1, y + 1));
+        const double gy = (At(x - 1, y + 1) + 2.0 * At(x, y + 1) + At(x + 1, y + 1)) -
+                          (At(x - 1, y - 1) + 2.0 * At(x, y - 1) + At(x + 1, y - 1));
+        const double length = std::sqrt(gx * gx + gy * gy);
+        const double coverage = a / 255.0;
+        CPixelPolygon polygon;
+        if (length < 1e-9) {
+            // No direction (a lone dot, a hairline's middle): a square of the same share, centred.
+            const double h = std::sqrt(coverage) / 2;
+            polygon.xy = {-h, -h, h, -h, h, h, -h, h};
+            polygon.corners = 4;
+            return polygon;
+        }
+        const double nx = gx / length;
+        const double ny = gy / length;
+        const double t = EdgeOffset(nx, ny, coverage);
+        // The pixel's square cut by the edge: the part with n.s >= t.
+        constexpr double kSquare[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+        for (int i = 0; i < 4; ++i) {
+            const double* p = kSquare[i];
+            const double* q = kSquare[(i + 1) % 4];
+            const double sp = p[0] * nx + p[1] * ny - t;
+            const double sq = q[0] * nx + q[1] * ny - t;
+            if (sp >= 0) {
+                polygon.xy[std::size_t(2 * polygon.corners)] = p[0];
+                polygon.xy[std::size_t(2 * polygon.corners++ + 1)] = p[1];
+            }
+            if ((sp >= 0) != (sq >= 0)) {
+                const double u = sp / (sp - sq);
+                polygon.xy[std::size_t(2 * polygon.corners)] = p[0] + u * (q[0] - p[0]);
+                polygon.xy[std::size_t(2 * polygon.corners++ + 1)] = p[1] + u * (q[1] - p[1]);
+            }
+        }
+        return polygon;
     }
 
     // The t for which the part of the pixel with n.s >= t covers `coverage` of it (n a unit
@@ -210,41 +273,6 @@ private:
         if (coverage > 1 - corner)
             return -(reach - std::sqrt(2 * big * small * (1 - coverage)));
         return big * (0.5 - coverage);
-    }
-
-    // From (px, py) to the part of the pixel square with n.s >= t.
-    static double HalfPlaneDistance(double px, double py, double nx, double ny, double t)
-    {
-        const std::array<std::array<double, 2>, 4> square = {{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}};
-        std::array<std::array<double, 2>, 5> polygon;
-        int n = 0;
-        for (int i = 0; i < 4; ++i) {
-            const auto& a = square[std::size_t(i)];
-            const auto& b = square[std::size_t((i + 1) % 4)];
-            const double sa = a[0] * nx + a[1] * ny - t;
-            const double sb = b[0] * nx + b[1] * ny - t;
-            if (sa >= 0)
-                polygon[std::size_t(n++)] = a;
-            if ((sa >= 0) != (sb >= 0)) {
-                const double u = sa / (sa - sb);
-                polygon[std::size_t(n++)] = {a[0] + u * (b[0] - a[0]), a[1] + u * (b[1] - a[1])};
-            }
-        }
-        if (n == 0)
-            return BoxDistance(px, py, 0.0);  // cannot happen for a coverage above 0
-        if (px * nx + py * ny >= t && std::fabs(px) <= 0.5 && std::fabs(py) <= 0.5)
-            return 0;
-        double best = std::numeric_limits<double>::infinity();
-        for (int i = 0; i < n; ++i) {
-            const auto& a = polygon[std::size_t(i)];
-            const auto& b = polygon[std::size_t((i + 1) % n)];
-            const double ex = b[0] - a[0];
-            const double ey = b[1] - a[1];
-            const double l2 = ex * ex + ey * ey;
-            const double u = l2 > 0 ? std::clamp(((px - a[0]) * ex + (py - a[1]) * ey) / l2, 0.0, 1.0) : 0.0;
-            best = std::min(best, Square(px - a[0] - u * ex) + Square(py - a[1] - u * ey));
-        }
-        return std::sqrt(best);
     }
 
     const std::uint8_t* ink_;
@@ -308,6 +336,7 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     ForRowBands(0, height, width, [&](int first, int end) {
         CEnvelope envelope(width);
         std::vector<std::int32_t> g(static_cast<std::size_t>(width));
+        std::vector<std::pair<std::int64_t, CPixelPolygon>> polygons(1024, {-1, CPixelPolygon()});
         for (int y = first; y < end; ++y) {
             columns.Row(y, g.data());
             if (!envelope.Build(g.data(), width))
@@ -340,9 +369,9 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                     if (Distance2(x - cx, y - cy) >= Square(d + kHalfDiagonal + std::numbers::sqrt2))
                         return;
                     for (int ny = cy - 1; ny <= cy + 1; ++ny)
-                        for (int nx = cx - 1; nx <= cx + 1; ++nx)
+                        for (int nx = cx - 1; nx <= cx + 1 && d > r - 0.5; ++nx)
                             if (pixels.At(nx, ny) != 0 && Distance2(x - nx, y - ny) < Square(d + kHalfDiagonal))
-                                d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny));
+                                d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny, polygons));
                 };
                 around(qx, y - (columns.Up(qx, y) == g[std::size_t(qx)] ? columns.Up(qx, y) : -columns.Down(qx, y)));
                 for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d > r - 0.5; ++s) {
