@@ -197,13 +197,16 @@ public:
         return x < 0 || y < 0 || x >= width_ || y >= height_ ? 0 : ink_[std::ptrdiff_t(y) * stride_ + x];
     }
 
-    // The distance from the point (dx, dy) away from the centre of ink pixel (x, y) to its ink.
+    // The distance from the point (dx, dy) away from the centre of ink pixel (x, y) to its ink,
+    // or any distance of at least `enough` when it is that far.
     template <typename Cache>
-    double Distance(int x, int y, double dx, double dy, Cache& cache) const
+    double Distance(int x, int y, double dx, double dy, double enough, Cache& cache) const
     {
         const std::uint8_t a = At(x, y);
-        if (a == 255)
-            return BoxDistance(dx, dy, 0.5);
+        // The ink lies within the pixel's square.
+        const double square = BoxDistance(dx, dy, 0.5);
+        if (a == 255 || square >= enough)
+            return square;
         const std::int64_t key = std::int64_t(y) * width_ + x;
         auto& slot = cache[std::size_t(key) % cache.size()];
         if (slot.first != key) {
@@ -371,7 +374,7 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                     for (int ny = cy - 1; ny <= cy + 1; ++ny)
                         for (int nx = cx - 1; nx <= cx + 1 && d > r - 0.5; ++nx)
                             if (pixels.At(nx, ny) != 0 && Distance2(x - nx, y - ny) < Square(d + kHalfDiagonal))
-                                d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny, polygons));
+                                d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny, d, polygons));
                 };
                 around(qx, y - (columns.Up(qx, y) == g[std::size_t(qx)] ? columns.Up(qx, y) : -columns.Down(qx, y)));
                 for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d > r - 0.5; ++s) {
