@@ -38,6 +38,10 @@ struct Case {
     bool tiled = false;
     float scale = 1.0f;  // the design drawn this many times larger
     int shadowBlur = 0;  // the shadow style's blur radius
+    // A round outline of this width (0: the outline above), and margins on every side (to give a
+    // plain rendering the canvas the outline grows).
+    float roundOutline = 0;
+    int margin = 0;
 };
 
 // A 16 x 16 two-colour tile, written once for the texture case.
@@ -75,6 +79,11 @@ void Setup(CVLParams& p, const Case& c)
     p.shadowFill.color = 0x80808080;
     p.direction = c.direction;
     p.extra.shadowBlur = c.shadowBlur;
+    if (c.roundOutline > 0) {
+        p.extra.outlineJoin = CVLExtraParams::kJoinRound;
+        p.outlineWidth = c.roundOutline;
+    }
+    p.marginLeft = p.marginTop = p.marginRight = p.marginBottom = c.margin;
     if (c.tiled) {
         p.textFill.SetTexture(FromUtf8(TilePicture()).value_or(u""));
         p.textFill.textureMode = CVLBrushInfo::kTile;
@@ -213,16 +222,30 @@ BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2_scale2, Case{Twe
 // Soft shadows beside the hard one: the blur's cost should not grow with its radius.
 #define SHADOW_BLUR_CASES(name, text, size)                                                                     \
     BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow, Case{text, size, 3, 0})->Unit(benchmark::kMillisecond); \
-    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow_blur2, Case{text, size, 3, 0, 0, false, 1.0f, 2})              \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow_blur2, Case{text, size, 3, 0, 0, false, 1.0f, 2})        \
         ->Unit(benchmark::kMillisecond);                                                                        \
-    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow_blur20, Case{text, size, 3, 0, 0, false, 1.0f, 20})            \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow_blur20, Case{text, size, 3, 0, 0, false, 1.0f, 20})      \
         ->Unit(benchmark::kMillisecond);                                                                        \
-    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow_blur80, Case{text, size, 3, 0, 0, false, 1.0f, 80})            \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_shadow_blur80, Case{text, size, 3, 0, 0, false, 1.0f, 80})      \
         ->Unit(benchmark::kMillisecond)
 SHADOW_BLUR_CASES(three_lines_64pt, kThreeLines, 64);
 SHADOW_BLUR_CASES(twenty_lines_48pt, TwentyLines(), 48);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond);  // Round outlines of three widths, each beside the plain rendering on the canvas
+                                      // it grows to.
+#define VITRELLE_ROUND_PAIR(name, text, size, width)                                                              \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_round_w##width, Case{text, size, 1, 0, 0, false, 1.0f, 0, width}) \
+        ->Unit(benchmark::kMillisecond);                                                                          \
+    BENCHMARK_CAPTURE(BM_RenderNewLines, name##_plain_grown_w##width,                                             \
+                      Case{text, size, 0, 0, 0, false, 1.0f, 0, 0, width})                                        \
+        ->Unit(benchmark::kMillisecond)
+VITRELLE_ROUND_PAIR(three_lines_64pt, kThreeLines, 64, 2);
+VITRELLE_ROUND_PAIR(three_lines_64pt, kThreeLines, 64, 20);
+VITRELLE_ROUND_PAIR(three_lines_64pt, kThreeLines, 64, 80);
+VITRELLE_ROUND_PAIR(twenty_lines_48pt, TwentyLines(), 48, 2);
+VITRELLE_ROUND_PAIR(twenty_lines_48pt, TwentyLines(), 48, 20);
+VITRELLE_ROUND_PAIR(twenty_lines_48pt, TwentyLines(), 48, 80);
+
 #define VITRELLE_THREAD_PAIR(name, ...)                                                                           \
     BENCHMARK_CAPTURE(BM_RenderThreads, name##_all_threads, Case{__VA_ARGS__}, 0)->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(BM_RenderThreads, name##_one_thread, Case{__VA_ARGS__}, 1)->Unit(benchmark::kMillisecond)

@@ -111,6 +111,33 @@ std::string ParsePair(std::string_view value, std::string_view what, float& x, f
     return std::string(what) + " must be two numbers X,Y, not " + Quote(value);
 }
 
+std::string OutlineWidthError(std::string_view what, std::string_view width)
+{
+    return std::string(what) + " width must be a number from -100 to 100 (-512 to 512 with the round join), not " +
+           Quote(width);
+}
+
+// A square outline wider than its limit, once every option is read.
+std::string CheckSquareOutlineWidths(const CVLParams& p)
+{
+    const auto format = [](float w) {
+        char text[32];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, w);
+        return std::string(text, ec == std::errc() ? end : text);
+    };
+    const bool round1 = p.extra.outlineJoin == CVLExtraParams::kJoinRound;
+    const bool round2 = p.extra.outline2Join == CVLExtraParams::kJoinRound;
+    if (!round1 && std::fabs(p.outlineWidth) > kMaxOutlineWidth)
+        return OutlineWidthError("--outline", format(p.outlineWidth));
+    if (!round2 && std::fabs(p.outline2Width) > kMaxOutlineWidth)
+        return OutlineWidthError("--outline2", format(p.outline2Width));
+    // Square copies of outline 2 span both widths.
+    if (!round2 && p.style == CVLParams::kOutline2 && std::fabs(p.outlineWidth) > kMaxOutlineWidth)
+        return "--outline width must be a number from -100 to 100 under a square --outline2, not " +
+               Quote(format(p.outlineWidth));
+    return "";
+}
+
 std::string ParseOutline(std::string_view value, std::string_view what, ARGB& color, float& width)
 {
     const auto parts = SplitColourList(value);
@@ -122,8 +149,9 @@ std::string ParseOutline(std::string_view value, std::string_view what, ARGB& co
         return ColourErrorMessage(parts[0]);
     if (parts.size() == 2) {
         const auto w = ParseFloat(parts[1]);
-        if (!w || std::fabs(*w) > kMaxOutlineWidth)
-            return std::string(what) + " width must be a number from -100 to 100, not " + Quote(parts[1]);
+        // Up to the round join's limit here: the join may follow the width on the command line.
+        if (!w || std::fabs(*w) > kMaxRoundOutlineWidth)
+            return OutlineWidthError(what, parts[1]);
         width = *w;
     }
     color = *c;
@@ -138,6 +166,15 @@ std::string ParseBlurRadius(std::string_view value, std::string_view what, std::
         return std::string(what) + " must be a whole number of pixels from 0 to " +
                std::to_string(CVLExtraParams::kMaxBlurRadius) + ", not " + Quote(value);
     radius = *i;
+    return "";
+}
+
+std::string ParseJoin(std::string_view value, std::string_view what, std::int32_t& join)
+{
+    const auto i = Choice(value, {{"square"}, {"round"}});
+    if (!i)
+        return "unknown " + std::string(what) + " " + Quote(value) + " (use square or round)";
+    join = *i;
     return "";
 }
 
@@ -377,6 +414,12 @@ const std::vector<CCommandLineOption>& Options()
          [](std::string_view v, R& r) {
              return ParseOutline(v, "--outline2", r.params->outline2Color, r.params->outline2Width);
          }},
+        {"outline-join", 0, "JOIN",
+         "square|round: the outline's corners, from copies on a square grid or every point within the width "
+         "(default square; round allows widths up to 512)",
+         [](std::string_view v, R& r) { return ParseJoin(v, "--outline-join", r.params->extra.outlineJoin); }},
+        {"outline2-join", 0, "JOIN", "square|round: the second outline's corners (default square)",
+         [](std::string_view v, R& r) { return ParseJoin(v, "--outline2-join", r.params->extra.outline2Join); }},
         {"shadow", 0, "FILL", "shadow fill (default #FFFFFF)",
          [](std::string_view v, R& r) { return ParseFillArgument(v, r.params->shadowFill); }},
         {"shadow-offset", 0, "X,Y", "shadow offset in pixels (default 1,1)",
@@ -652,6 +695,9 @@ std::string ParseCommandLine(int argc, const char* const* argv, CRenderRequest& 
         return "--profile goes with rendering or --export-profiles only";
     if (request.profileFile && request.action != Action::Render)
         return "--profile-file goes with rendering only";
+    // A profile may bring the round join: the renderer judges the widths it ends with.
+    if (request.profiles.empty() && !request.profileFile)
+        return CheckSquareOutlineWidths(*request.params);
     return "";
 }
 

@@ -126,6 +126,8 @@ const CFieldBinding kBindings[] = {
     Integer(CFrameId::kShadowBlur, &CVLExtraParams::shadowBlur, CNumberRange{0, CVLExtraParams::kMaxBlurRadius}),
     Integer(CFrameId::kShadow2Blur, &CVLExtraParams::shadow2Blur, CNumberRange{0, CVLExtraParams::kMaxBlurRadius}),
     Integer(CFrameId::kGlowRadius, &CVLExtraParams::glowRadius, CNumberRange{0, CVLExtraParams::kMaxBlurRadius}),
+    List(CFrameId::kOutlineJoin, &CVLExtraParams::outlineJoin),
+    List(CFrameId::kOutline2Join, &CVLExtraParams::outline2Join),
     Command(CFrameId::kSaveImage, CEnabledWhen::ImageShown),
     Command(CFrameId::kLoadProfile, CEnabledWhen::ProfileStored),
     Command(CFrameId::kSaveProfile, CEnabledWhen::ProfileNamed),

@@ -30,6 +30,8 @@ constexpr const char* kPlaceItems[] = {
     QT_TRANSLATE_NOOP("CMoreSettingsDialog", "右下")};
 constexpr const char* kFitItems[] = {QT_TRANSLATE_NOOP("CMoreSettingsDialog", "しない"),
                                      QT_TRANSLATE_NOOP("CMoreSettingsDialog", "縮小して収める")};
+constexpr const char* kJoinItems[] = {QT_TRANSLATE_NOOP("CMoreSettingsDialog", "角"),
+                                      QT_TRANSLATE_NOOP("CMoreSettingsDialog", "丸")};
 constexpr const char* kWrapModeItems[] = {QT_TRANSLATE_NOOP("CMoreSettingsDialog", "単語単位"),
                                           QT_TRANSLATE_NOOP("CMoreSettingsDialog", "文字単位")};
 
@@ -149,6 +151,10 @@ constexpr CDialogControl kMoreControls[] = {
     {CFrameId::kGlowColour, K::PushButton, "...", 260, 79, 17, 14, kButton},
     {CFrameId::kGlowRadiusLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "光彩の半径"), 170, 100, 60, 8},
     {CFrameId::kGlowRadius, K::Edit, "", 232, 97, 40, 14, kEdit},
+    {CFrameId::kOutlineJoinLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "輪郭線の角"), 170, 10, 60, 8},
+    {CFrameId::kOutlineJoin, K::DropDownList, "", 232, 7, 56, 30, kCombo, kJoinItems},
+    {CFrameId::kOutline2JoinLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "輪郭線2の角"), 170, 28, 60, 8},
+    {CFrameId::kOutline2Join, K::DropDownList, "", 232, 25, 56, 30, kCombo, kJoinItems},
     {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 140, 166, 50, 14,
      kButton | kStyleDefaultButton},
 };

@@ -126,6 +126,11 @@ struct CFrameId {
     static constexpr int kGlowRadiusLabel = 1237;
     static constexpr int kGlowRadius = 1238;
     static constexpr int kBlurUnit = 1239;
+    // Round outlines: how each outline grows from the glyphs.
+    static constexpr int kOutlineJoinLabel = 1220;
+    static constexpr int kOutlineJoin = 1221;
+    static constexpr int kOutline2JoinLabel = 1222;
+    static constexpr int kOutline2Join = 1223;
 };
 
 // The decoration groups, each in member order: label, transparency label, swatch, "...", then

@@ -21,14 +21,16 @@ enum Tag : std::uint16_t {
     kTagCanvasHeight = 5,
     kTagPlace = 6,
     kTagFit = 7,
-    kTagCanvasGradient = 14,
-    kTagTextGradient = 15,
-    kTagShadowGradient = 16,
-    kTagShadow2Gradient = 17,
+    kTagOutlineJoin = 8,
+    kTagOutline2Join = 9,
     kTagShadowBlur = 10,
     kTagShadow2Blur = 11,
     kTagGlowColor = 12,
     kTagGlowRadius = 13,
+    kTagCanvasGradient = 14,
+    kTagTextGradient = 15,
+    kTagShadowGradient = 16,
+    kTagShadow2Gradient = 17,
 };
 
 // A gradient entry: angle, span, stop count, then each stop's colour and position.
@@ -157,6 +159,14 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                 if (length != 4 || !ar.ReadU32(read.glowColor))
                     return false;
                 break;
+            case kTagOutlineJoin:
+            case kTagOutline2Join: {
+                std::int32_t& join = tag == kTagOutlineJoin ? read.outlineJoin : read.outline2Join;
+                if (length != 4 || !ar.ReadI32(join) ||
+                    !InRange(join, CVLExtraParams::kJoinSquare, CVLExtraParams::kJoinRound))
+                    return false;
+                break;
+            }
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -225,6 +235,10 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
             WriteI32Entry(ar, kTagPlace, extra.place);
         if (extra.fit != defaults.fit)
             WriteI32Entry(ar, kTagFit, extra.fit);
+        if (extra.outlineJoin != defaults.outlineJoin)
+            WriteI32Entry(ar, kTagOutlineJoin, extra.outlineJoin);
+        if (extra.outline2Join != defaults.outline2Join)
+            WriteI32Entry(ar, kTagOutline2Join, extra.outline2Join);
         if (extra.shadowBlur != defaults.shadowBlur)
             WriteI32Entry(ar, kTagShadowBlur, extra.shadowBlur);
         if (extra.shadow2Blur != defaults.shadow2Blur)

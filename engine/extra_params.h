@@ -87,6 +87,12 @@ struct CVLExtraParams {
     CVLGradientExtra textGradient;
     CVLGradientExtra shadowGradient;
     CVLGradientExtra shadow2Gradient;
+    // Round outlines: how each outline grows from the glyphs. Square draws copies of the text on
+    // a one-pixel grid filling a square of the width (boxy corners); round covers every point
+    // within the width of the ink, whatever the rotation.
+    enum Join : std::int32_t { kJoinSquare = 0, kJoinRound = 1 };
+    std::int32_t outlineJoin = kJoinSquare;
+    std::int32_t outline2Join = kJoinSquare;
 
     bool HasFixedCanvas() const { return canvasWidth > 0 && canvasHeight > 0; }
 

@@ -136,17 +136,35 @@ void DrawCopiesOfEveryLine(CVLGraphics& g, const CVLParams& p, const CVLTextBloc
     }
 }
 
+// Every line's ink grown by `reach` canvas pixels, in one step for the whole block.
+void DrawRoundOutlineOfBlock(CVLGraphics& g, const CVLParams& p, const CVLTextBlock& block, ARGB color, float reach)
+{
+    CLineScope scope(g);
+    g.SetTextRenderingHint(ChooseTextHint(p));
+    std::vector<CVLPlacedLine> lines;
+    for (int j = 0; j < block.LineCount(); ++j) {
+        const CVLPointF origin = block.LineOrigin(j);
+        lines.push_back({block.lines[std::size_t(j)], {origin.x, origin.y, block.maxW, block.maxH}});
+    }
+    g.DrawRoundOutline(lines, *block.font, block.format, color, reach);
+}
+
 }  // namespace
 
 void DrawOutlinePass(CVLGraphics& g, const CVLParams& p, const CVLTextBlock& block)
 {
     const ARGB color = p.outlineAlphaAllowed ? p.outlineColor : WithOpaqueAlpha(p.outlineColor);
+    if (p.extra.outlineJoin == CVLExtraParams::kJoinRound)
+        return DrawRoundOutlineOfBlock(g, p, block, color, p.outlineWidth);
     DrawCopiesOfEveryLine(g, p, block, color, OutlineOffsets(p.outlineWidth, p.aspect));
 }
 
 void DrawOutline2Pass(CVLGraphics& g, const CVLParams& p, const CVLTextBlock& block)
 {
     const ARGB color = p.outline2AlphaAllowed ? p.outline2Color : WithOpaqueAlpha(p.outline2Color);
+    // Round, outline 2 covers everything within both widths; outline 1 is drawn over it.
+    if (p.extra.outline2Join == CVLExtraParams::kJoinRound)
+        return DrawRoundOutlineOfBlock(g, p, block, color, p.outlineWidth + p.outline2Width);
     DrawCopiesOfEveryLine(g, p, block, color, Outline2Offsets(p.outlineWidth, p.outline2Width, p.aspect));
 }
 

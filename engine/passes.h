@@ -49,14 +49,18 @@ CVLTextHint ChooseTextHint(const CVLParams& params);
 void DrawFillPass(CVLGraphics& g, CVLParams& params, const CVLTextBlock& block, int kind);
 // The widest outline drawn, in pixels: a record asking for more renders no image.
 inline constexpr float kMaxOutlineWidth = 100.0f;
+// The widest round outline: its cost follows the canvas's pixels, not the width.
+inline constexpr float kMaxRoundOutlineWidth = 512.0f;
 
 // The offsets of outline 1's copies in the scaled frame: a one-pixel grid over the square of
 // width w; and outline 2's, the ring between outline 1's square and the larger one.
 std::vector<CVLPointF> OutlineOffsets(float w, float aspect);
 std::vector<CVLPointF> Outline2Offsets(float w1, float w2, float aspect);
-// Outline 1: copies of every line on a one-pixel grid filling the square of the outline width.
+// Outline 1: copies of every line on a one-pixel grid filling the square of the outline width,
+// or with the round join every point within the width of the ink.
 void DrawOutlinePass(CVLGraphics& g, const CVLParams& params, const CVLTextBlock& block);
-// Outline 2: copies on the square ring between outline 1's square and the larger one.
+// Outline 2: copies on the square ring between outline 1's square and the larger one, or with
+// the round join every point within both widths of the ink.
 void DrawOutline2Pass(CVLGraphics& g, const CVLParams& params, const CVLTextBlock& block);
 
 }  // namespace vitrelle

@@ -154,7 +154,8 @@ bool OutlineLoopEnds(float w, float a)
 // A rotation, stretch, outline width or shadow offset that is not a finite number (or an aspect
 // of 0) leaves no block that could be placed: such a record renders no image. So does an outline
 // whose copy loops would never end. An outline wider than kMaxOutlineWidth is refused too: its
-// copies grow with the square of the width, and a stored record must not freeze the program.
+// copies grow with the square of the width, and a stored record must not freeze the program. A
+// round outline may reach kMaxRoundOutlineWidth.
 bool GeometryUsable(const CVLParams& p)
 {
     auto finite = [](std::initializer_list<float> values) {
@@ -165,14 +166,21 @@ bool GeometryUsable(const CVLParams& p)
     };
     if (p.aspect == 0 || !finite({p.aspect, p.rotation}))
         return false;
+    // A round outline costs what its pixels cost: it may be wider, and has no copy loops.
+    const bool round1 = p.extra.outlineJoin == CVLExtraParams::kJoinRound;
+    const bool round2 = p.extra.outline2Join == CVLExtraParams::kJoinRound;
+    const auto within = [](float w, bool round) {
+        return std::fabs(w) <= (round ? kMaxRoundOutlineWidth : kMaxOutlineWidth);
+    };
     switch (p.style) {
         case CVLParams::kOutline:
-            return finite({p.outlineWidth}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth &&
-                   OutlineLoopEnds(p.outlineWidth, p.aspect);
+            return finite({p.outlineWidth}) && within(p.outlineWidth, round1) &&
+                   (round1 || OutlineLoopEnds(p.outlineWidth, p.aspect));
         case CVLParams::kOutline2:
-            return finite({p.outlineWidth, p.outline2Width}) && std::fabs(p.outlineWidth) <= kMaxOutlineWidth &&
-                   std::fabs(p.outline2Width) <= kMaxOutlineWidth && OutlineLoopEnds(p.outlineWidth, p.aspect) &&
-                   OutlineLoopEnds(p.outlineWidth + p.outline2Width, p.aspect);
+            // Square copies of outline 2 span both widths.
+            return finite({p.outlineWidth, p.outline2Width}) && within(p.outlineWidth, round1 && round2) &&
+                   within(p.outline2Width, round2) && (round1 || OutlineLoopEnds(p.outlineWidth, p.aspect)) &&
+                   (round2 || OutlineLoopEnds(p.outlineWidth + p.outline2Width, p.aspect));
         case CVLParams::kShadow:
             return finite({p.shadowOffsetX, p.shadowOffsetY});
         case CVLParams::kShadow2:

@@ -44,6 +44,12 @@ struct CVLCopyCounts {
 // fill does, or show only their shape in the brush, as shadows and outlines do.
 enum class CVLColourGlyphs { OwnColours, Shape };
 
+// One line of a block for DrawRoundOutline: its text and its layout rectangle in the drawing frame.
+struct CVLPlacedLine {
+    std::u16string_view text;
+    CVLRectF layout;
+};
+
 // A drawing context on a bitmap: a world transform built by prepending operations (so the last
 // operation given is applied to a point first), a text rendering hint, and the drawing calls the
 // engine needs. Failures are recorded in LastStatus() and otherwise ignored.
@@ -97,6 +103,13 @@ public:
     // exact steps of the copy-by-copy drawing; otherwise they are drawn one by one.
     void DrawStringCopies(std::u16string_view text, const CVLFont& font, CVLRectF layout, const CVLStringFormat& format,
                           ARGB color, const std::vector<CVLPointF>& offsets);
+    // Paints `color` over every canvas point within `reach` device pixels of the ink of `lines`
+    // (each placed as DrawString places it; colour glyphs by their shape), antialiased, in one
+    // step for all of them: a round outline, the same whatever the frame's turn or stretch, at a
+    // cost that follows the pixels around the ink and not the reach. A negative reach paints
+    // nothing. Defined in round_outline.cpp.
+    void DrawRoundOutline(const std::vector<CVLPlacedLine>& lines, const CVLFont& font, const CVLStringFormat& format,
+                          ARGB color, float reach);
     // Whether DrawStringCopies may combine copies (on by default); off draws each copy, the
     // reference the combined path is checked against.
     void SetCombineCopies(bool combine) { combineCopies_ = combine; }

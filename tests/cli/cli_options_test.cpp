@@ -312,6 +312,85 @@ TEST(CommandLineTest, WrappingOptionsReachTheRecordOrAreRefused)
     }
 }
 
+struct JoinOptionCase {
+    std::vector<const char*> args;
+    std::int32_t join, join2;
+    float width, width2;
+    const char* error;  // the whole message; null when the options are accepted
+};
+
+// The joins reach the record; a width is judged by its outline's join whatever the order of the
+// options: up to 100 square, 512 round.
+TEST(CommandLineTest, OutlineJoinsReachTheRecordAndDecideTheWidestOutline)
+{
+    constexpr std::int32_t S = CVLExtraParams::kJoinSquare;
+    constexpr std::int32_t R = CVLExtraParams::kJoinRound;
+    const std::vector<JoinOptionCase> cases = {
+        {{}, S, S, 1, 1, nullptr},
+        {{"--outline-join", "round"}, R, S, 1, 1, nullptr},
+        {{"--outline2-join=round", "--outline-join", "square"}, S, R, 1, 1, nullptr},
+        {{"--outline", "red,300", "--outline-join", "round"}, R, S, 300, 1, nullptr},
+        {{"--outline-join", "round", "--outline", "red,-512"}, R, S, -512, 1, nullptr},
+        {{"--outline2-join", "round", "--outline2", "red,512", "--outline", "red,100"}, S, R, 100, 512, nullptr},
+        {{"--style", "outline2", "--outline", "red,200", "--outline-join", "round", "--outline2-join", "round"},
+         R,
+         R,
+         200,
+         1,
+         nullptr},
+        {{"--outline", "red,300"},
+         0,
+         0,
+         0,
+         0,
+         "--outline width must be a number from -100 to 100 (-512 to 512 with the round join), not \"300\""},
+        {{"--outline2", "red,100.5", "--outline-join", "round"},
+         0,
+         0,
+         0,
+         0,
+         "--outline2 width must be a number from -100 to 100 (-512 to 512 with the round join), not \"100.5\""},
+        {{"--outline", "red,513", "--outline-join", "round"},
+         0,
+         0,
+         0,
+         0,
+         "--outline width must be a number from -100 to 100 (-512 to 512 with the round join), not \"513\""},
+        {{"--style", "outline2", "--outline", "red,200", "--outline-join", "round"},
+         0,
+         0,
+         0,
+         0,
+         "--outline width must be a number from -100 to 100 under a square --outline2, not \"200\""},
+        {{"--outline-join", "bevel"}, 0, 0, 0, 0, "unknown --outline-join \"bevel\" (use square or round)"},
+        {{"--outline2-join", "Round"}, 0, 0, 0, 0, "unknown --outline2-join \"Round\" (use square or round)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.push_back("Text");
+        CRenderRequest r;
+        const std::string error = Parse(args, r);
+        const std::string label = args.size() > 1 ? std::string(args[0]) + " " + args[1] : "defaults";
+        if (c.error) {
+            EXPECT_EQ(error, c.error) << label;
+            continue;
+        }
+        ASSERT_EQ(error, "") << label;
+        EXPECT_EQ(r.params->extra.outlineJoin, c.join) << label;
+        EXPECT_EQ(r.params->extra.outline2Join, c.join2) << label;
+        EXPECT_EQ(r.params->outlineWidth, c.width) << label;
+        EXPECT_EQ(r.params->outline2Width, c.width2) << label;
+    }
+}
+
+// With a profile the widths are the renderer's to judge: the profile may bring the round join.
+TEST(CommandLineTest, WideOutlinesOverAProfileAreLeftToTheRenderer)
+{
+    CRenderRequest r;
+    EXPECT_EQ(Parse({"--profile", "sticker", "--outline", "red,300", "Text"}, r), "");
+    EXPECT_EQ(r.params->outlineWidth, 300);
+}
+
 struct CanvasOptionCase {
     std::vector<const char*> args;
     std::int32_t width, height, place, fit;

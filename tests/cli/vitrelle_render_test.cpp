@@ -84,11 +84,37 @@ TEST_F(VitrelleRenderTest, SoftShadowAndGlowAreTheEnginesImage)
     EXPECT_EQ(png->pixels, expected->StraightPixels());
 }
 
+// The round join reaches the engine: the same picture as the engine's, wider than square copies
+// could be.
+TEST_F(VitrelleRenderTest, RoundOutlinesAreTheEnginesPicture)
+{
+    const CRun run = RunRender({"--style", "outline2", "--outline", "red,150", "--outline-join", "round", "--outline2",
+                                "blue,40", "--outline2-join", "round", "O", "-o", "out.png"},
+                               folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto png = test::ReadPngFile((folder / "out.png").string());
+    ASSERT_TRUE(png);
+
+    CVLRenderContext context;
+    CVLParams p;
+    p.SetStyle(CVLParams::kOutline2);
+    p.outlineColor = 0xFFFF0000;
+    p.outlineWidth = 150;
+    p.outline2Color = 0xFF0000FF;
+    p.outline2Width = 40;
+    p.extra.outlineJoin = p.extra.outline2Join = CVLExtraParams::kJoinRound;
+    const auto expected = Render(context, u"O", p);
+    ASSERT_TRUE(expected && expected->IsValid());
+    EXPECT_EQ(png->width, expected->Width());
+    EXPECT_EQ(png->pixels, expected->StraightPixels());
+}
+
 TEST_F(VitrelleRenderTest, BadValuesExitWithStatusTwoAndWriteNothing)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--style", "fancy", "x"}, {"--fill", "#GGG", "x"},      {"--size", "-4", "x"},
-        {"--frobnicate", "x"},     {"--shadow-blur", "-2", "x"}, {"--glow", "nocolour,4", "x"},
+        {"--style", "fancy", "x"},     {"--fill", "#GGG", "x"},          {"--size", "-4", "x"},
+        {"--frobnicate", "x"},         {"--shadow-blur", "-2", "x"},     {"--glow", "nocolour,4", "x"},
+        {"--outline", "red,150", "x"}, {"--outline-join", "bevel", "x"},
     };
     for (const auto& args : cases) {
         auto full = args;

@@ -425,6 +425,37 @@ TEST_F(BindingTest, TheFixedCanvasIsEditedInTheMoreSettingsWindowAndSaysWhenTooS
     EXPECT_EQ(Combo(CFrameId::kFit)->currentIndex(), CVLExtraParams::kFitShrink);
 }
 
+TEST_F(BindingTest, TheOutlineJoinsAreChosenInTheMoreSettingsWindow)
+{
+    ASSERT_NE(Combo(CFrameId::kOutlineJoin), nullptr);
+    ASSERT_NE(Combo(CFrameId::kOutline2Join), nullptr);
+    for (const int id : {CFrameId::kOutlineJoin, CFrameId::kOutline2Join}) {
+        EXPECT_EQ(Combo(id)->count(), 2) << id;
+        EXPECT_EQ(Combo(id)->currentIndex(), CVLExtraParams::kJoinSquare) << id;
+    }
+
+    TypeText("O");
+    Choose(CFrameId::kStyle, CVLParams::kOutline2);
+    ASSERT_NE(Image(), nullptr);
+    const auto square = Image()->StraightPixels();
+    Choose(CFrameId::kOutlineJoin, CVLExtraParams::kJoinRound);
+    EXPECT_EQ(Params().extra.outlineJoin, CVLExtraParams::kJoinRound);
+    ASSERT_NE(Image(), nullptr);
+    const auto round = Image()->StraightPixels();
+    EXPECT_TRUE(round != square) << "the round join draws another outline";
+    Choose(CFrameId::kOutline2Join, CVLExtraParams::kJoinRound);
+    EXPECT_EQ(Params().extra.outline2Join, CVLExtraParams::kJoinRound);
+    ASSERT_NE(Image(), nullptr);
+    EXPECT_TRUE(Image()->StraightPixels() != round);
+
+    CVLParams record;
+    record.extra.outline2Join = CVLExtraParams::kJoinRound;
+    ASSERT_TRUE(SaveProfile(store, record, u"round2"));
+    ASSERT_TRUE(dialog->LoadProfile(u"round2"));
+    EXPECT_EQ(Combo(CFrameId::kOutlineJoin)->currentIndex(), CVLExtraParams::kJoinSquare);
+    EXPECT_EQ(Combo(CFrameId::kOutline2Join)->currentIndex(), CVLExtraParams::kJoinRound);
+}
+
 TEST_F(BindingTest, ZoomAndBackgroundListsDriveThePreview)
 {
     Choose(CFrameId::kZoom, 2);

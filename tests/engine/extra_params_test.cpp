@@ -147,6 +147,27 @@ TEST(ExtraParamsTest, BlurAndGlowAreStoredInTheirOwnEntries)
     EXPECT_EQ(read, colourOnly);
 }
 
+TEST(ExtraParamsTest, TheOutlineJoinsAreStoredInTheirOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.outlineJoin = CVLExtraParams::kJoinRound;
+    // Tag 8 the first outline's join, 9 the second's; the square default is left out.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0800 04000000 01000000"));
+    extra.outline2Join = CVLExtraParams::kJoinRound;
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0800 04000000 01000000 0900 04000000 01000000"));
+    extra.outlineJoin = CVLExtraParams::kJoinSquare;
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 0900 04000000 01000000"));
+    for (const std::int32_t first : {CVLExtraParams::kJoinSquare, CVLExtraParams::kJoinRound})
+        for (const std::int32_t second : {CVLExtraParams::kJoinSquare, CVLExtraParams::kJoinRound}) {
+            extra.outlineJoin = first;
+            extra.outline2Join = second;
+            CVLExtraParams read;
+            read.outlineJoin = 7;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << first << " " << second;
+            EXPECT_EQ(read, extra);
+        }
+}
+
 TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
 {
     CVLExtraParams read;
@@ -206,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"GradientStopBeyondTheEnd",
                                   "58 0100 0F00 1C000000 00000000 00000000 02000000"
                                   " 0000FFFF 00000000 FF0000FF 0000CA42"},
+                      RefusedCase{"UnknownOutlineJoin", "58 0100 0800 04000000 02000000"},
+                      RefusedCase{"NegativeOutline2Join", "58 0100 0900 04000000 FFFFFFFF"},
+                      RefusedCase{"OutlineJoinOfTheWrongLength", "58 0100 0800 02000000 0100"},
                       RefusedCase{"NegativeShadowBlur", "58 0100 0A00 04000000 FFFFFFFF"},
                       RefusedCase{"Shadow2BlurAboveTheRange", "58 0100 0B00 04000000 E9030000"},
                       RefusedCase{"GlowColourOfTheWrongLength", "58 0100 0C00 02000000 FFFF"},

@@ -238,6 +238,43 @@ TEST_F(ExportFileTest, WrappingAndTheFixedCanvasComeBackThroughStoreAndExportFil
         EXPECT_EQ(items[i]->params.extra, cases[i]) << i;
 }
 
+// The outline joins, with a width only the round join allows, come back through the store, an
+// export file and an import into another store.
+TEST_F(ExportFileTest, TheOutlineJoinsComeBackThroughStoreExportAndImport)
+{
+    std::vector<CVLParams> records(3);
+    records[0].extra.outlineJoin = CVLExtraParams::kJoinRound;
+    records[0].outlineWidth = 300;
+    records[1].extra.outline2Join = CVLExtraParams::kJoinRound;
+    records[2].extra.outlineJoin = records[2].extra.outline2Join = CVLExtraParams::kJoinRound;
+    records[2].SetStyle(CVLParams::kOutline2);
+    records[2].outline2Width = 512;
+    const std::vector<std::u16string> names = {u"round", u"round2", u"both"};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ASSERT_TRUE(SaveProfile(store, records[i], names[i]));
+        CVLParams loaded;
+        ASSERT_TRUE(LoadProfile(store, loaded, names[i]));
+        test::ExpectSameFields(loaded, records[i]);
+    }
+    const auto path = temp / "joins.vitrprof";
+    ASSERT_EQ(ExportProfilesToFile(store, names, path).kind, CExportOutcome::Kind::Written);
+    CImportProfileItems items;
+    ASSERT_EQ(ReadExportFile(path, items), CExportFileStatus::Ok);
+    ASSERT_EQ(items.size(), records.size());
+    CSettingsStore other{temp / "other"};
+    // Chosen by their display texts (the name and its mark).
+    std::vector<std::u16string> chosen;
+    for (const auto& item : items)
+        chosen.push_back(item->DisplayText());
+    ASSERT_TRUE(ImportProfileItems(other, items, chosen));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(items[i]->params.extra, records[i].extra) << i;
+        CVLParams imported;
+        ASSERT_TRUE(LoadProfile(other, imported, names[i]));
+        test::ExpectSameFields(imported, records[i]);
+    }
+}
+
 TEST_F(ExportFileTest, AMalformedExtrasBlockRefusesTheFileAndALaterLayoutIsIgnored)
 {
     const ByteVector classic = Concat({FromHex("43 0100 43 FFFEFF01 6100"), Archived(CVLParams()),

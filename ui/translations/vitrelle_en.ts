@@ -406,6 +406,22 @@
         <source>光彩の半径</source>
         <translation>Glow radius</translation>
     </message>
+    <message>
+        <source>角</source>
+        <translation>Square</translation>
+    </message>
+    <message>
+        <source>丸</source>
+        <translation>Round</translation>
+    </message>
+    <message>
+        <source>輪郭線の角</source>
+        <translation>Outline corners</translation>
+    </message>
+    <message>
+        <source>輪郭線2の角</source>
+        <translation>Outline 2 corners</translation>
+    </message>
 </context>
 <context>
     <name>CProfileCheckListDialog</name>

@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: MIT
+#include "gfx/distance.h"
+
+#include "gfx/parallel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+
+namespace vitrelle::gfx {
+
+namespace {
+
+// No ink in that direction of the column.
+constexpr std::uint16_t kNone = 0xFFFF;
+
+double Square(double a)
+{
+    return a * a;
+}
+
+double Distance2(int dx, int dy)
+{
+    return double(dx) * dx + double(dy) * dy;
+}
+
+constexpr double kHalfDiagonal = std::numbers::sqrt2 / 2;
+
+// Scratch memory kept by the calling thread between calls, so that a render does not pay for
+// fresh pages every time; a very large one is let go after use.
+class CScratch {
+public:
+    std::uint16_t* Get(std::size_t count)
+    {
+        if (count > capacity_) {
+            data_.reset(new std::uint16_t[count]);
+            capacity_ = count;
+        }
+        return data_.get();
+    }
+    void Trim()
+    {
+        if (capacity_ > (std::size_t(1) << 24)) {
+            data_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<std::uint16_t[]> data_;
+    std::size_t capacity_ = 0;
+};
+
+// How far up and down its column each pixel's nearest ink lies (kNone where there is none): the
+// first pass of the transform. Columns are independent: bands of them go to several threads,
+// each sweeping down and up row by row.
+class CColumnInk {
+public:
+    CColumnInk(const std::uint8_t* ink, std::ptrdiff_t stride, int width, int height, std::uint16_t* up,
+               std::uint16_t* down)
+        : width_(width), up_(up), down_(down)
+    {
+        ForRowBands(0, width, height, [&](int x0, int x1) {
+            const std::size_t n = std::size_t(x1 - x0);
+            for (int y = 0; y < height; ++y) {
+                const std::uint8_t* in = ink + std::ptrdiff_t(y) * stride + x0;
+                std::uint16_t* here = up + std::size_t(y) * std::size_t(width) + std::size_t(x0);
+                const std::uint16_t* above = here - width;
+                // One more than the row above, kNone staying kNone: written so that it vectorises.
+                if (y == 0)
+                    for (std::size_t i = 0; i < n; ++i)
+                        here[i] = in[i] != 0 ? 0 : kNone;
+                else
+                    for (std::size_t i = 0; i < n; ++i)
+                        here[i] = in[i] != 0 ? 0 : std::uint16_t(std::min(unsigned(above[i]) + 1u, unsigned(kNone)));
+            }
+            for (int y = height; y-- > 0;) {
+                const std::uint8_t* in = ink + std::ptrdiff_t(y) * stride + x0;
+                std::uint16_t* here = down + std::size_t(y) * std::size_t(width) + std::size_t(x0);
+                const std::uint16_t* below = here + width;
+                if (y == height - 1)
+                    for (std::size_t i = 0; i < n; ++i)
+                        here[i] = in[i] != 0 ? 0 : kNone;
+                else
+                    for (std::size_t i = 0; i < n; ++i)
+                        here[i] = in[i] != 0 ? 0 : std::uint16_t(std::min(unsigned(below[i]) + 1u, unsigned(kNone)));
+            }
+        });
+    }
+    std::uint16_t Up(int x, int y) const { return up_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+    std::uint16_t Down(int x, int y) const { return down_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+    // Each column's distance to its nearest ink on row y, -1 for none.
+    void Row(int y, std::int32_t* g) const
+    {
+        const std::uint16_t* up = up_ + std::size_t(y) * std::size_t(width_);
+        const std::uint16_t* down = down_ + std::size_t(y) * std::size_t(width_);
+        for (int x = 0; x < width_; ++x) {
+            const std::uint16_t d = std::min(up[x], down[x]);
+            g[x] = d == kNone ? -1 : std::int32_t(d);
+        }
+    }
+
+private:
+    int width_;
+    const std::uint16_t* up_;
+    const std::uint16_t* down_;
+};
+
+// The lower envelope of the parabolas (x - q)^2 + g(q)^2 over the columns q of one row that have
+// ink in their column, in whole numbers: segment j belongs to column Column(j).
+class CEnvelope {
+public:
+    explicit CEnvelope(int width) : v_(std::size_t(width)), f_(std::size_t(width)) {}
+
+    // False when no column has any ink.
+    bool Build(const std::int32_t* g, int width)
+    {
+        int k = -1;
+        for (int q = 0; q < width; ++q) {
+            if (g[q] < 0)
+                continue;
+            const std::int64_t fq = std::int64_t(g[q]) * g[q] + std::int64_t(q) * q;
+            // The newest segment goes while q's parabola starts before it does.
+            while (k >= 1) {
+                const std::int64_t p = v_[std::size_t(k)];
+                const std::int64_t r = v_[std::size_t(k) - 1];
+                const std::int64_t fp = f_[std::size_t(k)];
+                const std::int64_t fr = f_[std::size_t(k) - 1];
+                if ((fq - fp) * (p - r) > (fp - fr) * (q - p))
+                    break;
+                --k;
+            }
+            ++k;
+            v_[std::size_t(k)] = q;
+            f_[std::size_t(k)] = fq;
+        }
+        last_ = k;
+        return k >= 0;
+    }
+    int Last() const { return last_; }
+    int Column(int j) const { return v_[std::size_t(j)]; }
+    // Moves j on to the segment that holds x, for x given in increasing order.
+    int Advance(int j, int x) const
+    {
+        while (j < last_ && f_[std::size_t(j) + 1] - f_[std::size_t(j)] <
+                                std::int64_t(2) * x * (v_[std::size_t(j) + 1] - v_[std::size_t(j)]))
+            ++j;
+        return j;
+    }
+
+private:
+    std::vector<std::int32_t> v_;
+    std::vector<std::int64_t> f_;  // g(q)^2 + q^2 of each segment's column
+    int last_ = -1;
+};
+
+// The ink inside one pixel as a convex polygon around its centre, at most five corners.
+struct CPixelPolygon {
+    std::array<double, 10> xy{};
+    int corners = 0;
+
+    // From the point (px, py) to the polygon (0 inside it).
+    double Distance(double px, double py) const
+    {
+        bool inside = corners >= 3;
+        double best = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < corners; ++i) {
+            const double ax = xy[std::size_t(2 * i)];
+            const double ay = xy[std::size_t(2 * i + 1)];
+            const int k = i + 1 == corners ? 0 : i + 1;
+            const double ex = xy[std::size_t(2 * k)] - ax;
+            const double ey = xy[std::size_t(2 * k + 1)] - ay;
+            // Corners run counter-clockwise in the y-down frame: inside is on the left.
+            inside = inside && ex * (py - ay) - ey * (px - ax) >= 0;
+            const double l2 = ex * ex + ey * ey;
+            const double u = l2 > 0 ? std::clamp(((px - ax) * ex + (py - ay) * ey) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, Square(px - ax - u * ex) + Square(py - ay - u * ey));
+        }
+        return inside ? 0.0 : std::sqrt(best);
+    }
+};
+
+// The ink inside the pixels of a raster, and how far a point is from the ink of one of them. The
+// polygons of partly covered pixels are kept in a small cache: the pixels near the outline's edge
+// look at the same few ink pixels again and again.
+class CPixelInk {
+public:
+    CPixelInk(const std::uint8_t* ink, std::ptrdiff_t stride, int width, int height)
+        : ink_(ink), stride_(stride), width_(width), height_(height)
+    {
+    }
+    std::uint8_t At(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= width_ || y >= height_ ? 0 : ink_[std::ptrdiff_t(y) * stride_ + x];
+    }
+
+    // The distance from the point (dx, dy) away from the centre of ink pixel (x, y) to its ink,
+    // or any distance of at least `enough` when it is that far.
+    template <typename Cache>
+    double Distance(int x, int y, double dx, double dy, double enough, Cache& cache) const
+    {
+        const std::uint8_t a = At(x, y);
+        // The ink lies within the pixel's square.
+        const double square = BoxDistance(dx, dy, 0.5);
+        if (a == 255 || square >= enough)
+            return square;
+        const std::int64_t key = std::int64_t(y) * width_ + x;
+        auto& slot = cache[std::size_t(key) % cache.size()];
+        if (slot.first != key) {
+            slot.first = key;
+            slot.second = Polygon(x, y, a);
+        }
+        return slot.second.Distance(dx, dy);
+    }
+
+private:
+    // From (dx, dy) to the square of half side h around the centre.
+    static double BoxDistance(double dx, double dy, double h)
+    {
+        return std::sqrt(Square(std::max(std::fabs(dx) - h, 0.0)) + Square(std::max(std::fabs(dy) - h, 0.0)));
+    }
+
+    CPixelPolygon Polygon(int x, int y, std::uint8_t a) const
+    {
+        // Towards more ink, by the Sobel operator.
+        const double gx = (At(x + 1, y - 1) + 2.0 * At(x + 1, y) + At(x + 1, y + 1)) -
+                          (At(x - 1, y - 1) + 2.0 * At(x - 1, y) + At(x - 1, y + 1));
+        const double gy = (At(x - 1, y + 1) + 2.0 * At(x, y + 1) + At(x + 1, y + 1)) -
+                          (At(x - 1, y - 1) + 2.0 * At(x, y - 1) + At(x + 1, y - 1));
+        const double length = std::sqrt(gx * gx + gy * gy);
+        const double coverage = a / 255.0;
+        CPixelPolygon polygon;
+        if (length < 1e-9) {
+            // No direction (a lone dot, a hairline's middle): a square of the same share, centred.
+            const double h = std::sqrt(coverage) / 2;
+            polygon.xy = {-h, -h, h, -h, h, h, -h, h};
+            polygon.corners = 4;
+            return polygon;
+        }
+        const double nx = gx / length;
+        const double ny = gy / length;
+        const double t = EdgeOffset(nx, ny, coverage);
+        // The pixel's square cut by the edge: the part with n.s >= t.
+        constexpr double kSquare[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+        for (int i = 0; i < 4; ++i) {
+            const double* p = kSquare[i];
+            const double* q = kSquare[(i + 1) % 4];
+            const double sp = p[0] * nx + p[1] * ny - t;
+            const double sq = q[0] * nx + q[1] * ny - t;
+            if (sp >= 0) {
+                polygon.xy[std::size_t(2 * polygon.corners)] = p[0];
+                polygon.xy[std::size_t(2 * polygon.corners++ + 1)] = p[1];
+            }
+            if ((sp >= 0) != (sq >= 0)) {
+                const double u = sp / (sp - sq);
+                polygon.xy[std::size_t(2 * polygon.corners)] = p[0] + u * (q[0] - p[0]);
+                polygon.xy[std::size_t(2 * polygon.corners++ + 1)] = p[1] + u * (q[1] - p[1]);
+            }
+        }
+        return polygon;
+    }
+
+    // The t for which the part of the pixel with n.s >= t covers `coverage` of it (n a unit
+    // vector): linear while the edge crosses two opposite sides, quadratic near the corners.
+    static double EdgeOffset(double nx, double ny, double coverage)
+    {
+        const double big = std::max(std::fabs(nx), std::fabs(ny));
+        const double small = std::min(std::fabs(nx), std::fabs(ny));
+        const double reach = (big + small) / 2;
+        const double corner = small / (2 * big);  // the share cut off where the corner region ends
+        if (coverage < corner)
+            return reach - std::sqrt(2 * big * small * coverage);
+        if (coverage > 1 - corner)
+            return -(reach - std::sqrt(2 * big * small * (1 - coverage)));
+        return big * (0.5 - coverage);
+    }
+
+    const std::uint8_t* ink_;
+    std::ptrdiff_t stride_;
+    int width_;
+    int height_;
+};
+
+}  // namespace
+
+CNearestInk NearestInk(std::span<const std::uint8_t> ink, int width, int height)
+{
+    CNearestInk result;
+    const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    result.x.assign(count, -1);
+    result.y.assign(count, -1);
+    if (count == 0 || ink.size() < count)
+        return result;
+    std::vector<std::uint16_t> up(count);
+    std::vector<std::uint16_t> down(count);
+    const CColumnInk columns(ink.data(), width, width, height, up.data(), down.data());
+    CEnvelope envelope(width);
+    std::vector<std::int32_t> g(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        columns.Row(y, g.data());
+        if (!envelope.Build(g.data(), width))
+            break;
+        const std::size_t start = std::size_t(y) * std::size_t(width);
+        for (int x = 0, j = 0; x < width; ++x) {
+            j = envelope.Advance(j, x);
+            const int q = envelope.Column(j);
+            result.x[start + std::size_t(x)] = q;
+            const std::uint16_t above = columns.Up(q, y);
+            result.y[start + std::size_t(x)] = above == g[std::size_t(q)] ? y - above : y + columns.Down(q, y);
+        }
+    }
+    return result;
+}
+
+void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, int height, float reach,
+                  std::uint8_t* out, std::ptrdiff_t outStride)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(ink + std::ptrdiff_t(y) * inkStride, width, out + std::ptrdiff_t(y) * outStride);
+    if (!(reach >= 0))
+        return;
+    thread_local CScratch scratch;
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    std::uint16_t* up = scratch.Get(2 * count);
+    const CColumnInk columns(ink, inkStride, width, height, up, up + count);
+    const CPixelInk pixels(ink, inkStride, width, height);
+    const double r = reach;
+    // The ink of a pixel lies within half a diagonal of its centre, and the ink of the nearest
+    // ink pixel (by the distance D between centres) within half a pixel where it faces the
+    // point: the distance to the ink lies between D - sqrt(1/2) and D + 1/2. Beyond the outer
+    // bound nothing is within reach, within the inner one the pixel is fully inside.
+    const double outer = Square(r + 0.5 + kHalfDiagonal);
+    const double inner = r >= 1.0 ? Square(r - 1.0) : -1.0;
+    ForRowBands(0, height, width, [&](int first, int end) {
+        CEnvelope envelope(width);
+        std::vector<std::int32_t> g(static_cast<std::size_t>(width));
+        std::vector<std::pair<std::int64_t, CPixelPolygon>> polygons(1024, {-1, CPixelPolygon()});
+        for (int y = first; y < end; ++y) {
+            columns.Row(y, g.data());
+            if (!envelope.Build(g.data(), width))
+                return;  // no ink at all
+            std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
+            for (int x = 0, j = 0; x < width; ++x) {
+                j = envelope.Advance(j, x);
+                const int qx = envelope.Column(j);
+                const double d2 = Square(double(x - qx)) + Square(double(g[std::size_t(qx)]));
+                if (d2 >= outer)
+                    continue;
+                if (d2 <= inner) {
+                    line[x] = 255;
+                    continue;
+                }
+                // Near the outline's edge. Only a distance below r + 1/2 matters, and any below
+                // r - 1/2 gives full coverage. The ink around the nearest ink pixel first, then
+                // the nearest ink up and down the columns of the neighbouring segments (two
+                // strokes at nearly the same distance), each with the pixels around it, whose
+                // ink may face the point better: a pixel whose centre lies farther than the
+                // distance found plus half a diagonal cannot hold nearer ink.
+                double d = r + 0.5;
+                std::array<std::pair<int, int>, 7> seen;
+                int seenCount = 0;
+                const auto around = [&](int cx, int cy) {
+                    for (int i = 0; i < seenCount; ++i)
+                        if (seen[std::size_t(i)] == std::pair{cx, cy})
+                            return;
+                    seen[std::size_t(seenCount++)] = {cx, cy};
+                    if (Distance2(x - cx, y - cy) >= Square(d + kHalfDiagonal + std::numbers::sqrt2))
+                        return;
+                    for (int ny = cy - 1; ny <= cy + 1; ++ny)
+                        for (int nx = cx - 1; nx <= cx + 1 && d > r - 0.5; ++nx)
+                            if (pixels.At(nx, ny) != 0 && Distance2(x - nx, y - ny) < Square(d + kHalfDiagonal))
+                                d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny, d, polygons));
+                };
+                around(qx, y - (columns.Up(qx, y) == g[std::size_t(qx)] ? columns.Up(qx, y) : -columns.Down(qx, y)));
+                for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d > r - 0.5; ++s) {
+                    const int cx = envelope.Column(s);
+                    if (const std::uint16_t u = columns.Up(cx, y); u != kNone)
+                        around(cx, y - u);
+                    if (const std::uint16_t dn = columns.Down(cx, y); dn != kNone && dn != 0)
+                        around(cx, y + dn);
+                }
+                const double c = std::clamp(r + 0.5 - d, 0.0, 1.0);
+                line[x] = std::max(line[x], std::uint8_t(std::lround(c * 255.0)));
+            }
+        }
+    });
+    scratch.Trim();
+}
+
+std::vector<std::uint8_t> GrowCoverage(std::span<const std::uint8_t> ink, int width, int height, float reach)
+{
+    const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    if (count == 0 || ink.size() < count)
+        return {};
+    std::vector<std::uint8_t> out(count);
+    GrowCoverage(ink.data(), width, width, height, reach, out.data(), width);
+    return out;
+}
+
+}  // namespace vitrelle::gfx
