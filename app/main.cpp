@@ -2,6 +2,7 @@
 #include "vitrelle_app.h"
 
 #include "app_identity.h"
+#include "paint_helpers.h"
 #include "ui_language.h"
 
 #include <QApplication>
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication qtApp(argc, argv);
+    vitrelle::LimitPaintHelpers();
     // Japanese when the user's languages ask for it, English otherwise.
     vitrelle::InstallUiLanguage(vitrelle::SystemUiLanguage());
     const std::optional<QStringList> files = FileArguments(QApplication::arguments().mid(1));

@@ -2,6 +2,7 @@
 // From a keystroke in the text box to the repainted preview, against the engine's render alone;
 // and typing into a wide image: how long the interface thread is ever kept from its events, and
 // how soon after the last key its image shows.
+#include "paint_helpers.h"
 #include "preview_background.h"
 #include "render.h"
 #include "vitrelle_frame_dialog.h"
@@ -189,6 +190,8 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    // As the program does.
+    LimitPaintHelpers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

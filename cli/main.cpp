@@ -16,6 +16,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -151,6 +155,13 @@ int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // Large blocks (the canvas, a line's coverage, the encoder's strips) go back to the system
+    // when freed. By default glibc raises this threshold after the first such block and keeps
+    // the later ones in its heap, where a render's scratch memory stays resident while the
+    // image is encoded.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     CRenderRequest request;
     if (const std::string error = ParseCommandLine(argc, argv, request); !error.empty())
         return Fail(kExitUsage, error);

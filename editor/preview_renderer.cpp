@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <utility>
 
 namespace vitrelle {
@@ -48,10 +49,15 @@ bool CPreviewRenderer::UsesTexture(const CVLParams& params)
     return false;
 }
 
+std::chrono::nanoseconds CPreviewRenderer::RecentRenderTime() const
+{
+    return *std::max_element(recentRenderTimes_.begin(), recentRenderTimes_.end());
+}
+
 bool CPreviewRenderer::RendersHere() const
 {
-    // The last render predicts the next: typing changes one character at a time.
-    return lastRenderTime_ < budget_;
+    // The last renders predict the next: typing changes one character at a time.
+    return RecentRenderTime() < budget_;
 }
 
 void CPreviewRenderer::Request(std::u16string text, const CVLParams& params)
@@ -110,6 +116,8 @@ void CPreviewRenderer::RenderHere(CJob& job)
 void CPreviewRenderer::Deliver(CDone done)
 {
     lastRenderTime_ = done.time;
+    recentRenderTimes_[nextRecent_] = done.time;
+    nextRecent_ = (nextRecent_ + 1) % kRecentRenders;
     if (done.serial <= shown_)
         return;
     shown_ = done.serial;

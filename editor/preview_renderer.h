@@ -7,7 +7,9 @@
 
 #include <QObject>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -29,8 +31,11 @@ class CPreviewRenderer : public QObject {
     Q_OBJECT
 public:
     // Renders expected to take this long or longer go to the worker: half a frame at 60 Hz,
-    // leaving the other half for painting. The last render's time is the expectation.
+    // leaving the other half for painting. The longest of the last few renders is the
+    // expectation: on a busy machine one render of a record can take several times another, and
+    // the one that is slow on the interface thread blocks typing.
     static constexpr std::chrono::nanoseconds kInterfaceBudget{8'000'000};
+    static constexpr std::size_t kRecentRenders = 4;
 
     explicit CPreviewRenderer(QObject* parent = nullptr);
     // Stops a render in flight at its next pass and waits for it; waiting ones are dropped.
@@ -49,6 +54,8 @@ public:
     void Finish();
     // How long the last finished render took, wherever it ran.
     std::chrono::nanoseconds LastRenderTime() const { return lastRenderTime_; }
+    // The longest of the last kRecentRenders finished renders.
+    std::chrono::nanoseconds RecentRenderTime() const;
     // The geometry of the image last emitted (why there is none, for a block too large for its
     // fixed canvas), and the canvas size its record asked for.
     const CVLRenderGeometry& ShownGeometry() const { return shownGeometry_; }
@@ -89,6 +96,8 @@ private:
     std::uint64_t requested_ = 0;
     std::uint64_t shown_ = 0;
     std::chrono::nanoseconds lastRenderTime_{};
+    std::array<std::chrono::nanoseconds, kRecentRenders> recentRenderTimes_{};
+    std::size_t nextRecent_ = 0;
     CVLRenderGeometry shownGeometry_;
     CVLExtraParams shownExtras_;
 

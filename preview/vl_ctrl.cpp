@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -197,6 +198,10 @@ void CVLCtrl::RecalcScrollRange()
         clamped = true;
     }
     const QScopedValueRollback<bool> syncing(syncingBars_, true);
+    // The bars are always shown, so the scroll area has nothing to lay out when a range changes,
+    // yet it would repaint the whole control, both bars included, on every new image size.
+    const QSignalBlocker quietAcross(horizontalScrollBar());
+    const QSignalBlocker quietDown(verticalScrollBar());
     horizontalScrollBar()->setRange(0, maxX_);
     horizontalScrollBar()->setPageStep(visibleWidth);
     horizontalScrollBar()->setValue(scrollX_);

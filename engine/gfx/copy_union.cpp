@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "gfx/copy_union.h"
-#include "gfx/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,118 +45,100 @@ const std::array<std::uint64_t, 256>& CCopyUnion::LogTransparency()
     return table;
 }
 
-CCopyUnion::CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels,
-                       std::int64_t rectPixels)
+CCopyUnion::CCopyUnion(const unsigned char* raster, std::size_t rasterStride, int bytesPerPixel, int width, int height,
+                       int channels, std::int64_t rectPixels, int windowRows)
     : raster_(raster),
       rasterStride_(rasterStride),
+      bytesPerPixel_(bytesPerPixel),
       width_(width),
       height_(height),
       channels_(channels),
-      rectPixels_(rectPixels)
+      stride_((std::size_t(width) + 1) * std::size_t(channels)),
+      windowRows_(std::size_t(std::max(windowRows, 2)))
 {
     high_ = ExpTables().high.data();
     low_ = ExpTables().low.data();
-    SwitchTo(channels);
-}
-
-void CCopyUnion::SwitchTo(int channels)
-{
-    // Left uninitialised but for the first row: SumRow writes every other.
+    // Left uninitialised: Begin and AddRow write every row before it is read.
     // Only pixels short of full coverage are summed, each adding at most the logarithm of 254.
-    channels_ = channels;
-    stride_ = (std::size_t(width_) + 1) * std::size_t(channels_);
-    const std::size_t size = stride_ * (std::size_t(height_) + 1);
-    const bool narrow = channels == 1 && rectPixels_ >= 0 &&
-                        rectPixels_ <= std::int64_t(((std::uint64_t(1) << 32) - 1) / LogTransparency()[254]);
-    sums_.reset();
-    narrow_.reset();
-    if (narrow) {
+    const std::size_t size = stride_ * windowRows_;
+    if (NarrowFor(channels, rectPixels))
         narrow_.reset(new std::uint32_t[size]);
-        std::fill_n(narrow_.get(), stride_, 0);
-    } else {
+    else
         sums_.reset(new std::uint64_t[size]);
-        std::fill_n(sums_.get(), stride_, 0);
-    }
 }
 
-void CCopyUnion::SwitchToFourChannels()
+void CCopyUnion::Begin(int v)
 {
-    SwitchTo(4);
-}
-
-void CCopyUnion::Accumulate()
-{
-    // Column by column, so that threads take strips of columns.
-    constexpr std::size_t kStrip = 512;
-    const int strips = int((stride_ + kStrip - 1) / kStrip);
-    ParallelFor(strips, [&](int i) {
-        const std::size_t first = std::size_t(i) * kStrip;
-        const std::size_t end = std::min(stride_, first + kStrip);
-        const auto accumulate = [&](auto* sums) {
-            for (int v = 1; v <= height_; ++v) {
-                const auto* above = sums + std::size_t(v - 1) * stride_;
-                auto* row = sums + std::size_t(v) * stride_;
-                for (std::size_t j = first; j < end; ++j)
-                    row[j] += above[j];
-            }
-        };
-        if (narrow_)
-            accumulate(narrow_.get());
-        else
-            accumulate(sums_.get());
-    });
+    last_ = v;
+    if (narrow_)
+        std::fill_n(narrow_.get() + Slot(v) * stride_, stride_, 0);
+    else
+        std::fill_n(sums_.get() + Slot(v) * stride_, stride_, 0);
 }
 
 template <typename Sum>
-void CCopyUnion::SumRowOneChannel(Sum* sums, const std::uint32_t* line, const std::uint64_t* partial, std::size_t words)
+void CCopyUnion::AddAbove(Sum* row, const Sum* above, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j)
+        row[j] += above[j];
+}
+
+template <typename Sum>
+void CCopyUnion::SumRowOneChannel(Sum* sums, const unsigned char* line, const std::uint64_t* partial,
+                                  std::size_t words) const
 {
     // Between two partial pixels the sum stays as it is: whole stretches are filled at once.
     const auto& logOf = LogTransparency();
+    const std::size_t step = std::size_t(bytesPerPixel_);
     Sum sum = 0;
     int next = 0;
-    bool unequal = false;
     for (std::size_t w = 0; w < words; ++w)
         for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
             const int u = int(w * 64) + __builtin_ctzll(bits);
             std::fill(sums + next, sums + u + 1, sum);
-            const std::uint32_t c = line[u];
-            unequal |= c != (c & 0xFF) * 0x01010101u;
-            sum += Sum(logOf[c & 0xFF]);
+            sum += Sum(logOf[line[std::size_t(u) * step]]);
             next = u + 1;
         }
     std::fill(sums + next, sums + width_ + 1, sum);
-    if (unequal)
-        unequal_.store(true, std::memory_order_relaxed);
 }
 
-void CCopyUnion::SumRow(int v, const std::uint64_t* partial)
+void CCopyUnion::AddRow(const std::uint64_t* partial)
 {
-    const auto& logOf = LogTransparency();
-    const std::uint32_t* line = raster_ + std::size_t(v) * rasterStride_;
+    const int v = last_;
+    const unsigned char* line = raster_ + std::size_t(v) * rasterStride_;
     const std::size_t words = (std::size_t(width_) + 63) / 64;
+    // Row v + 1 is row v plus row v's running sums along u.
     if (narrow_) {
-        SumRowOneChannel(narrow_.get() + std::size_t(v + 1) * stride_, line, partial, words);
+        std::uint32_t* row = narrow_.get() + Slot(v + 1) * stride_;
+        SumRowOneChannel(row, line, partial, words);
+        AddAbove(row, narrow_.get() + Slot(v) * stride_, stride_);
+        ++last_;
         return;
     }
-    std::uint64_t* sums = sums_.get() + std::size_t(v + 1) * stride_;
+    std::uint64_t* row = sums_.get() + Slot(v + 1) * stride_;
     if (channels_ == 1) {
-        SumRowOneChannel(sums, line, partial, words);
-        return;
+        SumRowOneChannel(row, line, partial, words);
+    } else {
+        const auto& logOf = LogTransparency();
+        std::uint64_t sum[4] = {0, 0, 0, 0};
+        int next = 0;
+        const auto fillTo = [&](int end) {
+            for (; next <= end; ++next)
+                std::copy(sum, sum + 4, row + std::size_t(next) * 4);
+        };
+        for (std::size_t w = 0; w < words; ++w)
+            for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
+                const int u = int(w * 64) + __builtin_ctzll(bits);
+                fillTo(u);
+                // Four channels come from 32-bit pixels only.
+                const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(line)[u];
+                for (int ch = 0; ch < 4; ++ch)
+                    sum[ch] += logOf[(pixel >> (8 * ch)) & 0xFF];
+            }
+        fillTo(width_);
     }
-    std::uint64_t sum[4] = {0, 0, 0, 0};
-    int next = 0;
-    const auto fillTo = [&](int end) {
-        for (; next <= end; ++next)
-            std::copy(sum, sum + 4, sums + std::size_t(next) * 4);
-    };
-    for (std::size_t w = 0; w < words; ++w)
-        for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
-            const int u = int(w * 64) + __builtin_ctzll(bits);
-            fillTo(u);
-            for (int ch = 0; ch < 4; ++ch)
-                sum[ch] += logOf[(line[u] >> (8 * ch)) & 0xFF];
-        }
-    fillTo(width_);
+    AddAbove(row, sums_.get() + Slot(v) * stride_, stride_);
+    ++last_;
 }
 
 std::uint32_t CCopyUnion::DrawChannels(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const

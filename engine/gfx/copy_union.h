@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,42 +20,52 @@ namespace vitrelle::gfx {
 // four reads, and a ring of shifts as the difference of two rectangles.
 class CCopyUnion {
 public:
-    // The raster's coverage is one byte per channel of each 32-bit pixel; `channels` 1 when all
-    // four are expected to be equal (greyscale antialiasing), 4 when not (subpixel).
+    // The raster's coverage: one byte per pixel (`bytesPerPixel` 1, greyscale antialiasing, one
+    // channel) or one byte per channel of each 32-bit pixel (`bytesPerPixel` 4); `channels` 1
+    // reads the first byte of each pixel, 4 all four (subpixel). `rasterStride` is in bytes.
     // `rectPixels` is the most raster pixels one rectangle given to AddRect may hold: when their
     // logarithms cannot reach 2^32 the table keeps 32-bit sums, half the memory to write and read.
-    CCopyUnion(const std::uint32_t* raster, std::size_t rasterStride, int width, int height, int channels,
-               std::int64_t rectPixels);
+    // The table keeps `windowRows` rows at a time (at least 2): a window that moves down the
+    // raster as rows are added, so that its memory is a few rows, not the raster's size.
+    CCopyUnion(const unsigned char* raster, std::size_t rasterStride, int bytesPerPixel, int width, int height,
+               int channels, std::int64_t rectPixels, int windowRows);
+
+    // Whether a table for these would keep 32-bit sums.
+    static bool NarrowFor(int channels, std::int64_t rectPixels)
+    {
+        return channels == 1 && rectPixels >= 0 &&
+               rectPixels <= std::int64_t(((std::uint64_t(1) << 32) - 1) / LogTransparency()[254]);
+    }
 
     int Channels() const { return channels_; }
     // Whether the table holds 32-bit sums.
     bool Narrow() const { return narrow_ != nullptr; }
-    // Fills row v's running sums from its pixels that are neither 0 nor full (`partial`, one bit
-    // per pixel in 64-bit words). Every row is summed, on several threads at once if need be,
-    // then the table is completed by Accumulate.
-    void SumRow(int v, const std::uint64_t* partial);
-    // After summing every row in one channel: whether a pixel had unequal channels, in which case
-    // the rows must be summed again after SwitchToFourChannels.
-    bool NeedsFourChannels() const { return unequal_.load(std::memory_order_relaxed); }
-    void SwitchToFourChannels();
-    void Accumulate();
+    // Starts the table at row v (0 to height): the sums are counted from there, which changes no
+    // rectangle's sum, only where the running sums start.
+    void Begin(int v);
+    // The last table row there is: the sums over raster rows up to it.
+    int Last() const { return last_; }
+    // Adds raster row Last() from its pixels that are neither 0 nor full (`partial`, one bit per
+    // pixel in 64-bit words), making table row Last() + 1; the row windowRows back is dropped.
+    void AddRow(const std::uint64_t* partial);
 
-    // Row v of the 32-bit table, when Narrow(): the sums over raster pixels [0, u) x [0, v) at u.
-    const std::uint32_t* NarrowRow(int v) const { return narrow_.get() + std::size_t(v) * stride_; }
+    // Table row v, which must lie within the window, when Narrow(): the sums over raster pixels
+    // [0, u) x [Begin, v) at u, modulo 2^32.
+    const std::uint32_t* NarrowRow(int v) const { return narrow_.get() + Slot(v) * stride_; }
     // Adds to `logs` (Channels() of them) `sign` (+1 or -1) times the sum over raster pixels
-    // [u0, u1) x [v0, v1), which lie within the raster.
+    // [u0, u1) x [v0, v1), which lie within the raster, with table rows v0 and v1 in the window.
     void AddRect(int u0, int v0, int u1, int v1, std::uint64_t sign, std::uint64_t* logs) const
     {
         if (narrow_) {
             // One channel; the rectangle's true sum is below 2^32, so its difference modulo 2^32 is it.
-            const std::uint32_t* top = narrow_.get() + std::size_t(v0) * stride_;
-            const std::uint32_t* bottom = narrow_.get() + std::size_t(v1) * stride_;
+            const std::uint32_t* top = NarrowRow(v0);
+            const std::uint32_t* bottom = NarrowRow(v1);
             const std::uint32_t sum = bottom[u1] - bottom[u0] - top[u1] + top[u0];
             logs[0] += sign * sum;
             return;
         }
-        const std::uint64_t* top = sums_.get() + std::size_t(v0) * stride_;
-        const std::uint64_t* bottom = sums_.get() + std::size_t(v1) * stride_;
+        const std::uint64_t* top = sums_.get() + Slot(v0) * stride_;
+        const std::uint64_t* bottom = sums_.get() + Slot(v1) * stride_;
         const std::size_t a = std::size_t(u0 * channels_);
         const std::size_t b = std::size_t(u1 * channels_);
         for (int ch = 0; ch < channels_; ++ch)
@@ -99,7 +108,10 @@ public:
     static constexpr std::uint64_t kMaxLog = std::uint64_t(24) << kLogBits;
 
 private:
-    void SwitchTo(int channels);
+    std::size_t Slot(int v) const
+    {
+        return std::size_t(v) % windowRows_;
+    }
     std::uint32_t DrawChannels(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const;
     static std::uint32_t Blend(std::uint32_t solid, std::uint32_t d, const float* p);
     float Transparency(std::uint64_t log) const
@@ -108,19 +120,22 @@ private:
                              : high_[std::size_t(log >> kLowBits)] * low_[std::size_t(log & ((1u << kLowBits) - 1))];
     }
     template <typename Sum>
-    void SumRowOneChannel(Sum* sums, const std::uint32_t* line, const std::uint64_t* partial, std::size_t words);
+    void SumRowOneChannel(Sum* sums, const unsigned char* line, const std::uint64_t* partial, std::size_t words) const;
+    template <typename Sum>
+    static void AddAbove(Sum* row, const Sum* above, std::size_t count);
 
-    const std::uint32_t* raster_;
+    const unsigned char* raster_;
     std::size_t rasterStride_;
+    int bytesPerPixel_;
     int width_;
     int height_;
     int channels_;
     std::size_t stride_ = 0;
-    std::int64_t rectPixels_;
-    std::unique_ptr<std::uint64_t[]> sums_;    // (height + 1) rows of (width + 1) x channels
+    std::size_t windowRows_;
+    int last_ = 0;
+    std::unique_ptr<std::uint64_t[]> sums_;    // windowRows rows of (width + 1) x channels
     std::unique_ptr<std::uint32_t[]> narrow_;  // instead of sums_: one channel, 32-bit sums
-    std::atomic<bool> unequal_{false};
-    const float* high_ = nullptr;  // exp(-x) for the high and the low bits of x
+    const float* high_ = nullptr;              // exp(-x) for the high and the low bits of x
     const float* low_ = nullptr;
 };
 

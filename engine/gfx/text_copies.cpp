@@ -290,6 +290,49 @@ void MarkPixels(const std::uint32_t* line, int n, std::uint64_t& touched, std::u
     full = f;
 }
 
+// to[u] = the alpha byte of from[u] for n pixels.
+void TakeAlpha(const std::uint32_t* from, std::uint8_t* to, int n)
+{
+    int u = 0;
+#if defined(__SSE2__)
+    for (; u + 16 <= n; u += 16) {
+        const auto alpha = [&](int i) {
+            return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + u + i)), 24);
+        };
+        const __m128i low = _mm_packs_epi32(alpha(0), alpha(4));
+        const __m128i high = _mm_packs_epi32(alpha(8), alpha(12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + u), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; u < n; ++u)
+        to[u] = std::uint8_t(from[u] >> 24);
+}
+
+// The same for one byte per pixel: not 0, and 0xFF.
+void MarkPixels(const std::uint8_t* line, int n, std::uint64_t& touched, std::uint64_t& full)
+{
+    std::uint64_t t = 0;
+    std::uint64_t f = 0;
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi8(-1);
+    for (; j + 16 <= n; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + j));
+        const auto isZero = std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        const auto isFull = std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ones)));
+        t |= std::uint64_t(~isZero & 0xFFFF) << j;
+        f |= std::uint64_t(isFull) << j;
+    }
+#endif
+    for (; j < n; ++j) {
+        t |= std::uint64_t(line[j] != 0) << j;
+        f |= std::uint64_t(line[j] == 0xFF) << j;
+    }
+    touched = t;
+    full = f;
+}
+
 }  // namespace
 
 void CVLGraphics::DrawStringCopies(std::u16string_view text, const CVLFont& font, CVLRectF rect,
@@ -391,31 +434,70 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     // Opaque white over nothing leaves each channel's coverage in that channel (subpixel text has
     // one per colour). Colour glyphs would leave their colours there: a line with them is drawn
     // through its shape, as DrawString draws each copy, so that every channel holds the alpha.
-    gfx::SurfacePtr coverage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.Width(), box.Height()));
+    // Greyscale antialiasing gives every channel the same coverage: one byte a pixel keeps it, a
+    // quarter of the memory, drawn in 32-bit strips where it can be (glyphs drawn onto one byte
+    // a pixel take a much slower path in the compositor) and taken from them strip by strip.
+    const bool subpixel = hint_ == CVLTextHint::ClearTypeGridFit;
+    const int channels = subpixel ? 4 : 1;
+    gfx::SurfacePtr coverage(
+        cairo_image_surface_create(subpixel ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_A8, box.Width(), box.Height()));
     if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS)
         return false;
-    {
-        gfx::CairoPtr mcr(cairo_create(coverage.get()));
+    const bool shape = gfx::HasColourGlyphs(layout);
+    shapeMasks_ += shape ? 1 : 0;
+    // Draws the line into `surface`, whose top-left is raster pixel (0, top).
+    const auto rasterise = [&](cairo_surface_t* surface, int top) {
+        gfx::CairoPtr mcr(cairo_create(surface));
         cairo_matrix_t toMask;
-        cairo_matrix_init_translate(&toMask, -box.x0, -box.y0);
+        cairo_matrix_init_translate(&toMask, -box.x0, -box.y0 - top);
         cairo_matrix_t matrix;
         cairo_matrix_multiply(&matrix, &placed, &toMask);
         cairo_set_matrix(mcr.get(), &matrix);
         cairo_move_to(mcr.get(), 0, 0);
         cairo_set_source_rgba(mcr.get(), 1, 1, 1, 1);
-        if (gfx::HasColourGlyphs(layout)) {
-            ++shapeMasks_;
+        if (shape)
             gfx::ShowLayoutShape(mcr.get(), layout, ink);
-        } else {
+        else
             pango_cairo_show_layout(mcr.get(), layout);
+    };
+    // Lines turned a quarter or three quarters lost glyphs in strips, so they are drawn onto
+    // the bytes directly.
+    if (subpixel || placed.xy != 0 || placed.yx != 0) {
+        rasterise(coverage.get(), 0);
+    } else {
+        constexpr int kStripRows = 64;
+        gfx::SurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.Width(), std::min(kStripRows, bh)));
+        if (cairo_surface_status(strip.get()) != CAIRO_STATUS_SUCCESS)
+            return false;
+        unsigned char* stripData = cairo_image_surface_get_data(strip.get());
+        const std::size_t stripStride = std::size_t(cairo_image_surface_get_stride(strip.get()));
+        cairo_surface_flush(coverage.get());
+        unsigned char* bytes = cairo_image_surface_get_data(coverage.get());
+        const std::size_t bytesStride = std::size_t(cairo_image_surface_get_stride(coverage.get()));
+        for (int top = 0; top < bh; top += kStripRows) {
+            const int rows = std::min(kStripRows, bh - top);
+            if (top > 0) {
+                cairo_surface_flush(strip.get());
+                std::fill_n(stripData, stripStride * std::size_t(rows), 0);
+                cairo_surface_mark_dirty(strip.get());
+            }
+            rasterise(strip.get(), top);
+            cairo_surface_flush(strip.get());
+            for (int r = 0; r < rows; ++r)
+                TakeAlpha(reinterpret_cast<const std::uint32_t*>(stripData + std::size_t(r) * stripStride),
+                          bytes + std::size_t(top + r) * bytesStride, bw);
         }
+        cairo_surface_mark_dirty(coverage.get());
     }
     cairo_surface_flush(coverage.get());
     const unsigned char* cov = cairo_image_surface_get_data(coverage.get());
     const int covStride = cairo_image_surface_get_stride(coverage.get());
 
-    const auto* raster = reinterpret_cast<const std::uint32_t*>(cov);
-    const std::size_t rasterStride = std::size_t(covStride) / 4;
+    // Raster pixel u of row v, as a 32-bit coverage (the same in every channel from one byte).
+    const auto coverageAt = [cov, covStride, subpixel](int v, int u) {
+        const unsigned char* line = cov + std::size_t(v) * std::size_t(covStride);
+        return subpixel ? reinterpret_cast<const std::uint32_t*>(line)[u] : std::uint32_t(line[u]) * 0x01010101u;
+    };
 
     // Plain copies of the least shifts, for the lambdas below.
     const int kLow = kMin->first;
@@ -445,38 +527,31 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     std::vector<std::uint64_t> movedFull(runs.size() * std::size_t(bh) * movedStride, 0);
     std::vector<std::uint64_t> movedTouched(movedFull.size(), 0);
     std::vector<char> blank(static_cast<std::size_t>(bh), 0);
-    // For the union: running sums of the copies' logarithms per raster row, in one channel
-    // unless subpixel antialiasing (or a row that turns out to need it) gives each its own.
-    std::optional<gfx::CCopyUnion> copyUnion;
+    // For the union: running sums of the copies' logarithms, in one channel unless subpixel
+    // antialiasing gives each its own. Each band of plane rows keeps the few table rows its
+    // rows read, the shifts' span of rows and one more.
     const std::vector<CSignedRect> unionRects = copyUnion_ ? SignedRects(shifts, rects) : std::vector<CSignedRect>{};
-    if (copyUnion_) {
-        std::int64_t rectPixels = 0;
-        for (const auto& [r, sign] : unionRects)
-            rectPixels = std::max(rectPixels, std::int64_t(r.k2 - r.k1 + 1) * (r.m2 - r.m1 + 1));
-        copyUnion.emplace(raster, rasterStride, bw, bh, hint_ == CVLTextHint::ClearTypeGridFit ? 4 : 1, rectPixels);
-        copyCounts_.narrowSums += copyUnion->Narrow() ? 1 : 0;
-    }
-    // Pixels neither 0 nor full in any channel, the only ones with a logarithm to add.
-    const auto sumRow = [&](int v) {
-        thread_local std::vector<std::uint64_t> partial;
-        partial.resize(touched.Words());
-        for (std::size_t w = 0; w < partial.size(); ++w)
-            partial[w] = touched.Row(v)[w] & ~full.Row(v)[w];
-        copyUnion->SumRow(v, partial.data());
-    };
+    std::int64_t rectPixels = 0;
+    for (const auto& [r, sign] : unionRects)
+        rectPixels = std::max(rectPixels, std::int64_t(r.k2 - r.k1 + 1) * (r.m2 - r.m1 + 1));
+    if (copyUnion_)
+        copyCounts_.narrowSums += gfx::CCopyUnion::NarrowFor(channels, rectPixels) ? 1 : 0;
+    const int mSpan = mMax->second - mMin->second;
     ForRowBands(0, bh, bw * int(runs.size()), [&](int first, int end) {
         for (int v = first; v < end; ++v) {
-            const std::uint32_t* line = raster + std::size_t(v) * rasterStride;
+            const unsigned char* line = cov + std::size_t(v) * std::size_t(covStride);
             std::uint64_t* touchedRow = touched.Row(v);
             std::uint64_t* fullRow = full.Row(v);
             std::uint64_t any = 0;
             for (int u0 = 0; u0 < bw; u0 += 64) {
-                MarkPixels(line + u0, std::min(64, bw - u0), touchedRow[u0 / 64], fullRow[u0 / 64]);
+                if (subpixel)
+                    MarkPixels(reinterpret_cast<const std::uint32_t*>(line) + u0, std::min(64, bw - u0),
+                               touchedRow[u0 / 64], fullRow[u0 / 64]);
+                else
+                    MarkPixels(line + u0, std::min(64, bw - u0), touchedRow[u0 / 64], fullRow[u0 / 64]);
                 any |= touchedRow[u0 / 64];
             }
             blank[std::size_t(v)] = any == 0;
-            if (copyUnion)
-                sumRow(v);
             if (any == 0)
                 continue;
             for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -488,15 +563,6 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             }
         }
     });
-    if (copyUnion && copyUnion->NeedsFourChannels()) {
-        copyUnion->SwitchToFourChannels();
-        ForRowBands(0, bh, bw * 4, [&](int first, int end) {
-            for (int v = first; v < end; ++v)
-                sumRow(v);
-        });
-    }
-    if (copyUnion)
-        copyUnion->Accumulate();
 
     cairo_surface_t* canvas = target_->Surface();
     cairo_surface_flush(canvas);
@@ -508,11 +574,34 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     const int xEnd = std::min(pw, canvasW - ox);
     const int yBegin = std::max(0, -oy);
     const int yEnd = std::min(ph, canvasH - oy);
-    ForRowBands(yBegin, yEnd, pw, [&](int first, int end) {
+    // A band of plane rows sums the table's rows from the shifts' span above its first row on:
+    // bands of whole chunks twice that tall keep the rows summed twice to a few.
+    const int chunkRows = copyUnion_ ? 4 * (mSpan + 1) : 1;
+    const int chunks = (std::max(yEnd - yBegin, 0) + chunkRows - 1) / chunkRows;
+    ForRowBands(0, chunks, pw * chunkRows, [&](int firstChunk, int endChunk) {
+        const int first = yBegin + firstChunk * chunkRows;
+        const int end = std::min(yBegin + endChunk * chunkRows, yEnd);
         std::vector<std::uint64_t> anyFull(planeWords);
         std::vector<std::uint64_t> anyTouch(planeWords);
         std::vector<std::pair<int, std::uint64_t>> rimRow;
         std::vector<CNarrowRect> narrowRects;
+        std::optional<gfx::CCopyUnion> copyUnion;
+        std::vector<std::uint64_t> partial;
+        if (copyUnion_) {
+            copyUnion.emplace(cov, std::size_t(covStride), subpixel ? 4 : 1, bw, bh, channels, rectPixels, mSpan + 2);
+            copyUnion->Begin(std::clamp(first - mSpan, 0, bh));
+            partial.resize(touched.Words());
+        }
+        // Table rows up to min(Y + 1, bh) for plane row Y: its rectangles read rows Y - mSpan to Y + 1.
+        const auto tableTo = [&](int Y) {
+            for (const int last = std::min(Y + 1, bh); copyUnion->Last() < last;) {
+                // Pixels neither 0 nor full in any channel, the only ones with a logarithm to add.
+                const int v = copyUnion->Last();
+                for (std::size_t w = 0; w < partial.size(); ++w)
+                    partial[w] = touched.Row(v)[w] & ~full.Row(v)[w];
+                copyUnion->AddRow(partial.data());
+            }
+        };
         for (int Y = first; Y < end; ++Y) {
             // Plane row Y: every moved raster row that a rectangle's rows of shifts lay on it.
             std::fill(anyFull.begin(), anyFull.end(), 0);
@@ -555,6 +644,8 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             // touched row moved by the shift give 64 pixels' hits at once.
             if (rimRow.empty())
                 continue;
+            if (copyUnion)
+                tableTo(Y);
             if (copyUnion && copyUnion->Narrow()) {
                 // The rectangles' rows of raster pixels depend on Y alone: their table rows are
                 // looked up once per row, and the pixels read four sums per rectangle.
@@ -604,11 +695,10 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
                 if (v < 0 || v >= bh || blank[std::size_t(v)])
                     continue;
                 const int s = k - kLow;
-                const std::uint32_t* coverage = raster + std::size_t(v) * rasterStride;
                 for (const auto& [w, bits] : rimRow)
                     for (std::uint64_t hits = bits & touched.Extract(v, w * 64 - s, 64); hits != 0; hits &= hits - 1) {
                         const int X = w * 64 + __builtin_ctzll(hits);
-                        row[X] = step(row[X], coverage[X - s]);
+                        row[X] = step(row[X], coverageAt(v, X - s));
                     }
             }
         }

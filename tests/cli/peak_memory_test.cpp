@@ -2,7 +2,8 @@
 // What writing an image costs beyond the image: a render's peak resident size, less that of a
 // tiny render with the same settings on this machine, stays within 1.5 times the image's 32-bit
 // pixels. A writer that holds the straight rows or a deflate buffer of the whole image beside
-// the canvas passes twice that.
+// the canvas passes twice that, and so do outlines that keep a 32-bit raster of the line and a
+// table of sums as large as it.
 #include "run_measured.h"
 #include "support/png_read.h"
 #include "support/temp_folder.h"
@@ -47,6 +48,11 @@ void PrintTo(const CPeakCase& c, std::ostream* os)
 
 const CPeakCase kPeakCases[] = {
     {"PlainWideLine", {"--size", "300"}, 0},
+    // Two outlines drawn through the union of their copies: the line's coverage and the table of
+    // sums come on top of the canvas.
+    {"TwoOutlinesWideLine",
+     {"--size", "300", "--style", "outline2", "--outline", "#FFFFFF,2.5", "--outline2", "#000000,2.5"},
+     0},
     {"PlainTallBlock", {"--size", "120", "--line-spacing", "60"}, 40},
     {"LargeLetters", {"--size", "1000"}, 3},
     {"LargeLettersAdaptiveFilters", {"--size", "1000", "--png", "small"}, 3},

@@ -184,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(Table, QuickTyping,
                                            BudgetCase{"Measured", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The last render's time decides: one nanosecond under the budget stays here, the budget itself
-// goes to the worker and leaves the old image shown until the event loop delivers the new one.
-// A texture fill is always drawn here.
+// The longest of the last few renders decides: one nanosecond under the budget stays here, the
+// budget itself goes to the worker and leaves the old image shown until the event loop delivers
+// the new one. A texture fill is always drawn here.
 struct DecisionCase {
     const char* name;
     std::chrono::nanoseconds budgetOverLast;
@@ -206,7 +206,7 @@ TEST_P(RenderPlace, FollowsTheLastRendersTime)
     }
     TypeText(QStringLiteral("Measure"));
     const std::shared_ptr<CVLBitmap> before = Image();
-    Renderer().SetInterfaceBudget(Renderer().LastRenderTime() + GetParam().budgetOverLast);
+    Renderer().SetInterfaceBudget(Renderer().RecentRenderTime() + GetParam().budgetOverLast);
     TypeText(QStringLiteral("Measured"));
     EXPECT_EQ(Renderer().IsCurrent(), GetParam().renderedAtOnce);
     EXPECT_EQ(dialog->PreviewControl()->Image() == before, !GetParam().renderedAtOnce);
@@ -220,6 +220,29 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderPlace,
                                            DecisionCase{"AtTheBudget", 0ns, false, false},
                                            DecisionCase{"TextureFillAtTheBudget", 0ns, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A slow render among the last few sends the next to the worker even when the last one was
+// quick: on a busy machine one render can take many times another of the same record.
+TEST_F(RenderingTest, ASlowRenderAmongTheLastFewKeepsTheNextOffTheInterfaceThread)
+{
+    TypeText(QStringLiteral("Measure"));
+    MakeRendersSlow();
+    TypeText(QStringLiteral("Measured"));
+    WaitUntilCurrent();
+    const std::chrono::nanoseconds slow = Renderer().LastRenderTime();
+    Choose(CFrameId::kStyle, 0);
+    Type(CFrameId::kFontSize, QStringLiteral("9"));
+    WaitUntilCurrent();
+    const std::chrono::nanoseconds quick = Renderer().LastRenderTime();
+    ASSERT_LT(quick, slow) << "nine points plain against 160 points with two outlines";
+    const std::shared_ptr<CVLBitmap> before = dialog->PreviewControl()->Image();
+    Renderer().SetInterfaceBudget(quick + 1ns);
+    TypeText(QStringLiteral("Measured!"));
+    EXPECT_FALSE(Renderer().IsCurrent()) << "rendered on the interface thread";
+    EXPECT_EQ(dialog->PreviewControl()->Image(), before);
+    WaitUntilCurrent();
+    EXPECT_EQ(dialog->PreviewControl()->Image()->Width(), Expected()->Width());
+}
 
 // Closing the editor while the worker draws or has requests waiting: it waits for the render in
 // flight, drops the rest, and nothing reaches the editor after it is gone.

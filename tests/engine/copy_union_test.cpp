@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The table of summed logarithms behind the outline union: in 32 bits when every rectangle read
 // from it stays below 2^32, and then reading the very sums the 64-bit table gives, even where the
-// running sums wrap around; in 64 bits otherwise.
+// running sums wrap around; in 64 bits otherwise; the same from one byte a pixel as from 32-bit
+// pixels; and a window of a few rows moving down the raster reads what the whole table reads.
 #include "gfx/copy_union.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ struct TableCase {
     int channels;
     std::int64_t rectPixels;
     bool narrow;
+    int windowRows = 0;  // 0: the whole table
 };
 
 void PrintTo(const TableCase& c, std::ostream* os)
@@ -33,56 +35,90 @@ std::int64_t MostNarrowPixels()
     return std::int64_t(((std::uint64_t(1) << 32) - 1) / CCopyUnion::LogTransparency()[254]);
 }
 
+// Mostly the heaviest partial coverage, so that the running sums wrap around 2^32 many times
+// over, with some empty, full and lighter pixels between: 32-bit pixels with equal channels,
+// the same coverage one byte a pixel, and the partial pixels' bits.
+struct CTestRaster {
+    static constexpr int kWidth = 300;
+    static constexpr int kHeight = 120;
+    static constexpr std::size_t kWords = (kWidth + 63) / 64;
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(std::size_t(kWidth) * kHeight);
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight);
+    std::vector<std::uint64_t> partial = std::vector<std::uint64_t>(kHeight * kWords, 0);
+
+    explicit CTestRaster(std::mt19937& random)
+    {
+        for (int v = 0; v < kHeight; ++v)
+            for (int u = 0; u < kWidth; ++u) {
+                const std::uint32_t pick = random() % 10;
+                const std::uint32_t c0 = pick < 7 ? 254 : pick == 7 ? 0 : pick == 8 ? 255 : 1 + random() % 253;
+                pixels[std::size_t(v) * kWidth + std::size_t(u)] = c0 * 0x01010101u;
+                bytes[std::size_t(v) * kWidth + std::size_t(u)] = std::uint8_t(c0);
+                if (c0 != 0 && c0 != 255)
+                    partial[std::size_t(v) * kWords + std::size_t(u / 64)] |= std::uint64_t(1) << (u % 64);
+            }
+    }
+    const unsigned char* Pixels() const { return reinterpret_cast<const unsigned char*>(pixels.data()); }
+    // Adds raster rows to `table` until its last row is `last`.
+    void AddRowsTo(CCopyUnion& table, int last) const
+    {
+        while (table.Last() < last)
+            table.AddRow(partial.data() + std::size_t(table.Last()) * kWords);
+    }
+};
+
 TEST_P(CopyUnionTableTest, ReadsTheSumsOfTheWideTable)
 {
     const TableCase& c = GetParam();
-    // Mostly the heaviest partial coverage, so that the running sums wrap around 2^32 many times
-    // over, with some empty, full and lighter pixels between.
-    constexpr int kWidth = 300;
-    constexpr int kHeight = 120;
+    constexpr int kWidth = CTestRaster::kWidth;
+    constexpr int kHeight = CTestRaster::kHeight;
     std::mt19937 random(7);
-    std::vector<std::uint32_t> raster(std::size_t(kWidth) * kHeight);
-    std::vector<std::uint64_t> partial(std::size_t(kHeight) * ((kWidth + 63) / 64), 0);
-    for (int v = 0; v < kHeight; ++v)
-        for (int u = 0; u < kWidth; ++u) {
-            const std::uint32_t pick = random() % 10;
-            const std::uint32_t c0 = pick < 7 ? 254 : pick == 7 ? 0 : pick == 8 ? 255 : 1 + random() % 253;
-            raster[std::size_t(v) * kWidth + std::size_t(u)] = c0 * 0x01010101u;
-            if (c0 != 0 && c0 != 255)
-                partial[std::size_t(v) * ((kWidth + 63) / 64) + std::size_t(u / 64)] |= std::uint64_t(1) << (u % 64);
-        }
-    const auto build = [&](CCopyUnion& table) {
-        for (int v = 0; v < kHeight; ++v)
-            table.SumRow(v, partial.data() + std::size_t(v) * ((kWidth + 63) / 64));
-        table.Accumulate();
-    };
-    CCopyUnion table(raster.data(), kWidth, kWidth, kHeight, c.channels, c.rectPixels);
-    CCopyUnion wide(raster.data(), kWidth, kWidth, kHeight, c.channels, -1);
-    build(table);
-    build(wide);
+    const CTestRaster raster(random);
+    const int window = c.windowRows > 0 ? c.windowRows : kHeight + 1;
+    CCopyUnion table(raster.Pixels(), kWidth * 4, 4, kWidth, kHeight, c.channels, c.rectPixels, window);
+    CCopyUnion wide(raster.Pixels(), kWidth * 4, 4, kWidth, kHeight, c.channels, -1, kHeight + 1);
+    // One byte a pixel holds the same one-channel coverage.
+    CCopyUnion bytes(raster.bytes.data(), kWidth, 1, kWidth, kHeight, 1, c.rectPixels, window);
     ASSERT_EQ(table.Narrow(), c.narrow);
+    ASSERT_EQ(bytes.Narrow(), c.rectPixels <= MostNarrowPixels());
     ASSERT_FALSE(wide.Narrow());
+    wide.Begin(0);
+    raster.AddRowsTo(wide, kHeight);
+    // The window starts below the first row, as a band of rows does: no rectangle's sum changes.
+    const int start = c.windowRows > 0 ? 5 : 0;
+    table.Begin(start);
+    bytes.Begin(start);
 
-    // Rectangles up to the promised size, of every shape from a row to a square, anywhere, also
-    // taken away as the hole of a ring is.
+    // Rectangles up to the promised size, of every shape from a row to a square, anywhere the
+    // table rows are at hand, also taken away as the hole of a ring is.
     const std::int64_t most = std::min<std::int64_t>(c.rectPixels, std::int64_t(kWidth) * kHeight);
     int checked = 0;
     for (int w = 1; w <= kWidth; w += 1 + w / 3)
         for (std::uint64_t sign : {std::uint64_t(1), ~std::uint64_t(0)}) {
-            const int h = int(std::min<std::int64_t>(kHeight, most / w));
+            const int tallest = std::min(kHeight - start, window - 1);
+            const int h = int(std::min<std::int64_t>(tallest, most / w));
             if (h < 1)
                 continue;
+            // A window moves down only: rows it has dropped are not read again.
+            const int lowest = std::max(start, table.Last() - window + 1);
+            if (lowest > kHeight - h)
+                continue;
             const int u0 = int(random() % std::uint32_t(kWidth - w + 1));
-            const int v0 = int(random() % std::uint32_t(kHeight - h + 1));
+            const int v0 = lowest + int(random() % std::uint32_t(kHeight - h - lowest + 1));
+            raster.AddRowsTo(table, std::max(table.Last(), v0 + h));
+            raster.AddRowsTo(bytes, std::max(bytes.Last(), v0 + h));
             std::uint64_t got[4] = {3, 3, 3, 3};
+            std::uint64_t fromBytes[4] = {3, 3, 3, 3};
             std::uint64_t want[4] = {3, 3, 3, 3};
             table.AddRect(u0, v0, u0 + w, v0 + h, sign, got);
+            bytes.AddRect(u0, v0, u0 + w, v0 + h, sign, fromBytes);
             wide.AddRect(u0, v0, u0 + w, v0 + h, sign, want);
             for (int ch = 0; ch < c.channels; ++ch)
                 EXPECT_EQ(got[ch], want[ch]) << w << " x " << h << " at " << u0 << ", " << v0;
+            EXPECT_EQ(fromBytes[0], want[0]) << "one byte a pixel, " << w << " x " << h << " at " << u0 << ", " << v0;
             ++checked;
         }
-    EXPECT_GT(checked, 0);
+    EXPECT_GT(checked, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CopyUnionTableTest,
@@ -90,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyUnionTableTest,
                                            TableCase{"OneChannelAtTheLimit", 1, MostNarrowPixels(), true},
                                            TableCase{"OneChannelPastTheLimit", 1, MostNarrowPixels() + 1, false},
                                            TableCase{"OneChannelWholeRaster", 1, 300 * 120, false},
-                                           TableCase{"FourChannelsFewCopies", 4, 121, false}),
+                                           TableCase{"FourChannelsFewCopies", 4, 121, false},
+                                           TableCase{"OneChannelWindow", 1, 121, true, 13},
+                                           TableCase{"OneChannelWideWindow", 1, 300 * 120, false, 13},
+                                           TableCase{"FourChannelsWindow", 4, 121, false, 13}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,13 @@
 #include "preview_fixture.h"
 
 #include <QAbstractSlider>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace vitrelle::test {
 namespace {
@@ -71,6 +75,63 @@ TEST_F(PreviewTest, ANewImageKeepsTheScrollPositionUnlessItIsOutOfRange)
     EXPECT_EQ(ctrl->horizontalScrollBar()->value(), 117);
     EXPECT_EQ(ctrl->verticalScrollBar()->value(), 17);
 }
+
+// Counts the paint events each watched widget receives.
+class PaintCounter : public QObject {
+public:
+    void Watch(QWidget* widget) { widget->installEventFilter(this); }
+    int Paints(QObject* widget) const { return counts_.count(widget) ? counts_.at(widget) : 0; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++counts_[watched];
+        return false;
+    }
+
+private:
+    std::map<QObject*, int> counts_;
+};
+
+struct SizeChangeCase {
+    const char* name;
+    int width;
+    int height;
+    bool across;  // the horizontal range changes
+    bool down;    // the vertical range changes
+};
+
+class ImageSizeRepaint : public PreviewTest, public ::testing::WithParamInterface<SizeChangeCase> {};
+
+// Typing changes the image's size with every key: a bar whose range stays is not painted again.
+TEST_P(ImageSizeRepaint, OnlyABarWhoseRangeChangedIsPainted)
+{
+    const SizeChangeCase& c = GetParam();
+    SetClientSize(100, 100);
+    ctrl->SetImage(MakeSolidImage(300, 300, 0xFF00FF00));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    QScrollBar* across = ctrl->horizontalScrollBar();
+    QScrollBar* down = ctrl->verticalScrollBar();
+    counter.Watch(across);
+    counter.Watch(down);
+    counter.Watch(Client());
+    ctrl->SetImage(MakeSolidImage(c.width, c.height, 0xFF0000FF));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(across->maximum(), c.width + 16 - 100 + 1);
+    EXPECT_EQ(down->maximum(), c.height + 16 - 100 + 1);
+    EXPECT_EQ(counter.Paints(across) > 0, c.across);
+    EXPECT_EQ(counter.Paints(down) > 0, c.down);
+    EXPECT_GT(counter.Paints(Client()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageSizeRepaint,
+                         ::testing::Values(SizeChangeCase{"Wider", 310, 300, true, false},
+                                           SizeChangeCase{"Taller", 300, 320, false, true},
+                                           SizeChangeCase{"Same", 300, 300, false, false},
+                                           SizeChangeCase{"Both", 290, 280, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, GrowingTheClientPullsThePositionBackIntoRange)
 {
