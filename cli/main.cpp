@@ -66,6 +66,9 @@ CBatchImage RenderEncoded(CVLRenderContext& context, const CRenderRequest& reque
 {
     CVLRenderGeometry geometry;
     auto image = Render(context, text, params, &geometry);
+    if (!image && geometry.markupError)
+        return CBatchImage::Failure(kExitUsage, "markup error on " + geometry.markupError->Describe() +
+                                                    " (nothing written to " + Quote(output) + ")");
     if (!image && geometry.doesNotFit)
         return CBatchImage::Failure(kExitFailure, CanvasTooSmallMessage(geometry, params.extra) +
                                                       " (nothing written to " + Quote(output) + ")");

@@ -20,6 +20,8 @@ enum Tag : std::uint16_t {
     kTagCanvasHeight = 5,
     kTagPlace = 6,
     kTagFit = 7,
+    kTagTcyDigits = 19,
+    kTagMarkup = 20,
 };
 
 void WriteI32Entry(CVLArchive& ar, Tag tag, std::int32_t value)
@@ -78,6 +80,18 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                     !InRange(read.fit, CVLExtraParams::kFitNone, CVLExtraParams::kFitShrink))
                     return false;
                 break;
+            case kTagTcyDigits:
+                if (length != 4 || !ar.ReadI32(read.tcyDigits) ||
+                    !InRange(read.tcyDigits, 0, CVLExtraParams::kMaxTcyDigits))
+                    return false;
+                break;
+            case kTagMarkup: {
+                std::int32_t markup = 0;
+                if (length != 4 || !ar.ReadI32(markup) || !InRange(markup, 0, 1))
+                    return false;
+                read.markup = markup != 0;
+                break;
+            }
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -116,6 +130,10 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
             WriteI32Entry(ar, kTagPlace, extra.place);
         if (extra.fit != defaults.fit)
             WriteI32Entry(ar, kTagFit, extra.fit);
+        if (extra.tcyDigits != defaults.tcyDigits)
+            WriteI32Entry(ar, kTagTcyDigits, extra.tcyDigits);
+        if (extra.markup != defaults.markup)
+            WriteI32Entry(ar, kTagMarkup, extra.markup ? 1 : 0);
         return !ar.Failed();
     } catch (const std::exception&) {
         out.clear();

@@ -48,6 +48,13 @@ struct CVLExtraParams {
     enum Fit : std::int32_t { kFitNone = 0, kFitShrink = 1 };
     std::int32_t fit = kFitNone;
 
+    // Tate-chu-yoko: in vertical writing, runs of up to this many half-width digits (and the
+    // pairs !! !? ?! ??) are set upright across one cell of the column. 0 sets none so.
+    static constexpr std::int32_t kMaxTcyDigits = 4;
+    std::int32_t tcyDigits = 0;
+    // Every line is Pango markup, with <tcy> and <ruby>BASE<rt>READING</rt></ruby> besides.
+    bool markup = false;
+
     bool HasFixedCanvas() const { return canvasWidth > 0 && canvasHeight > 0; }
 
     bool IsDefault() const { return *this == CVLExtraParams{}; }

@@ -194,13 +194,18 @@ bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVL
     block.lines = SplitLines(text);
     if (block.lines.empty() || !GeometryUsable(p))
         return false;
-    if (p.extra.wrapWidth > 0 && block.font->IsValid()) {
+    // Marked-up lines are not wrapped: a piece of a line would not be markup of its own.
+    if (p.extra.wrapWidth > 0 && !p.extra.markup && block.font->IsValid()) {
         // Wrapped lines are lines like any other from here on. The stretch widens lines only, so
         // a line is laid out that much narrower; it never lengthens a column.
         const float width = vertical ? float(p.extra.wrapWidth) : float(p.extra.wrapWidth) / std::fabs(p.aspect);
+        // Breaks are found in the text as typed (the pieces are positions in it); a pair of
+        // digits set across a cell takes about the room it takes sideways.
+        CVLStringFormat wrapping = block.format;
+        wrapping.tcyDigits = 0;
         std::vector<std::u16string> wrapped;
         for (const auto& line : block.lines) {
-            auto pieces = context.Layouts()->Wrap(line, *block.font, block.format, ChooseTextHint(p), width,
+            auto pieces = context.Layouts()->Wrap(line, *block.font, wrapping, ChooseTextHint(p), width,
                                                   p.extra.wrapMode == CVLExtraParams::kWrapChar);
             for (auto& piece : pieces)
                 wrapped.push_back(std::move(piece));
@@ -379,6 +384,14 @@ std::shared_ptr<CVLBitmap> RenderBlock(CVLRenderContext& context, std::u16string
 {
     CVLTextBlock block;
     CVLRenderGeometry geo;
+    if (p.extra.markup)
+        if (auto error = CheckMarkup(text)) {
+            if (geometryOut) {
+                *geometryOut = CVLRenderGeometry();
+                geometryOut->markupError = std::move(error);
+            }
+            return nullptr;
+        }
     bool planned = PlanBlock(context, text, p, vertical, block, geo);
     if (!planned && geo.doesNotFit && p.extra.fit == CVLExtraParams::kFitShrink && p.fontSize > 0.1f &&
         !std::isnan(p.fontSize)) {

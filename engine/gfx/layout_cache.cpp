@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gfx/layout_cache.h"
 
+#include "gfx/rich_text.h"
 #include "text/utf.h"
 
 #include <algorithm>
@@ -98,14 +99,15 @@ PangoContext* CLayoutCache::ContextFor(bool vertical, CVLTextHint hint)
         pango_context_set_base_gravity(context.get(), PANGO_GRAVITY_SOUTH);
     }
     pango_cairo_context_set_font_options(context.get(), FontOptionsFor(hint).get());
+    gfx::InstallShapeRenderer(context.get());
     contexts_.push_back({vertical, hint, std::move(context)});
     return contexts_.back().context.get();
 }
 
 PangoLayout* CLayoutCache::Get(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
-                               CVLTextHint hint)
+                               CVLTextHint hint, bool shapeOnly)
 {
-    return Lookup(text, font, format, hint, -1, false);
+    return Lookup(text, font, format, hint, -1, false, shapeOnly);
 }
 
 std::vector<std::u16string> CLayoutCache::Wrap(std::u16string_view text, const CVLFont& font,
@@ -174,20 +176,21 @@ std::vector<std::pair<std::size_t, std::size_t>> CLayoutCache::WrapRanges(std::u
 }
 
 PangoLayout* CLayoutCache::Lookup(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
-                                  CVLTextHint hint, int width, bool anyCharacter)
+                                  CVLTextHint hint, int width, bool anyCharacter, bool shapeOnly)
 {
+    // Only spans have colours of their own.
+    shapeOnly = shapeOnly && format.markup;
     PangoContext* context = ContextFor(format.IsVertical(), hint);
     ++clock_;
     for (CEntry& e : entries_)
         if (e.context == context && e.style == font.Style() && e.width == width && e.anyCharacter == anyCharacter &&
-            e.text == text && e.format == format && pango_font_description_equal(e.font.get(), font.Description())) {
+            e.shapeOnly == shapeOnly && e.text == text && e.format == format &&
+            pango_font_description_equal(e.font.get(), font.Description())) {
             e.lastUse = clock_;
             return e.layout.get();
         }
 
     gfx::LayoutPtr layout(pango_layout_new(context));
-    const std::string utf8 = ToUtf8ForDisplay(text);
-    pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
     pango_layout_set_font_description(layout.get(), font.Description());
     pango_layout_set_width(layout.get(), width);
     if (width >= 0)
@@ -195,23 +198,7 @@ PangoLayout* CLayoutCache::Lookup(std::u16string_view text, const CVLFont& font,
     pango_layout_set_alignment(layout.get(), format.alignment == CVLStringFormat::Center ? PANGO_ALIGN_CENTER
                                              : format.alignment == CVLStringFormat::Far  ? PANGO_ALIGN_RIGHT
                                                                                          : PANGO_ALIGN_LEFT);
-    if ((font.Style() & (kFontStyleUnderline | kFontStyleStrikeout)) || format.letterSpacing != 0 || width >= 0) {
-        gfx::AttrListPtr attrs(pango_attr_list_new());
-        // The lines found are drawn without a hyphen, so none may take room at a break.
-        if (width >= 0)
-            pango_attr_list_insert(attrs.get(), pango_attr_insert_hyphens_new(FALSE));
-        if (font.Style() & kFontStyleUnderline)
-            pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (font.Style() & kFontStyleStrikeout)
-            pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
-        if (format.letterSpacing != 0) {
-            // Thousandths of the em (the font's pixel size) in Pango units.
-            const double em = double(font.PixelSize()) * PANGO_SCALE;
-            pango_attr_list_insert(attrs.get(),
-                                   pango_attr_letter_spacing_new(int(std::lround(em * format.letterSpacing / 1000.0))));
-        }
-        pango_layout_set_attributes(layout.get(), attrs.get());
-    }
+    SetTextAndAttributes(layout.get(), text, font, format, hint, width, shapeOnly);
     CEntry entry{std::move(layout),
                  context,
                  std::u16string(text),
@@ -220,6 +207,7 @@ PangoLayout* CLayoutCache::Lookup(std::u16string_view text, const CVLFont& font,
                  format,
                  width,
                  anyCharacter,
+                 shapeOnly,
                  clock_};
     if (entries_.size() < kCapacity) {
         entries_.push_back(std::move(entry));
@@ -229,6 +217,51 @@ PangoLayout* CLayoutCache::Lookup(std::u16string_view text, const CVLFont& font,
                                    [](const CEntry& a, const CEntry& b) { return a.lastUse < b.lastUse; });
     *oldest = std::move(entry);
     return oldest->layout.get();
+}
+
+void CLayoutCache::SetTextAndAttributes(PangoLayout* layout, std::u16string_view text, const CVLFont& font,
+                                        const CVLStringFormat& format, CVLTextHint hint, int width, bool shapeOnly)
+{
+    const std::string utf8 = ToUtf8ForDisplay(text);
+    gfx::CRichLine rich;
+    if (format.markup || format.tcyDigits > 0) {
+        gfx::CRichLineRequest request;
+        request.utf8 = utf8;
+        request.markup = format.markup;
+        request.tcyDigits = format.tcyDigits;
+        request.vertical = format.IsVertical();
+        request.font = font.Description();
+        request.lineContext = ContextFor(format.IsVertical(), hint);
+        request.horizontalContext = ContextFor(false, hint);
+        rich = gfx::BuildRichLine(request);
+    } else {
+        rich.text = utf8;
+    }
+    pango_layout_set_text(layout, rich.text.data(), static_cast<int>(rich.text.size()));
+    if (!rich.attrs && !(font.Style() & (kFontStyleUnderline | kFontStyleStrikeout)) && format.letterSpacing == 0 &&
+        width < 0)
+        return;
+    gfx::AttrListPtr attrs(pango_attr_list_new());
+    // The lines found are drawn without a hyphen, so none may take room at a break.
+    if (width >= 0)
+        pango_attr_list_insert(attrs.get(), pango_attr_insert_hyphens_new(FALSE));
+    if (font.Style() & kFontStyleUnderline)
+        pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.Style() & kFontStyleStrikeout)
+        pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
+    if (format.letterSpacing != 0) {
+        // Thousandths of the em (the font's pixel size) in Pango units.
+        const double em = double(font.PixelSize()) * PANGO_SCALE;
+        pango_attr_list_insert(attrs.get(),
+                               pango_attr_letter_spacing_new(int(std::lround(em * format.letterSpacing / 1000.0))));
+    }
+    if (rich.attrs) {
+        if (shapeOnly)
+            gfx::RemoveColourAttributes(rich.attrs.get());
+        // The line's own attributes take precedence over the record's where they overlap.
+        pango_attr_list_splice(attrs.get(), rich.attrs.get(), 0, 0);
+    }
+    pango_layout_set_attributes(layout, attrs.get());
 }
 
 }  // namespace vitrelle

@@ -85,6 +85,23 @@ TEST(ExtraParamsTest, TheFixedCanvasIsStoredInItsOwnEntries)
         }
 }
 
+TEST(ExtraParamsTest, TateChuYokoAndMarkupAreStoredInTheirOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.tcyDigits = 2;
+    extra.markup = true;
+    // Tag 19 the digits, tag 20 the markup switch, each an int32.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 1300 04000000 02000000 1400 04000000 01000000"));
+    for (const std::int32_t digits : {0, 1, CVLExtraParams::kMaxTcyDigits})
+        for (const bool markup : {false, true}) {
+            extra.tcyDigits = digits;
+            extra.markup = markup;
+            CVLExtraParams read;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << digits << " " << markup;
+            EXPECT_EQ(read, extra);
+        }
+}
+
 TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
 {
     CVLExtraParams read;
@@ -123,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(Malformed, ExtraParamsRefusalTest,
                                            RefusedCase{"NegativeCanvasWidth", "58 0100 0400 04000000 FFFFFFFF"},
                                            RefusedCase{"CanvasHeightAboveTheRange", "58 0100 0500 04000000 00800000"},
                                            RefusedCase{"PlaceBeyondTheNine", "58 0100 0600 04000000 09000000"},
-                                           RefusedCase{"UnknownFit", "58 0100 0700 04000000 02000000"}),
+                                           RefusedCase{"UnknownFit", "58 0100 0700 04000000 02000000"},
+                                           RefusedCase{"NegativeTcyDigits", "58 0100 1300 04000000 FFFFFFFF"},
+                                           RefusedCase{"TcyDigitsAboveTheRange", "58 0100 1300 04000000 05000000"},
+                                           RefusedCase{"MarkupNeitherOffNorOn", "58 0100 1400 04000000 02000000"},
+                                           RefusedCase{"MarkupOfTheWrongLength", "58 0100 1400 01000000 01"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtraParamsTest, RecordsDifferingOnlyInExtrasAreNotTheSameAndCopyTheirExtras)
