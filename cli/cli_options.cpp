@@ -341,7 +341,7 @@ const std::vector<CCommandLineOption>& Options()
          "every line is Pango markup (span, b, i, u, s, sub, sup ...) with <tcy>...</tcy> and "
          "<ruby>BASE<rt>READING</rt></ruby>",
          [](std::string_view, R& r) {
-             r.params->extra.markup = true;
+             r.params->extra.markup = 1;
              return std::string();
          }},
         {"rotate", 0, "DEGREES", "rotation, clockwise (default 0)",

@@ -139,6 +139,11 @@ constexpr CDialogControl kMoreControls[] = {
     {CFrameId::kPlace, K::DropDownList, "", 70, 79, 56, 30, kCombo, kPlaceItems},
     {CFrameId::kFitLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "収まらないとき"), 8, 100, 60, 8},
     {CFrameId::kFit, K::DropDownList, "", 70, 97, 56, 30, kCombo, kFitItems},
+    {CFrameId::kTcyLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "縦中横 (桁)"), 8, 118, 60, 8},
+    {CFrameId::kTcyDigits, K::Edit, "", 70, 115, 40, 14, kEdit},
+    {CFrameId::kTcyUnit, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "推奨 2 (0: しない)"), 114, 118, 54, 8},
+    {CFrameId::kMarkup, K::CheckBox, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "マークアップ"), 8, 134, 100, 12,
+     kButton},
     {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 140, 166, 50, 14,
      kButton | kStyleDefaultButton},
 };

@@ -115,6 +115,10 @@ struct CFrameId {
     static constexpr int kPlace = 1214;
     static constexpr int kFitLabel = 1215;
     static constexpr int kFit = 1216;
+    static constexpr int kTcyLabel = 1240;
+    static constexpr int kTcyDigits = 1241;
+    static constexpr int kTcyUnit = 1242;
+    static constexpr int kMarkup = 1243;
 };
 
 // The decoration groups, each in member order: label, transparency label, swatch, "...", then

@@ -85,13 +85,10 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                     !InRange(read.tcyDigits, 0, CVLExtraParams::kMaxTcyDigits))
                     return false;
                 break;
-            case kTagMarkup: {
-                std::int32_t markup = 0;
-                if (length != 4 || !ar.ReadI32(markup) || !InRange(markup, 0, 1))
+            case kTagMarkup:
+                if (length != 4 || !ar.ReadI32(read.markup) || !InRange(read.markup, 0, 1))
                     return false;
-                read.markup = markup != 0;
                 break;
-            }
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -133,7 +130,7 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
         if (extra.tcyDigits != defaults.tcyDigits)
             WriteI32Entry(ar, kTagTcyDigits, extra.tcyDigits);
         if (extra.markup != defaults.markup)
-            WriteI32Entry(ar, kTagMarkup, extra.markup ? 1 : 0);
+            WriteI32Entry(ar, kTagMarkup, extra.markup);
         return !ar.Failed();
     } catch (const std::exception&) {
         out.clear();

@@ -52,8 +52,9 @@ struct CVLExtraParams {
     // pairs !! !? ?! ??) are set upright across one cell of the column. 0 sets none so.
     static constexpr std::int32_t kMaxTcyDigits = 4;
     std::int32_t tcyDigits = 0;
-    // Every line is Pango markup, with <tcy> and <ruby>BASE<rt>READING</rt></ruby> besides.
-    bool markup = false;
+    // 1: every line is Pango markup, with <tcy> and <ruby>BASE<rt>READING</rt></ruby> besides;
+    // 0: lines are plain text.
+    std::int32_t markup = 0;
 
     bool HasFixedCanvas() const { return canvasWidth > 0 && canvasHeight > 0; }
 

@@ -291,7 +291,7 @@ TEST(CommandLineTest, TateChuYokoAndMarkupOptionsReachTheRecordOrAreRefused)
         }
         ASSERT_EQ(error, "") << label;
         EXPECT_EQ(r.params->extra.tcyDigits, c.tcyDigits) << label;
-        EXPECT_EQ(r.params->extra.markup, c.markup) << label;
+        EXPECT_EQ(r.params->extra.markup != 0, c.markup) << label;
     }
 }
 

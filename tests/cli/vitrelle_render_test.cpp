@@ -108,7 +108,7 @@ TEST_F(VitrelleRenderTest, MarkupAndTateChuYokoDrawWhatTheEngineDraws)
     CVLParams p;
     p.fontName = u"IPAGothic";
     p.direction = CVLParams::kVertical;
-    p.extra.markup = true;
+    p.extra.markup = 1;
     p.extra.tcyDigits = 2;
     CVLRenderContext context;
     const auto expected = Render(context, u"<span color=\"red\">平成</span>31年<ruby>漢<rt>かん</rt></ruby>", p);

@@ -89,11 +89,11 @@ TEST(ExtraParamsTest, TateChuYokoAndMarkupAreStoredInTheirOwnEntries)
 {
     CVLExtraParams extra;
     extra.tcyDigits = 2;
-    extra.markup = true;
+    extra.markup = 1;
     // Tag 19 the digits, tag 20 the markup switch, each an int32.
     EXPECT_EQ(Stored(extra), FromHex("58 0100 1300 04000000 02000000 1400 04000000 01000000"));
     for (const std::int32_t digits : {0, 1, CVLExtraParams::kMaxTcyDigits})
-        for (const bool markup : {false, true}) {
+        for (const std::int32_t markup : {0, 1}) {
             extra.tcyDigits = digits;
             extra.markup = markup;
             CVLExtraParams read;

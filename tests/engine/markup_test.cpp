@@ -18,7 +18,7 @@ void Marked(CVLParams& p, int style = CVLParams::kPlain)
     p.fontName = u"IPAGothic";
     p.fontSize = 24;
     p.SetStyle(style);
-    p.extra.markup = true;
+    p.extra.markup = 1;
 }
 
 std::uint32_t Alpha(ARGB c)
@@ -149,7 +149,7 @@ TEST(MarkupTest, OffDrawsTheTagsAsTextAndTheCacheKeepsBothApart)
 {
     CVLParams off;
     Marked(off);
-    off.extra.markup = false;
+    off.extra.markup = 0;
     CVLParams on;
     Marked(on);
     CVLRenderContext shared;

@@ -19,7 +19,7 @@ void Record(CVLParams& p, int direction, int tcyDigits, bool markup)
     p.fontSize = 32;
     p.direction = direction;
     p.extra.tcyDigits = tcyDigits;
-    p.extra.markup = markup;
+    p.extra.markup = markup ? 1 : 0;
 }
 
 bool Inked(ARGB c)

@@ -343,6 +343,18 @@
         <source>収まらないとき</source>
         <translation>If too large</translation>
     </message>
+    <message>
+        <source>縦中横 (桁)</source>
+        <translation>Upright digits</translation>
+    </message>
+    <message>
+        <source>推奨 2 (0: しない)</source>
+        <translation>try 2 (0: off)</translation>
+    </message>
+    <message>
+        <source>マークアップ</source>
+        <translation>Markup</translation>
+    </message>
 </context>
 <context>
     <name>CProfileCheckListDialog</name>
@@ -821,6 +833,10 @@ A profile marked * replaces the existing profile of that name.</translation>
     <message>
         <source>文字に %1×%2 ピクセル必要ですが、キャンバスは %3×%4 です（%5×%6 不足）。縮小して収めるか、キャンバスを大きくしてください</source>
         <translation>The text needs %1×%2 pixels but the canvas is %3×%4 (%5×%6 too large): shrink it to fit or use a larger canvas</translation>
+    </message>
+    <message>
+        <source>マークアップの誤り (%1 行 %2 文字目): %3</source>
+        <translation>Markup error on line %1, column %2: %3</translation>
     </message>
 </context>
 <context>
