@@ -29,6 +29,16 @@ std::u16string TwentyLines()
     return text;
 }
 
+// The twenty lines with a coloured span and a bold run in each.
+std::u16string TwentyMarkedLines()
+{
+    std::u16string text;
+    for (int i = 0; i < 20; ++i)
+        text += u"<span color=\"#C03030\">Line " + std::u16string(1, char16_t(u'A' + i)) +
+                u"</span> 行 <b>テキスト</b>の例 text\n";
+    return text;
+}
+
 struct Case {
     std::u16string text;
     float size;
@@ -36,6 +46,8 @@ struct Case {
     float rotation;
     int direction = 0;
     bool tiled = false;
+    std::int32_t wrapWidth = 0;
+    bool markup = false;
 };
 
 // A 16 x 16 two-colour tile, written once for the texture case.
@@ -72,6 +84,8 @@ void Setup(CVLParams& p, const Case& c)
     p.shadow2OffsetX = p.shadow2OffsetY = 6;
     p.shadowFill.color = 0x80808080;
     p.direction = c.direction;
+    p.extra.wrapWidth = c.wrapWidth;
+    p.extra.markup = c.markup ? 1 : 0;
     if (c.tiled) {
         p.textFill.SetTexture(FromUtf8(TilePicture()).value_or(u""));
         p.textFill.textureMode = CVLBrushInfo::kTile;
@@ -105,6 +119,24 @@ void BM_RenderNewLines(benchmark::State& state, Case c)
         if (!c.text.ends_with(u'\n'))
             text += number;
         auto image = Render(context, text, p);
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+// Typing at the end of the text: a letter, then its deletion on the next round, with the lines
+// laid out before kept; the cost of a keystroke in the editor's preview.
+void BM_Keystroke(benchmark::State& state, Case c)
+{
+    CVLRenderContext context;
+    CVLParams p;
+    Setup(p, c);
+    while (c.text.ends_with(u'\n'))
+        c.text.pop_back();
+    const std::u16string typed = c.text + u"a";
+    bool type = true;
+    for (auto _ : state) {
+        auto image = Render(context, type ? typed : c.text, p);
+        type = !type;
         benchmark::DoNotOptimize(image);
     }
 }
@@ -203,6 +235,13 @@ BENCHMARK_CAPTURE(BM_RenderNewLines, three_lines_64pt_shadow2, Case{kThreeLines,
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderNewLines, twenty_lines_48pt_outline2, Case{TwentyLines(), 48, 2, 0})
+    ->Unit(benchmark::kMillisecond);
+// A keystroke in wrapped and in marked-up text against today's unwrapped plain text (at 400 px
+// every line wraps once).
+BENCHMARK_CAPTURE(BM_Keystroke, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Keystroke, twenty_lines_48pt_wrapped, Case{TwentyLines(), 48, 0, 0, 0, false, 400})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Keystroke, twenty_lines_48pt_markup, Case{TwentyMarkedLines(), 48, 0, 0, 0, false, 0, true})
     ->Unit(benchmark::kMillisecond);
 #define VITRELLE_THREAD_PAIR(name, ...)                                                                           \
     BENCHMARK_CAPTURE(BM_RenderThreads, name##_all_threads, Case{__VA_ARGS__}, 0)->Unit(benchmark::kMillisecond); \
