@@ -194,15 +194,16 @@ bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVL
     block.lines = SplitLines(text);
     if (block.lines.empty() || !GeometryUsable(p))
         return false;
-    // Marked-up lines are not wrapped: a piece of a line would not be markup of its own.
-    if (p.extra.wrapWidth > 0 && !p.extra.markup && block.font->IsValid()) {
+    if (p.extra.wrapWidth > 0 && block.font->IsValid()) {
         // Wrapped lines are lines like any other from here on. The stretch widens lines only, so
         // a line is laid out that much narrower; it never lengthens a column.
         const float width = vertical ? float(p.extra.wrapWidth) : float(p.extra.wrapWidth) / std::fabs(p.aspect);
-        // Breaks are found in the text as typed (the pieces are positions in it); a pair of
-        // digits set across a cell takes about the room it takes sideways.
+        // Plain text breaks in the text as typed (the pieces are positions in it), where a pair
+        // of digits set across a cell takes about the room it takes sideways; marked-up text
+        // breaks in its laid-out text, cells and all.
         CVLStringFormat wrapping = block.format;
-        wrapping.tcyDigits = 0;
+        if (!wrapping.markup)
+            wrapping.tcyDigits = 0;
         std::vector<std::u16string> wrapped;
         for (const auto& line : block.lines) {
             auto pieces = context.Layouts()->Wrap(line, *block.font, wrapping, ChooseTextHint(p), width,

@@ -115,6 +115,33 @@ std::vector<std::u16string> CLayoutCache::Wrap(std::u16string_view text, const C
                                                bool anyCharacter)
 {
     std::vector<std::u16string> lines;
+    if (format.markup) {
+        // Pieces of the laid-out text, each a line that keeps the markup around it.
+        const double units = std::clamp(double(width) * PANGO_SCALE, 1.0, double(std::numeric_limits<int>::max()));
+        PangoLayout* layout = Lookup(text, font, format, hint, int(units), anyCharacter);
+        if (pango_layout_get_line_count(layout) <= 1)
+            return {std::u16string(text)};
+        const std::string_view laidOut = pango_layout_get_text(layout);
+        std::vector<std::size_t> starts;
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+            starts.push_back(std::size_t(static_cast<const PangoLayoutLine*>(l->data)->start_index));
+        starts.push_back(laidOut.size());
+        for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+            const bool last = k + 2 == starts.size();
+            std::size_t to = starts[k + 1];
+            while (!last && to > starts[k]) {
+                if (laidOut[to - 1] == ' ' || laidOut[to - 1] == '\t')
+                    --to;
+                else if (to - starts[k] >= 3 && laidOut.substr(to - 3, 3) == "\xE3\x80\x80")  // U+3000
+                    to -= 3;
+                else
+                    break;
+            }
+            if (to > starts[k] || last)
+                lines.push_back(gfx::RichPiece(text, starts[k], to));
+        }
+        return lines;
+    }
     for (const auto& [from, to] : WrapRanges(text, font, format, hint, width, anyCharacter))
         lines.emplace_back(text.substr(from, to - from));
     return lines;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -23,6 +24,8 @@ enum Marker : char32_t {
     kRubyClose,
 };
 constexpr std::size_t kMarkerBytes = 4;
+// Starts and ends the range of a wrapped piece before the line's markup (see RichPiece).
+constexpr char32_t kPieceMark = 0x10FFF8;
 
 std::string MarkerUtf8(char32_t c)
 {
@@ -389,7 +392,35 @@ void FindCells(std::string_view text, int digits, std::vector<CUnit>& units)
     }
 }
 
+// A wrapped piece's line and range, when `utf8` is one.
+bool ReadPiece(std::string_view utf8, std::string_view& line, std::size_t& from, std::size_t& to)
+{
+    const std::string mark = MarkerUtf8(kPieceMark);
+    if (!utf8.starts_with(mark))
+        return false;
+    const std::size_t end = utf8.find(mark, mark.size());
+    const std::size_t comma = utf8.find(',', mark.size());
+    if (end == std::string_view::npos || comma == std::string_view::npos || comma > end)
+        return false;
+    auto number = [](std::string_view digits, std::size_t& value) {
+        const auto [rest, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && rest == digits.data() + digits.size();
+    };
+    line = utf8.substr(end + mark.size());
+    return number(utf8.substr(mark.size(), comma - mark.size()), from) &&
+           number(utf8.substr(comma + 1, end - comma - 1), to) && from <= to;
+}
+
 }  // namespace
+
+std::u16string RichPiece(std::u16string_view line, std::size_t from, std::size_t to)
+{
+    const std::u16string mark = u"\U0010FFF8";
+    std::u16string piece = mark;
+    for (const char c : std::to_string(from) + "," + std::to_string(to))
+        piece += char16_t(c);
+    return piece + mark + std::u16string(line);
+}
 
 std::optional<CMarkupProblem> CheckLineMarkup(std::string_view line)
 {
@@ -401,7 +432,10 @@ std::optional<CMarkupProblem> CheckLineMarkup(std::string_view line)
     return std::nullopt;
 }
 
-CRichLine BuildRichLine(const CRichLineRequest& r)
+namespace {
+
+// The text and attributes of a whole line (no wrapped piece).
+CRichLine BuildWholeLine(const CRichLineRequest& r)
 {
     CRichLine line;
     std::vector<CUnit> units;
@@ -505,6 +539,28 @@ CRichLine BuildRichLine(const CRichLineRequest& r)
         pango_attr_list_change(line.attrs.get(), shape);
     }
     return line;
+}
+
+}  // namespace
+
+CRichLine BuildRichLine(const CRichLineRequest& request)
+{
+    std::string_view whole;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    if (!request.markup || !ReadPiece(request.utf8, whole, from, to))
+        return BuildWholeLine(request);
+    // A wrapped piece: the whole line laid out, then the piece's bytes and their attributes.
+    CRichLineRequest line = request;
+    line.utf8 = whole;
+    CRichLine piece = BuildWholeLine(line);
+    to = std::min(to, piece.text.size());
+    from = std::min(from, to);
+    piece.text = piece.text.substr(from, to - from);
+    if (piece.attrs)
+        MapIndices(piece.attrs.get(),
+                   [from, to](guint index, bool) { return guint(std::clamp(std::size_t(index), from, to) - from); });
+    return piece;
 }
 
 void InstallShapeRenderer(PangoContext* context)

@@ -3,6 +3,7 @@
 
 #include "gfx/handles.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ struct CRichLine {
 
 // The text and attributes of a line; markup that CheckLineMarkup refuses is taken as plain text.
 CRichLine BuildRichLine(const CRichLineRequest& request);
+
+// A piece of a marked-up line as wrapping makes it: the line's own markup and the bytes [from,
+// to) of its laid-out text, in a string the layout cache keys on and BuildRichLine reads.
+std::u16string RichPiece(std::u16string_view line, std::size_t from, std::size_t to);
 
 // Lets the layouts of `context` draw the cells and ruby units that BuildRichLine makes.
 void InstallShapeRenderer(PangoContext* context);

@@ -171,6 +171,30 @@ TEST(MarkupTest, OffDrawsTheTagsAsTextAndTheCacheKeepsBothApart)
     EXPECT_EQ(image->StraightPixels(), reference->StraightPixels());
 }
 
+// Wrapped marked-up lines are lines like any other: the picture of the markup broken by hand.
+TEST(MarkupTest, WrappedLinesKeepTheirSpans)
+{
+    for (const int direction : {CVLParams::kHorizontal, CVLParams::kVertical}) {
+        CVLParams wrapped;
+        Marked(wrapped, CVLParams::kOutline);
+        wrapped.fontSize = 20;  // a kana is 26.67 pixels wide or tall
+        wrapped.direction = direction;
+        wrapped.extra.wrapWidth = 90;
+        CVLParams broken;
+        broken.CopyFrom(wrapped);
+        broken.extra.wrapWidth = 0;
+        CVLRenderContext context;
+        const auto image = Render(context, u"<span color=\"#FF0000\">あいう</span>えお<b>かき</b>", wrapped);
+        const auto reference =
+            Render(context, u"<span color=\"#FF0000\">あいう</span>\nえお<b>か</b>\n<b>き</b>", broken);
+        ASSERT_TRUE(image && reference);
+        EXPECT_EQ(image->Width(), reference->Width()) << direction;
+        EXPECT_EQ(image->Height(), reference->Height()) << direction;
+        EXPECT_EQ(image->StraightPixels(), reference->StraightPixels()) << direction;
+        EXPECT_GT(RedPixels(*image), 20) << direction;
+    }
+}
+
 struct ErrorCase {
     const char* label;
     std::u16string text;
