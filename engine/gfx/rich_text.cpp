@@ -133,6 +133,9 @@ std::optional<CMarkupProblem> ScanMarkup(std::string_view line, std::string& for
             const std::string_view name = line.substr(i + 1, semicolon - i - 1);
             if (!KnownEntity(name))
                 return problem(i, "unknown entity &" + std::string(name) + ";");
+            if (name[0] == '#')
+                if (auto refused = PangoRefuses(std::string(line.substr(i, semicolon + 1 - i))))
+                    return problem(i, *refused);
             forPango.append(line.substr(i, semicolon + 1 - i));
             i = semicolon + 1;
             continue;
@@ -369,7 +372,16 @@ bool IsBang(char c)
     return c == '!' || c == '?';
 }
 
-// Runs of up to `digits` half-width digits, and the pairs !! !? ?! ??, outside `taken`.
+// Whether `c` next to a run makes it part of a longer Latin token (a word, "mp3", "3.14",
+// "2024-01"), which stays as it is.
+bool JoinsToken(char c, bool digitRun)
+{
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return letter || (digitRun && (c == '.' || c == ',' || c == ':' || c == '/' || c == '-'));
+}
+
+// Runs of up to `digits` half-width digits, and the pairs !! !? ?! ??, outside `taken` and not
+// part of a longer Latin token.
 void FindCells(std::string_view text, int digits, std::vector<CUnit>& units)
 {
     const std::vector<CUnit> taken = units;
@@ -386,7 +398,9 @@ void FindCells(std::string_view text, int digits, std::vector<CUnit>& units)
         while (j < text.size() && (digit ? IsDigit(text[j]) : IsBang(text[j])))
             ++j;
         const std::size_t n = j - i;
-        if ((digit ? n <= std::size_t(digits) : n == 2) && free(i, j))
+        const bool alone =
+            (i == 0 || !JoinsToken(text[i - 1], digit)) && (j == text.size() || !JoinsToken(text[j], digit));
+        if ((digit ? n <= std::size_t(digits) : n == 2) && alone && free(i, j))
             units.push_back({CUnitKind::Tcy, i, j, j, j});
         i = j;
     }

@@ -244,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ClosesNothing", u"a</b>", 1, 2, "</b> closes no open tag"},
         ErrorCase{"LoneAmpersand", u"a & b", 1, 3, "a lone &"},
         ErrorCase{"UnknownEntity", u"a&nbsp;", 1, 2, "unknown entity &nbsp;"},
+        ErrorCase{"CharacterReferenceToNothing", u"ab&#0;", 1, 3, ""},
         ErrorCase{"UnfinishedTag", u"a<b", 1, 2, "unfinished tag"}),
     [](const auto& info) { return std::string(info.param.label); });
 
