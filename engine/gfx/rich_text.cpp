@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gfx/rich_text.h"
 
+#include "gfx/colour_glyphs.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -575,6 +577,17 @@ CRichLine BuildRichLine(const CRichLineRequest& request)
         MapIndices(piece.attrs.get(),
                    [from, to](guint index, bool) { return guint(std::clamp(std::size_t(index), from, to) - from); });
     return piece;
+}
+
+bool UnitHasColourGlyphs(const PangoAttribute* attr)
+{
+    if (attr->klass->type != PANGO_ATTR_SHAPE)
+        return false;
+    const auto* shape = reinterpret_cast<const PangoAttrShape*>(attr);
+    if (shape->data == nullptr || shape->copy_func != CopyUnit)
+        return false;
+    const CShapeUnit& unit = **static_cast<const ShapeUnitPtr*>(shape->data);
+    return (unit.base && HasColourGlyphs(unit.base.get())) || (unit.reading && HasColourGlyphs(unit.reading.get()));
 }
 
 void InstallShapeRenderer(PangoContext* context)

@@ -46,6 +46,10 @@ CRichLine BuildRichLine(const CRichLineRequest& request);
 // to) of its laid-out text, in a string the layout cache keys on and BuildRichLine reads.
 std::u16string RichPiece(std::u16string_view line, std::size_t from, std::size_t to);
 
+// Whether the cell or ruby unit that `attr` draws has colour glyphs (see HasColourGlyphs); false
+// for shape attributes of others.
+bool UnitHasColourGlyphs(const PangoAttribute* attr);
+
 // Lets the layouts of `context` draw the cells and ruby units that BuildRichLine makes.
 void InstallShapeRenderer(PangoContext* context);
 

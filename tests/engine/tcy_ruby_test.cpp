@@ -247,5 +247,30 @@ TEST(RubyTest, OutlinesSurroundTheReadingToo)
     EXPECT_GE(outlined.Height(), filled.Height() + 5) << "the outline reaches above the reading";
 }
 
+TEST(RubyTest, ShadowsShowColourGlyphsOfReadingsAndCellsByTheirShape)
+{
+    for (const int direction : {CVLParams::kHorizontal, CVLParams::kVertical}) {
+        CVLRenderContext context;
+        CVLParams p;
+        Record(p, direction, 0, true);
+        p.SetStyle(CVLParams::kShadow);
+        p.textFill.color = 0x00000000;  // the shadow alone
+        p.textFill.alphaAllowed = 1;
+        p.shadowFill.color = 0xFF0000FF;
+        p.shadowOffsetX = p.shadowOffsetY = 4;
+        const auto image = Render(context, u"<ruby>漢<rt>🎉</rt></ruby><tcy>🍎</tcy>", p);
+        ASSERT_TRUE(image);
+        int inked = 0;
+        int otherColour = 0;
+        for (ARGB c : image->StraightPixels())
+            if ((c >> 24) > 0) {
+                ++inked;
+                otherColour += (c & 0xFFFFFF) != 0x0000FF ? 1 : 0;
+            }
+        EXPECT_GT(inked, 100) << direction;
+        EXPECT_EQ(otherColour, 0) << direction << ": a colour glyph kept its colours in the shadow";
+    }
+}
+
 }  // namespace
 }  // namespace vitrelle
