@@ -293,6 +293,27 @@ CVLRenderContext::CVLRenderContext()
 {
 }
 
+std::optional<CVLMarkupError> CVLRenderContext::CheckMarkup(std::u16string_view text)
+{
+    // Enough for the lines of any text being edited; a new batch of texts starts afresh.
+    constexpr std::size_t kMostLines = 4096;
+    const std::vector<std::u16string> lines = SplitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto known = markupChecks_.find(lines[i]);
+        if (known == markupChecks_.end()) {
+            if (markupChecks_.size() >= kMostLines)
+                markupChecks_.clear();
+            known = markupChecks_.emplace(lines[i], vitrelle::CheckMarkup(lines[i])).first;
+        }
+        if (known->second) {
+            CVLMarkupError error = *known->second;
+            error.line = int(i) + 1;
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<std::u16string> SplitLines(std::u16string_view text)
 {
     std::vector<std::u16string> lines;
@@ -386,7 +407,7 @@ std::shared_ptr<CVLBitmap> RenderBlock(CVLRenderContext& context, std::u16string
     CVLTextBlock block;
     CVLRenderGeometry geo;
     if (p.extra.markup)
-        if (auto error = CheckMarkup(text)) {
+        if (auto error = context.CheckMarkup(text)) {
             if (geometryOut) {
                 *geometryOut = CVLRenderGeometry();
                 geometryOut->markupError = std::move(error);

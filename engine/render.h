@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vitrelle {
@@ -42,12 +43,15 @@ public:
     CFontCache& FontCache() { return fontCache_; }
     // Lines laid out by earlier measuring and drawing: unchanged lines are not shaped again.
     const std::shared_ptr<CLayoutCache>& Layouts() const { return layouts_; }
+    // CheckMarkup, with the answers for lines checked before kept: a keystroke changes one line.
+    std::optional<CVLMarkupError> CheckMarkup(std::u16string_view text);
 
 private:
     std::shared_ptr<CLayoutCache> layouts_;
     std::shared_ptr<CVLBitmap> measuringBitmap_;
     std::unique_ptr<CVLGraphics> measuring_;
     CFontCache fontCache_;
+    std::unordered_map<std::u16string, std::optional<CVLMarkupError>> markupChecks_;
 };
 
 // The geometry of one rendering, for callers that want to know where the block went.

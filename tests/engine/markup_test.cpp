@@ -248,6 +248,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnfinishedTag", u"a<b", 1, 2, "unfinished tag"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(MarkupTest, ACheckedLineKeepsItsErrorWhereverItMovesInTheText)
+{
+    CVLParams p;
+    Marked(p);
+    CVLRenderContext context;
+    CVLRenderGeometry geometry;
+    EXPECT_FALSE(Render(context, u"ab<span>cd", p, &geometry));
+    ASSERT_TRUE(geometry.markupError.has_value());
+    EXPECT_EQ(geometry.markupError->Describe(), "line 1, column 3: unclosed <span>");
+    EXPECT_FALSE(Render(context, u"ok\n<b>x</b>\nab<span>cd", p, &geometry));
+    ASSERT_TRUE(geometry.markupError.has_value());
+    EXPECT_EQ(geometry.markupError->Describe(), "line 3, column 3: unclosed <span>");
+    EXPECT_TRUE(Render(context, u"ok\n<b>x</b>", p, &geometry));
+    EXPECT_FALSE(geometry.markupError.has_value());
+}
+
 TEST(MarkupTest, EverySupportedTagAndAttributeIsAccepted)
 {
     const std::u16string text =
