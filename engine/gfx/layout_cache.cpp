@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace vitrelle {
@@ -114,6 +115,21 @@ std::vector<std::u16string> CLayoutCache::Wrap(std::u16string_view text, const C
                                                const CVLStringFormat& format, CVLTextHint hint, float width,
                                                bool anyCharacter)
 {
+    // The lines of a text once wrapped are kept with its wrapping layout: a keystroke wraps one
+    // line anew.
+    const double units = std::clamp(double(width) * PANGO_SCALE, 1.0, double(std::numeric_limits<int>::max()));
+    if (const CEntry& known = LookupEntry(text, font, format, hint, int(units), anyCharacter, false); known.pieces)
+        return *known.pieces;
+    std::vector<std::u16string> pieces = FindPieces(text, font, format, hint, width, anyCharacter);
+    // Looked up again: finding the pieces may have laid out other texts in the meantime.
+    LookupEntry(text, font, format, hint, int(units), anyCharacter, false).pieces = pieces;
+    return pieces;
+}
+
+std::vector<std::u16string> CLayoutCache::FindPieces(std::u16string_view text, const CVLFont& font,
+                                                     const CVLStringFormat& format, CVLTextHint hint, float width,
+                                                     bool anyCharacter)
+{
     std::vector<std::u16string> lines;
     if (format.markup) {
         // Pieces of the laid-out text, each a line that keeps the markup around it.
@@ -202,19 +218,21 @@ std::vector<std::pair<std::size_t, std::size_t>> CLayoutCache::WrapRanges(std::u
     return ranges;
 }
 
-PangoLayout* CLayoutCache::Lookup(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
-                                  CVLTextHint hint, int width, bool anyCharacter, bool shapeOnly)
+CLayoutCache::CEntry& CLayoutCache::LookupEntry(std::u16string_view text, const CVLFont& font,
+                                                const CVLStringFormat& format, CVLTextHint hint, int width,
+                                                bool anyCharacter, bool shapeOnly)
 {
     // Only spans have colours of their own.
     shapeOnly = shapeOnly && format.markup;
     PangoContext* context = ContextFor(format.IsVertical(), hint);
     ++clock_;
+    const std::size_t textHash = std::hash<std::u16string_view>()(text);
     for (CEntry& e : entries_)
-        if (e.context == context && e.style == font.Style() && e.width == width && e.anyCharacter == anyCharacter &&
-            e.shapeOnly == shapeOnly && e.text == text && e.format == format &&
+        if (e.textHash == textHash && e.context == context && e.style == font.Style() && e.width == width &&
+            e.anyCharacter == anyCharacter && e.shapeOnly == shapeOnly && e.text == text && e.format == format &&
             pango_font_description_equal(e.font.get(), font.Description())) {
             e.lastUse = clock_;
-            return e.layout.get();
+            return e;
         }
 
     gfx::LayoutPtr layout(pango_layout_new(context));
@@ -229,21 +247,23 @@ PangoLayout* CLayoutCache::Lookup(std::u16string_view text, const CVLFont& font,
     CEntry entry{std::move(layout),
                  context,
                  std::u16string(text),
+                 textHash,
                  gfx::FontDescriptionPtr(pango_font_description_copy(font.Description())),
                  font.Style(),
                  format,
                  width,
                  anyCharacter,
                  shapeOnly,
-                 clock_};
+                 clock_,
+                 std::nullopt};
     if (entries_.size() < kCapacity) {
         entries_.push_back(std::move(entry));
-        return entries_.back().layout.get();
+        return entries_.back();
     }
     auto oldest = std::min_element(entries_.begin(), entries_.end(),
                                    [](const CEntry& a, const CEntry& b) { return a.lastUse < b.lastUse; });
     *oldest = std::move(entry);
-    return oldest->layout.get();
+    return *oldest;
 }
 
 void CLayoutCache::SetTextAndAttributes(PangoLayout* layout, std::u16string_view text, const CVLFont& font,

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +58,7 @@ private:
         gfx::LayoutPtr layout;
         PangoContext* context;
         std::u16string text;
+        std::size_t textHash;  // compared first: most entries differ in their text
         gfx::FontDescriptionPtr font;
         int style;
         CVLStringFormat format;
@@ -64,6 +66,8 @@ private:
         bool anyCharacter;
         bool shapeOnly;
         std::uint64_t lastUse;
+        // A wrapping layout's lines, once found.
+        std::optional<std::vector<std::u16string>> pieces;
     };
 
     PangoContext* ContextFor(bool vertical, CVLTextHint hint);
@@ -71,7 +75,14 @@ private:
                                                                 const CVLStringFormat& format, CVLTextHint hint,
                                                                 float width, bool anyCharacter);
     PangoLayout* Lookup(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format, CVLTextHint hint,
-                        int width, bool anyCharacter, bool shapeOnly = false);
+                        int width, bool anyCharacter, bool shapeOnly = false)
+    {
+        return LookupEntry(text, font, format, hint, width, anyCharacter, shapeOnly).layout.get();
+    }
+    CEntry& LookupEntry(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format, CVLTextHint hint,
+                        int width, bool anyCharacter, bool shapeOnly);
+    std::vector<std::u16string> FindPieces(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
+                                           CVLTextHint hint, float width, bool anyCharacter);
     void SetTextAndAttributes(PangoLayout* layout, std::u16string_view text, const CVLFont& font,
                               const CVLStringFormat& format, CVLTextHint hint, int width, bool shapeOnly);
 
