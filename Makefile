@@ -23,7 +23,7 @@ export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_sup
 FUZZ_SECONDS ?= 600
 FUZZ_PARALLEL ?= 2
 FUZZ_DIR ?= $(SANITIZE_DIR)/fuzz-runs
-FUZZ_TARGETS = archive export_file anchor fill_argument render picture
+FUZZ_TARGETS = archive export_file anchor fill_argument render picture markup
 
 .PHONY: all deps configure build programs test run bench install install-bootstrap clean check-sanitize check-sanitize-core fuzz fuzz-seeds translations screenshots examples
 

@@ -29,6 +29,16 @@ std::u16string TwentyLines()
     return text;
 }
 
+// The twenty lines with a coloured span and a bold run in each.
+std::u16string TwentyMarkedLines()
+{
+    std::u16string text;
+    for (int i = 0; i < 20; ++i)
+        text += u"<span color=\"#C03030\">Line " + std::u16string(1, char16_t(u'A' + i)) +
+                u"</span> 行 <b>テキスト</b>の例 text\n";
+    return text;
+}
+
 struct Case {
     std::u16string text;
     float size;
@@ -42,6 +52,8 @@ struct Case {
     // plain rendering the canvas the outline grows).
     float roundOutline = 0;
     int margin = 0;
+    std::int32_t wrapWidth = 0;
+    bool markup = false;
 };
 
 // A 16 x 16 two-colour tile, written once for the texture case.
@@ -84,6 +96,8 @@ void Setup(CVLParams& p, const Case& c)
         p.outlineWidth = c.roundOutline;
     }
     p.marginLeft = p.marginTop = p.marginRight = p.marginBottom = c.margin;
+    p.extra.wrapWidth = c.wrapWidth;
+    p.extra.markup = c.markup ? 1 : 0;
     if (c.tiled) {
         p.textFill.SetTexture(FromUtf8(TilePicture()).value_or(u""));
         p.textFill.textureMode = CVLBrushInfo::kTile;
@@ -117,6 +131,24 @@ void BM_RenderNewLines(benchmark::State& state, Case c)
         if (!c.text.ends_with(u'\n'))
             text += number;
         auto image = RenderScaled(context, text, p, c.scale);
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+// Typing at the end of the text: a letter, then its deletion on the next round, with the lines
+// laid out before kept; the cost of a keystroke in the editor's preview.
+void BM_Keystroke(benchmark::State& state, Case c)
+{
+    CVLRenderContext context;
+    CVLParams p;
+    Setup(p, c);
+    while (c.text.ends_with(u'\n'))
+        c.text.pop_back();
+    const std::u16string typed = c.text + u"a";
+    bool type = true;
+    for (auto _ : state) {
+        auto image = Render(context, type ? typed : c.text, p);
+        type = !type;
         benchmark::DoNotOptimize(image);
     }
 }
@@ -246,6 +278,14 @@ VITRELLE_ROUND_PAIR(twenty_lines_48pt, TwentyLines(), 48, 2);
 VITRELLE_ROUND_PAIR(twenty_lines_48pt, TwentyLines(), 48, 20);
 VITRELLE_ROUND_PAIR(twenty_lines_48pt, TwentyLines(), 48, 80);
 
+// A keystroke in wrapped and in marked-up text against today's unwrapped plain text (at 400 px
+// every line wraps once).
+BENCHMARK_CAPTURE(BM_Keystroke, twenty_lines_48pt, Case{TwentyLines(), 48, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Keystroke, twenty_lines_48pt_wrapped, Case{TwentyLines(), 48, 0, 0, 0, false, 1.0f, 0, 0, 0, 400})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Keystroke, twenty_lines_48pt_markup,
+                  Case{TwentyMarkedLines(), 48, 0, 0, 0, false, 1.0f, 0, 0, 0, 0, true})
+    ->Unit(benchmark::kMillisecond);
 #define VITRELLE_THREAD_PAIR(name, ...)                                                                           \
     BENCHMARK_CAPTURE(BM_RenderThreads, name##_all_threads, Case{__VA_ARGS__}, 0)->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(BM_RenderThreads, name##_one_thread, Case{__VA_ARGS__}, 1)->Unit(benchmark::kMillisecond)

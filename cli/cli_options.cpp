@@ -387,6 +387,24 @@ const std::vector<CCommandLineOption>& Options()
              r.params->direction = CVLParams::kVertical;
              return std::string();
          }},
+        {"tcy", 0, "N",
+         "in vertical writing, set runs of up to N half-width digits and the pairs !! !? ?! ?? upright across one "
+         "column cell; 0 sets none (default 0)",
+         [](std::string_view v, R& r) {
+             const auto i = ParseInt(v);
+             if (!i || *i < 0 || *i > CVLExtraParams::kMaxTcyDigits)
+                 return "the tate-chu-yoko digits must be a whole number from 0 to " +
+                        std::to_string(CVLExtraParams::kMaxTcyDigits) + ", not " + Quote(v);
+             r.params->extra.tcyDigits = *i;
+             return std::string();
+         }},
+        {"markup", 0, "",
+         "every line is Pango markup (span, b, i, u, s, sub, sup ...) with <tcy>...</tcy> and "
+         "<ruby>BASE<rt>READING</rt></ruby>",
+         [](std::string_view, R& r) {
+             r.params->extra.markup = 1;
+             return std::string();
+         }},
         {"rotate", 0, "DEGREES", "rotation, clockwise (default 0)",
          [](std::string_view v, R& r) {
              const auto f = ParseFloat(v);

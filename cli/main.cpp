@@ -100,6 +100,9 @@ CBatchImage RenderEncoded(CVLRenderContext& context, const CRenderRequest& reque
 {
     CVLRenderGeometry geometry;
     auto image = RenderScaled(context, text, params, request.scale, &geometry);
+    if (!image && geometry.markupError)
+        return CBatchImage::Failure(kExitUsage, "markup error on " + geometry.markupError->Describe() +
+                                                    " (nothing written to " + Quote(output) + ")");
     if (!image && geometry.doesNotFit)
         return CBatchImage::Failure(kExitFailure,
                                     CanvasTooSmallMessage(geometry, ScaledParams(params, request.scale)->extra) +

@@ -50,6 +50,11 @@ constexpr CFieldBinding Toggle(int id, bool32 P::*field)
     return Row(id, K::Toggle, field);
 }
 
+constexpr CFieldBinding Toggle(int id, std::int32_t CVLExtraParams::*field)
+{
+    return Row(id, K::Toggle, field);
+}
+
 constexpr CFieldBinding Choice(int id, std::int32_t P::*field, int value)
 {
     CFieldBinding row = Row(id, K::Choice, field);
@@ -128,6 +133,8 @@ const CFieldBinding kBindings[] = {
     Integer(CFrameId::kGlowRadius, &CVLExtraParams::glowRadius, CNumberRange{0, CVLExtraParams::kMaxBlurRadius}),
     List(CFrameId::kOutlineJoin, &CVLExtraParams::outlineJoin),
     List(CFrameId::kOutline2Join, &CVLExtraParams::outline2Join),
+    Integer(CFrameId::kTcyDigits, &CVLExtraParams::tcyDigits, CNumberRange{0, CVLExtraParams::kMaxTcyDigits}),
+    Toggle(CFrameId::kMarkup, &CVLExtraParams::markup),
     Command(CFrameId::kSaveImage, CEnabledWhen::ImageShown),
     Command(CFrameId::kLoadProfile, CEnabledWhen::ProfileStored),
     Command(CFrameId::kSaveProfile, CEnabledWhen::ProfileNamed),

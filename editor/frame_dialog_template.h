@@ -131,6 +131,10 @@ struct CFrameId {
     static constexpr int kOutlineJoin = 1221;
     static constexpr int kOutline2JoinLabel = 1222;
     static constexpr int kOutline2Join = 1223;
+    static constexpr int kTcyLabel = 1240;
+    static constexpr int kTcyDigits = 1241;
+    static constexpr int kTcyUnit = 1242;
+    static constexpr int kMarkup = 1243;
 };
 
 // The decoration groups, each in member order: label, transparency label, swatch, "...", then

@@ -195,11 +195,21 @@ void CVitrelleFrameDialog::RenderCurrent()
 
 void CVitrelleFrameDialog::ShowImage(const std::shared_ptr<CVLBitmap>& image)
 {
-    if (previewCtrl_ != nullptr)
-        previewCtrl_->SetImage(image);
-    SetImageAvailable(previewCtrl_ != nullptr && image && image->IsValid());
     QString problem;
     const CVLRenderGeometry& geometry = renderer_.ShownGeometry();
+    // Markup is wrong for a moment at most keystrokes: the last image it made stays meanwhile.
+    const bool keepLastImage = !image && geometry.markupError.has_value();
+    if (previewCtrl_ != nullptr && !keepLastImage)
+        previewCtrl_->SetImage(image);
+    // It is not the text's image, so it cannot be saved.
+    SetImageAvailable(previewCtrl_ != nullptr && image && image->IsValid());
+    if (keepLastImage) {
+        const CVLMarkupError& error = *geometry.markupError;
+        problem = QCoreApplication::translate("CVitrelleFrameDialog", "マークアップの誤り (%1 行 %2 文字目): %3")
+                      .arg(error.line)
+                      .arg(error.column)
+                      .arg(QString::fromStdString(error.message));
+    }
     if (!image && geometry.doesNotFit) {
         const CVLExtraParams& extra = renderer_.ShownExtras();
         problem = QCoreApplication::translate("CVitrelleFrameDialog",

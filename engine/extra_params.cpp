@@ -31,6 +31,8 @@ enum Tag : std::uint16_t {
     kTagTextGradient = 15,
     kTagShadowGradient = 16,
     kTagShadow2Gradient = 17,
+    kTagTcyDigits = 19,
+    kTagMarkup = 20,
 };
 
 // A gradient entry: angle, span, stop count, then each stop's colour and position.
@@ -167,6 +169,15 @@ bool ReadEntries(CVLArchive& ar, CVLExtraParams& read)
                     return false;
                 break;
             }
+            case kTagTcyDigits:
+                if (length != 4 || !ar.ReadI32(read.tcyDigits) ||
+                    !InRange(read.tcyDigits, 0, CVLExtraParams::kMaxTcyDigits))
+                    return false;
+                break;
+            case kTagMarkup:
+                if (length != 4 || !ar.ReadI32(read.markup) || !InRange(read.markup, 0, 1))
+                    return false;
+                break;
             default:
                 // A setting of a later version: its length says how far to skip.
                 for (std::uint32_t i = 0; i < length; ++i) {
@@ -253,6 +264,10 @@ bool WriteExtraParams(const CVLExtraParams& extra, std::vector<std::uint8_t>& ou
         for (const Tag tag : {kTagCanvasGradient, kTagTextGradient, kTagShadowGradient, kTagShadow2Gradient})
             if (const CVLGradientExtra& g = extra.*GradientOfTag(tag); !g.IsDefault())
                 WriteGradientEntry(ar, tag, g);
+        if (extra.tcyDigits != defaults.tcyDigits)
+            WriteI32Entry(ar, kTagTcyDigits, extra.tcyDigits);
+        if (extra.markup != defaults.markup)
+            WriteI32Entry(ar, kTagMarkup, extra.markup);
         return !ar.Failed();
     } catch (const std::exception&) {
         out.clear();

@@ -93,6 +93,13 @@ struct CVLExtraParams {
     enum Join : std::int32_t { kJoinSquare = 0, kJoinRound = 1 };
     std::int32_t outlineJoin = kJoinSquare;
     std::int32_t outline2Join = kJoinSquare;
+    // Tate-chu-yoko: in vertical writing, runs of up to this many half-width digits (and the
+    // pairs !! !? ?! ??) are set upright across one cell of the column. 0 sets none so.
+    static constexpr std::int32_t kMaxTcyDigits = 4;
+    std::int32_t tcyDigits = 0;
+    // 1: every line is Pango markup, with <tcy> and <ruby>BASE<rt>READING</rt></ruby> besides;
+    // 0: lines are plain text.
+    std::int32_t markup = 0;
 
     bool HasFixedCanvas() const { return canvasWidth > 0 && canvasHeight > 0; }
 

@@ -149,6 +149,9 @@ CVLStringFormat CVLParams::MakeStringFormat() const
     if (direction == kVertical)
         format.flags |= CVLStringFormat::DirectionRightToLeft | CVLStringFormat::DirectionVertical;
     format.letterSpacing = extra.letterSpacing;
+    format.markup = extra.markup != 0;
+    if (direction == kVertical)
+        format.tcyDigits = extra.tcyDigits;
     return format;
 }
 

@@ -211,9 +211,15 @@ bool MeasureBlock(CVLRenderContext& context, std::u16string_view text, const CVL
         // Wrapped lines are lines like any other from here on. The stretch widens lines only, so
         // a line is laid out that much narrower; it never lengthens a column.
         const float width = vertical ? float(p.extra.wrapWidth) : float(p.extra.wrapWidth) / std::fabs(p.aspect);
+        // Plain text breaks in the text as typed (the pieces are positions in it), where a pair
+        // of digits set across a cell takes about the room it takes sideways; marked-up text
+        // breaks in its laid-out text, cells and all.
+        CVLStringFormat wrapping = block.format;
+        if (!wrapping.markup)
+            wrapping.tcyDigits = 0;
         std::vector<std::u16string> wrapped;
         for (const auto& line : block.lines) {
-            auto pieces = context.Layouts()->Wrap(line, *block.font, block.format, ChooseTextHint(p), width,
+            auto pieces = context.Layouts()->Wrap(line, *block.font, wrapping, ChooseTextHint(p), width,
                                                   p.extra.wrapMode == CVLExtraParams::kWrapChar);
             for (auto& piece : pieces)
                 wrapped.push_back(std::move(piece));
@@ -298,6 +304,27 @@ CVLRenderContext::CVLRenderContext()
       measuringBitmap_(CVLBitmap::Create(100, 100)),
       measuring_(std::make_unique<CVLGraphics>(measuringBitmap_, layouts_))
 {
+}
+
+std::optional<CVLMarkupError> CVLRenderContext::CheckMarkup(std::u16string_view text)
+{
+    // Enough for the lines of any text being edited; a new batch of texts starts afresh.
+    constexpr std::size_t kMostLines = 4096;
+    const std::vector<std::u16string> lines = SplitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto known = markupChecks_.find(lines[i]);
+        if (known == markupChecks_.end()) {
+            if (markupChecks_.size() >= kMostLines)
+                markupChecks_.clear();
+            known = markupChecks_.emplace(lines[i], vitrelle::CheckMarkup(lines[i])).first;
+        }
+        if (known->second) {
+            CVLMarkupError error = *known->second;
+            error.line = int(i) + 1;
+            return error;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::u16string> SplitLines(std::u16string_view text)
@@ -411,9 +438,27 @@ bool PlanFitted(CVLRenderContext& context, std::u16string_view text, CVLParams& 
     return planned;
 }
 
+// With markup on, a text whose markup has an error is no image; the geometry says where.
+bool MarkupFails(CVLRenderContext& context, std::u16string_view text, const CVLParams& p,
+                 CVLRenderGeometry* geometryOut)
+{
+    if (!p.extra.markup)
+        return false;
+    auto error = context.CheckMarkup(text);
+    if (!error)
+        return false;
+    if (geometryOut) {
+        *geometryOut = CVLRenderGeometry();
+        geometryOut->markupError = std::move(error);
+    }
+    return true;
+}
+
 std::shared_ptr<CVLBitmap> RenderBlock(CVLRenderContext& context, std::u16string_view text, CVLParams& p, bool vertical,
                                        CVLRenderGeometry* geometryOut)
 {
+    if (MarkupFails(context, text, p, geometryOut))
+        return nullptr;
     CVLTextBlock block;
     CVLRenderGeometry geo;
     const bool planned = PlanFitted(context, text, p, vertical, block, geo);
@@ -467,6 +512,8 @@ std::shared_ptr<CVLBitmap> RenderScaled(CVLRenderContext& context, std::u16strin
     if (scale == 1.0f)
         return Render(context, text, params, geometryOut);
     if (params.direction != CVLParams::kHorizontal && params.direction != CVLParams::kVertical)
+        return nullptr;
+    if (MarkupFails(context, text, params, geometryOut))
         return nullptr;
     const bool vertical = params.direction == CVLParams::kVertical;
     const std::unique_ptr<CVLParams> scaled = ScaledParams(params, scale);

@@ -4,6 +4,7 @@
 #include "font_cache.h"
 #include "gfx/bitmap.h"
 #include "gfx/graphics.h"
+#include "markup.h"
 #include "params.h"
 #include "passes.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vitrelle {
@@ -41,12 +43,15 @@ public:
     CFontCache& FontCache() { return fontCache_; }
     // Lines laid out by earlier measuring and drawing: unchanged lines are not shaped again.
     const std::shared_ptr<CLayoutCache>& Layouts() const { return layouts_; }
+    // CheckMarkup, with the answers for lines checked before kept: a keystroke changes one line.
+    std::optional<CVLMarkupError> CheckMarkup(std::u16string_view text);
 
 private:
     std::shared_ptr<CLayoutCache> layouts_;
     std::shared_ptr<CVLBitmap> measuringBitmap_;
     std::unique_ptr<CVLGraphics> measuring_;
     CFontCache fontCache_;
+    std::unordered_map<std::u16string, std::optional<CVLMarkupError>> markupChecks_;
 };
 
 // The geometry of one rendering, for callers that want to know where the block went.
@@ -64,6 +69,8 @@ struct CVLRenderGeometry {
     bool doesNotFit = false;
     int neededWidth = 0, neededHeight = 0;
     float fontSize = 0;  // the font size drawn with (smaller than the record's when shrunk to fit)
+    // With markup: what is wrong with it, when that is why there is no image.
+    std::optional<CVLMarkupError> markupError;
 };
 
 // The text split at CR, LF and CR LF. An empty text has no lines; a final line break adds none.
@@ -71,7 +78,8 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 
 // Renders `text` (UTF-16) with `params` in the record's writing direction. Returns no image
 // (null) for an empty text, a canvas under one pixel, a geometry that is not a number, or a
-// direction other than horizontal or vertical; returns a failed bitmap (IsValid() false) when
+// direction other than horizontal or vertical, or markup with an error (geometry->markupError
+// says where); returns a failed bitmap (IsValid() false) when
 // the canvas is too large to make. The caller owns the image. `params` is not changed except
 // for the opaque texture copies it caches.
 std::shared_ptr<CVLBitmap> Render(CVLRenderContext& context, std::u16string_view text, CVLParams& params,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gfx/colour_glyphs.h"
 
+#include "gfx/rich_text.h"
+
 #include <cairo-ft.h>
 
 #include <algorithm>
@@ -43,9 +45,13 @@ bool HasColourGlyphs(PangoLayout* layout)
 {
     for (GSList* line = pango_layout_get_lines_readonly(layout); line != nullptr; line = line->next)
         for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run != nullptr; run = run->next) {
-            PangoFont* font = static_cast<PangoGlyphItem*>(run->data)->item->analysis.font;
-            if (font != nullptr && FontHasColour(font))
+            const PangoAnalysis& analysis = static_cast<PangoGlyphItem*>(run->data)->item->analysis;
+            if (analysis.font != nullptr && FontHasColour(analysis.font))
                 return true;
+            // Cells across a column and ruby units draw layouts of their own.
+            for (GSList* a = analysis.extra_attrs; a != nullptr; a = a->next)
+                if (UnitHasColourGlyphs(static_cast<const PangoAttribute*>(a->data)))
+                    return true;
         }
     return false;
 }

@@ -136,7 +136,7 @@ void CVLGraphics::PlaceLayout(cairo_t* cr, const PangoRectangle& logical, CVLRec
 }
 
 PangoLayout* CVLGraphics::PrepareString(std::u16string_view& text, const CVLFont& font, const CVLStringFormat& format,
-                                        PangoRectangle* ink, PangoRectangle& logical)
+                                        PangoRectangle* ink, PangoRectangle& logical, bool shapeOnly)
 {
     if (!cr_ || !font.IsValid()) {
         status_ = font.IsValid() ? CVLStatus::WrongState : CVLStatus::FontFailed;
@@ -144,7 +144,7 @@ PangoLayout* CVLGraphics::PrepareString(std::u16string_view& text, const CVLFont
     }
     if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
         text = text.substr(0, nul);
-    PangoLayout* layout = layouts_->Get(text, font, format, hint_);
+    PangoLayout* layout = layouts_->Get(text, font, format, hint_, shapeOnly);
     pango_layout_get_extents(layout, ink, &logical);
     return layout;
 }
@@ -158,7 +158,7 @@ void CVLGraphics::DrawString(std::u16string_view text, const CVLFont& font, CVLR
         return;
     }
     PangoRectangle logical;
-    PangoLayout* layout = PrepareString(text, font, format, nullptr, logical);
+    PangoLayout* layout = PrepareString(text, font, format, nullptr, logical, colourGlyphs == CVLColourGlyphs::Shape);
     if (layout == nullptr)
         return;
     // The brush lies in the frame of the call, whatever turn the column takes below.

@@ -123,8 +123,9 @@ public:
     std::uint64_t ShapeMasks() const { return shapeMasks_; }
 
 private:
+    // `shapeOnly`: the layout without the colours of marked-up spans (see CLayoutCache::Get).
     PangoLayout* PrepareString(std::u16string_view& text, const CVLFont& font, const CVLStringFormat& format,
-                               PangoRectangle* ink, PangoRectangle& logical);
+                               PangoRectangle* ink, PangoRectangle& logical, bool shapeOnly);
     // Moves the origin of `cr` to where the layout's first line starts for `rect` and `format`
     // (turning it for vertical writing); the caller saves and restores the state around it.
     static void PlaceLayout(cairo_t* cr, const PangoRectangle& logical, CVLRectF rect, const CVLStringFormat& format);

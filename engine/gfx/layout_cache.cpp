@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "gfx/layout_cache.h"
 
+#include "gfx/rich_text.h"
 #include "text/utf.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace vitrelle {
@@ -98,21 +100,64 @@ PangoContext* CLayoutCache::ContextFor(bool vertical, CVLTextHint hint)
         pango_context_set_base_gravity(context.get(), PANGO_GRAVITY_SOUTH);
     }
     pango_cairo_context_set_font_options(context.get(), FontOptionsFor(hint).get());
+    gfx::InstallShapeRenderer(context.get());
     contexts_.push_back({vertical, hint, std::move(context)});
     return contexts_.back().context.get();
 }
 
 PangoLayout* CLayoutCache::Get(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
-                               CVLTextHint hint)
+                               CVLTextHint hint, bool shapeOnly)
 {
-    return Lookup(text, font, format, hint, -1, false);
+    return Lookup(text, font, format, hint, -1, false, shapeOnly);
 }
 
 std::vector<std::u16string> CLayoutCache::Wrap(std::u16string_view text, const CVLFont& font,
                                                const CVLStringFormat& format, CVLTextHint hint, float width,
                                                bool anyCharacter)
 {
+    // The lines of a text once wrapped are kept with its wrapping layout: a keystroke wraps one
+    // line anew.
+    const double units = std::clamp(double(width) * PANGO_SCALE, 1.0, double(std::numeric_limits<int>::max()));
+    if (const CEntry& known = LookupEntry(text, font, format, hint, int(units), anyCharacter, false); known.pieces)
+        return *known.pieces;
+    std::vector<std::u16string> pieces = FindPieces(text, font, format, hint, width, anyCharacter);
+    // Looked up again: finding the pieces may have laid out other texts in the meantime.
+    LookupEntry(text, font, format, hint, int(units), anyCharacter, false).pieces = pieces;
+    return pieces;
+}
+
+std::vector<std::u16string> CLayoutCache::FindPieces(std::u16string_view text, const CVLFont& font,
+                                                     const CVLStringFormat& format, CVLTextHint hint, float width,
+                                                     bool anyCharacter)
+{
     std::vector<std::u16string> lines;
+    if (format.markup) {
+        // Pieces of the laid-out text, each a line that keeps the markup around it.
+        const double units = std::clamp(double(width) * PANGO_SCALE, 1.0, double(std::numeric_limits<int>::max()));
+        PangoLayout* layout = Lookup(text, font, format, hint, int(units), anyCharacter);
+        if (pango_layout_get_line_count(layout) <= 1)
+            return {std::u16string(text)};
+        const std::string_view laidOut = pango_layout_get_text(layout);
+        std::vector<std::size_t> starts;
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+            starts.push_back(std::size_t(static_cast<const PangoLayoutLine*>(l->data)->start_index));
+        starts.push_back(laidOut.size());
+        for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+            const bool last = k + 2 == starts.size();
+            std::size_t to = starts[k + 1];
+            while (!last && to > starts[k]) {
+                if (laidOut[to - 1] == ' ' || laidOut[to - 1] == '\t')
+                    --to;
+                else if (to - starts[k] >= 3 && laidOut.substr(to - 3, 3) == "\xE3\x80\x80")  // U+3000
+                    to -= 3;
+                else
+                    break;
+            }
+            if (to > starts[k] || last)
+                lines.push_back(gfx::RichPiece(text, starts[k], to));
+        }
+        return lines;
+    }
     for (const auto& [from, to] : WrapRanges(text, font, format, hint, width, anyCharacter))
         lines.emplace_back(text.substr(from, to - from));
     return lines;
@@ -173,21 +218,24 @@ std::vector<std::pair<std::size_t, std::size_t>> CLayoutCache::WrapRanges(std::u
     return ranges;
 }
 
-PangoLayout* CLayoutCache::Lookup(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
-                                  CVLTextHint hint, int width, bool anyCharacter)
+CLayoutCache::CEntry& CLayoutCache::LookupEntry(std::u16string_view text, const CVLFont& font,
+                                                const CVLStringFormat& format, CVLTextHint hint, int width,
+                                                bool anyCharacter, bool shapeOnly)
 {
+    // Only spans have colours of their own.
+    shapeOnly = shapeOnly && format.markup;
     PangoContext* context = ContextFor(format.IsVertical(), hint);
     ++clock_;
+    const std::size_t textHash = std::hash<std::u16string_view>()(text);
     for (CEntry& e : entries_)
-        if (e.context == context && e.style == font.Style() && e.width == width && e.anyCharacter == anyCharacter &&
-            e.text == text && e.format == format && pango_font_description_equal(e.font.get(), font.Description())) {
+        if (e.textHash == textHash && e.context == context && e.style == font.Style() && e.width == width &&
+            e.anyCharacter == anyCharacter && e.shapeOnly == shapeOnly && e.text == text && e.format == format &&
+            pango_font_description_equal(e.font.get(), font.Description())) {
             e.lastUse = clock_;
-            return e.layout.get();
+            return e;
         }
 
     gfx::LayoutPtr layout(pango_layout_new(context));
-    const std::string utf8 = ToUtf8ForDisplay(text);
-    pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
     pango_layout_set_font_description(layout.get(), font.Description());
     pango_layout_set_width(layout.get(), width);
     if (width >= 0)
@@ -195,40 +243,72 @@ PangoLayout* CLayoutCache::Lookup(std::u16string_view text, const CVLFont& font,
     pango_layout_set_alignment(layout.get(), format.alignment == CVLStringFormat::Center ? PANGO_ALIGN_CENTER
                                              : format.alignment == CVLStringFormat::Far  ? PANGO_ALIGN_RIGHT
                                                                                          : PANGO_ALIGN_LEFT);
-    if ((font.Style() & (kFontStyleUnderline | kFontStyleStrikeout)) || format.letterSpacing != 0 || width >= 0) {
-        gfx::AttrListPtr attrs(pango_attr_list_new());
-        // The lines found are drawn without a hyphen, so none may take room at a break.
-        if (width >= 0)
-            pango_attr_list_insert(attrs.get(), pango_attr_insert_hyphens_new(FALSE));
-        if (font.Style() & kFontStyleUnderline)
-            pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (font.Style() & kFontStyleStrikeout)
-            pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
-        if (format.letterSpacing != 0) {
-            // Thousandths of the em (the font's pixel size) in Pango units.
-            const double em = double(font.PixelSize()) * PANGO_SCALE;
-            pango_attr_list_insert(attrs.get(),
-                                   pango_attr_letter_spacing_new(int(std::lround(em * format.letterSpacing / 1000.0))));
-        }
-        pango_layout_set_attributes(layout.get(), attrs.get());
-    }
+    SetTextAndAttributes(layout.get(), text, font, format, hint, width, shapeOnly);
     CEntry entry{std::move(layout),
                  context,
                  std::u16string(text),
+                 textHash,
                  gfx::FontDescriptionPtr(pango_font_description_copy(font.Description())),
                  font.Style(),
                  format,
                  width,
                  anyCharacter,
-                 clock_};
+                 shapeOnly,
+                 clock_,
+                 std::nullopt};
     if (entries_.size() < kCapacity) {
         entries_.push_back(std::move(entry));
-        return entries_.back().layout.get();
+        return entries_.back();
     }
     auto oldest = std::min_element(entries_.begin(), entries_.end(),
                                    [](const CEntry& a, const CEntry& b) { return a.lastUse < b.lastUse; });
     *oldest = std::move(entry);
-    return oldest->layout.get();
+    return *oldest;
+}
+
+void CLayoutCache::SetTextAndAttributes(PangoLayout* layout, std::u16string_view text, const CVLFont& font,
+                                        const CVLStringFormat& format, CVLTextHint hint, int width, bool shapeOnly)
+{
+    const std::string utf8 = ToUtf8ForDisplay(text);
+    gfx::CRichLine rich;
+    if (format.markup || format.tcyDigits > 0) {
+        gfx::CRichLineRequest request;
+        request.utf8 = utf8;
+        request.markup = format.markup;
+        request.tcyDigits = format.tcyDigits;
+        request.vertical = format.IsVertical();
+        request.font = font.Description();
+        request.lineContext = ContextFor(format.IsVertical(), hint);
+        request.horizontalContext = ContextFor(false, hint);
+        rich = gfx::BuildRichLine(request);
+    } else {
+        rich.text = utf8;
+    }
+    pango_layout_set_text(layout, rich.text.data(), static_cast<int>(rich.text.size()));
+    if (!rich.attrs && !(font.Style() & (kFontStyleUnderline | kFontStyleStrikeout)) && format.letterSpacing == 0 &&
+        width < 0)
+        return;
+    gfx::AttrListPtr attrs(pango_attr_list_new());
+    // The lines found are drawn without a hyphen, so none may take room at a break.
+    if (width >= 0)
+        pango_attr_list_insert(attrs.get(), pango_attr_insert_hyphens_new(FALSE));
+    if (font.Style() & kFontStyleUnderline)
+        pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.Style() & kFontStyleStrikeout)
+        pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
+    if (format.letterSpacing != 0) {
+        // Thousandths of the em (the font's pixel size) in Pango units.
+        const double em = double(font.PixelSize()) * PANGO_SCALE;
+        pango_attr_list_insert(attrs.get(),
+                               pango_attr_letter_spacing_new(int(std::lround(em * format.letterSpacing / 1000.0))));
+    }
+    if (rich.attrs) {
+        if (shapeOnly)
+            gfx::RemoveColourAttributes(rich.attrs.get());
+        // The line's own attributes take precedence over the record's where they overlap.
+        pango_attr_list_splice(attrs.get(), rich.attrs.get(), 0, 0);
+    }
+    pango_layout_set_attributes(layout, attrs.get());
 }
 
 }  // namespace vitrelle

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,8 +33,10 @@ public:
 
     // The layout of `text` (no line breaks expected; no width limit) with `font`, aligned by
     // `format`, whose fonts draw with `hint`. The cache owns it; it stays valid until the next
-    // call.
-    PangoLayout* Get(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format, CVLTextHint hint);
+    // call. Marked-up text with `shapeOnly` leaves out the colours of its spans, for the passes
+    // drawn in one colour.
+    PangoLayout* Get(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format, CVLTextHint hint,
+                     bool shapeOnly = false);
 
     // `text` (no line breaks) broken into lines no longer than `width` pixels along the line
     // where Unicode line breaking allows (with the Japanese rules on what may start or end a
@@ -55,12 +58,16 @@ private:
         gfx::LayoutPtr layout;
         PangoContext* context;
         std::u16string text;
+        std::size_t textHash;  // compared first: most entries differ in their text
         gfx::FontDescriptionPtr font;
         int style;
         CVLStringFormat format;
         int width;  // in Pango units; -1 for none
         bool anyCharacter;
+        bool shapeOnly;
         std::uint64_t lastUse;
+        // A wrapping layout's lines, once found.
+        std::optional<std::vector<std::u16string>> pieces;
     };
 
     PangoContext* ContextFor(bool vertical, CVLTextHint hint);
@@ -68,7 +75,16 @@ private:
                                                                 const CVLStringFormat& format, CVLTextHint hint,
                                                                 float width, bool anyCharacter);
     PangoLayout* Lookup(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format, CVLTextHint hint,
-                        int width, bool anyCharacter);
+                        int width, bool anyCharacter, bool shapeOnly = false)
+    {
+        return LookupEntry(text, font, format, hint, width, anyCharacter, shapeOnly).layout.get();
+    }
+    CEntry& LookupEntry(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format, CVLTextHint hint,
+                        int width, bool anyCharacter, bool shapeOnly);
+    std::vector<std::u16string> FindPieces(std::u16string_view text, const CVLFont& font, const CVLStringFormat& format,
+                                           CVLTextHint hint, float width, bool anyCharacter);
+    void SetTextAndAttributes(PangoLayout* layout, std::u16string_view text, const CVLFont& font,
+                              const CVLStringFormat& format, CVLTextHint hint, int width, bool shapeOnly);
 
     std::vector<CContext> contexts_;
     std::vector<CEntry> entries_;

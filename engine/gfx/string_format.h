@@ -17,6 +17,8 @@ struct CVLStringFormat {
     int alignment = Near;
     int flags = 0;
     int letterSpacing = 0;  // thousandths of an em between characters
+    bool markup = false;    // the text is Pango markup with <tcy> and <ruby>
+    int tcyDigits = 0;      // vertical writing: runs of up to this many digits set across a cell
 
     bool IsVertical() const { return (flags & DirectionVertical) != 0; }
     bool operator==(const CVLStringFormat&) const = default;

@@ -343,7 +343,7 @@ void CVLGraphics::DrawStringCopies(std::u16string_view text, const CVLFont& font
     PangoRectangle ink;
     PangoRectangle logical;
     std::u16string_view shown = text;
-    PangoLayout* layout = PrepareString(shown, font, format, &ink, logical);
+    PangoLayout* layout = PrepareString(shown, font, format, &ink, logical, true);
     if (layout == nullptr)
         return;
     // Only opaque copies combine: a pixel covered fully by one of them is the colour whatever

@@ -491,6 +491,40 @@ TEST(CommandLineTest, BlurAndGlowOptionsReachTheRecordOrAreRefused)
     }
 }
 
+struct LayoutOptionCase {
+    std::vector<const char*> args;
+    std::int32_t tcyDigits;
+    bool markup;
+    const char* error;  // a part of the message; null when the options are accepted
+};
+
+TEST(CommandLineTest, TateChuYokoAndMarkupOptionsReachTheRecordOrAreRefused)
+{
+    const std::vector<LayoutOptionCase> cases = {
+        {{}, 0, false, nullptr},
+        {{"--tcy", "2"}, 2, false, nullptr},
+        {{"--tcy=4", "--markup"}, 4, true, nullptr},
+        {{"--markup", "--tcy", "0"}, 0, true, nullptr},
+        {{"--tcy", "5"}, 0, false, "from 0 to 4, not \"5\""},
+        {{"--tcy", "-1"}, 0, false, "from 0 to 4"},
+        {{"--tcy", "two"}, 0, false, "whole number"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.push_back("Text");
+        CRenderRequest r;
+        const std::string error = Parse(args, r);
+        const std::string label = args.size() > 1 ? std::string(args[0]) + " " + args[1] : "defaults";
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << label << ": " << error;
+            continue;
+        }
+        ASSERT_EQ(error, "") << label;
+        EXPECT_EQ(r.params->extra.tcyDigits, c.tcyDigits) << label;
+        EXPECT_EQ(r.params->extra.markup != 0, c.markup) << label;
+    }
+}
+
 TEST(CommandLineTest, DoubleDashEndsOptions)
 {
     CRenderRequest r;

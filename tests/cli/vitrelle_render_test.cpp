@@ -127,6 +127,43 @@ TEST_F(VitrelleRenderTest, BadValuesExitWithStatusTwoAndWriteNothing)
     }
 }
 
+TEST_F(VitrelleRenderTest, MarkupErrorsNameTheirLineAndColumnAndWriteNothing)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ok\nab<span>cd", "markup error on line 2, column 3: unclosed <span>"},
+        {"<tcy>1<ruby>漢<rt>かん</rt></ruby></tcy>", "markup error on line 1, column 7: <ruby> inside <tcy>"},
+        {"x<blink>y</blink>", "markup error on line 1, column 2: unknown tag <blink>"},
+        {"<span color=\"nope\">x</span>", "markup error on line 1, column 1: "},
+    };
+    for (const auto& [text, message] : cases) {
+        const CRun run = RunRender({"--markup", "--vertical", "-o", "out.png", text}, folder);
+        EXPECT_EQ(run.status, 2) << text;
+        EXPECT_NE(run.err.find("vitrelle-render: " + message), std::string::npos) << run.err;
+        EXPECT_TRUE(Files().empty()) << text;
+    }
+    // Without --markup the same text is only text.
+    EXPECT_EQ(RunRender({"-o", "out.png", "ab<span>cd"}, folder).status, 0);
+}
+
+TEST_F(VitrelleRenderTest, MarkupAndTateChuYokoDrawWhatTheEngineDraws)
+{
+    const std::string text = "<span color=\"red\">平成</span>31年<ruby>漢<rt>かん</rt></ruby>";
+    const CRun run =
+        RunRender({"--markup", "--vertical", "--tcy", "2", "--font", "IPAGothic", "-o", "out.png", text}, folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto png = test::ReadPngFile((folder / "out.png").string());
+    ASSERT_TRUE(png);
+    CVLParams p;
+    p.fontName = u"IPAGothic";
+    p.direction = CVLParams::kVertical;
+    p.extra.markup = 1;
+    p.extra.tcyDigits = 2;
+    CVLRenderContext context;
+    const auto expected = Render(context, u"<span color=\"red\">平成</span>31年<ruby>漢<rt>かん</rt></ruby>", p);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(png->pixels, expected->StraightPixels());
+}
+
 TEST_F(VitrelleRenderTest, InvalidUtf8IsRefused)
 {
     const CRun run = RunRender({"--text-file", "-", "-o", "out.png"}, folder, "abc\xff\xfe");

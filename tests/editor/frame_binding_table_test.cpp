@@ -103,8 +103,10 @@ TEST(FrameBindingTable, EveryRowNamesAControlOfTheTemplateOfTheKindItBinds)
         const auto control = kinds.find(row.id);
         ASSERT_NE(control, kinds.end()) << "no such control in the template";
         EXPECT_EQ(control->second, ControlKindFor(row.kind));
-        // Integer and list rows may also edit a whole-number setting beyond the classic record.
-        const bool extraInteger = (row.kind == K::Integer || row.kind == K::Index) && row.field.index() == 4;
+        // Integer, list and check box rows may also edit a whole-number setting beyond the classic
+        // record.
+        const bool extraInteger =
+            (row.kind == K::Integer || row.kind == K::Index || row.kind == K::Toggle) && row.field.index() == 4;
         EXPECT_TRUE(row.field.index() == FieldTypeFor(row.kind) || extraInteger)
             << "the field's type does not suit the row's kind";
     }
@@ -182,7 +184,9 @@ TEST_P(BoundControl, EditingStoresTheFieldAndARecordIsShownBack)
         case K::Number:
         case K::Integer: {
             Type(row.id, QStringLiteral("7"));
-            EXPECT_EQ(row.kind == K::Number ? Field<float>() : float(Field<std::int32_t>()), 7.0f);
+            // A row whose range ends below 7 stores its end.
+            const float typed = row.range ? std::clamp(7.0f, row.range->low, row.range->high) : 7.0f;
+            EXPECT_EQ(row.kind == K::Number ? Field<float>() : float(Field<std::int32_t>()), typed);
             if (row.kind == K::Number)
                 Field<float>() = 5;
             else

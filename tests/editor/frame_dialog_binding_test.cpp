@@ -456,6 +456,58 @@ TEST_F(BindingTest, TheOutlineJoinsAreChosenInTheMoreSettingsWindow)
     EXPECT_EQ(Combo(CFrameId::kOutline2Join)->currentIndex(), CVLExtraParams::kJoinRound);
 }
 
+TEST_F(BindingTest, TateChuYokoAndMarkupAreEditedInTheMoreSettingsWindowAndFollowProfiles)
+{
+    ASSERT_NE(Edit(CFrameId::kTcyDigits), nullptr);
+    ASSERT_NE(Button(CFrameId::kMarkup), nullptr);
+    EXPECT_EQ(Edit(CFrameId::kTcyDigits)->text(), "0");
+    EXPECT_FALSE(Button(CFrameId::kMarkup)->isChecked());
+
+    Choose(CFrameId::kDirection, CVLParams::kVertical);
+    TypeText(QString::fromUtf8("平成31年"));
+    const auto before = Image()->StraightPixels();
+    Type(CFrameId::kTcyDigits, "2");
+    EXPECT_EQ(Params().extra.tcyDigits, 2);
+    EXPECT_TRUE(Image()->StraightPixels() != before) << "the digits stand across one cell";
+    Type(CFrameId::kTcyDigits, "9");
+    EXPECT_EQ(Params().extra.tcyDigits, CVLExtraParams::kMaxTcyDigits);
+
+    Choose(CFrameId::kDirection, CVLParams::kHorizontal);
+    TypeText("<b>ab</b>");
+    const int literal = Image()->Width();
+    Button(CFrameId::kMarkup)->click();
+    EXPECT_EQ(Params().extra.markup, 1);
+    ASSERT_NE(Image(), nullptr);
+    EXPECT_LT(Image()->Width(), literal / 2) << "the tags are markup, not text";
+    EXPECT_TRUE(dialog->RenderProblem().isEmpty());
+
+    // Unfinished markup: the last good image stays and the problem names its place.
+    const auto good = Image();
+    TypeText("<b>ab</b>\n<span>cd");
+    ASSERT_NE(Image(), nullptr);
+    EXPECT_EQ(Image()->StraightPixels(), good->StraightPixels());
+    EXPECT_TRUE(dialog->RenderProblem().contains("2") && dialog->RenderProblem().contains("unclosed <span>"))
+        << dialog->RenderProblem().toStdString();
+    EXPECT_FALSE(Button(CFrameId::kSaveImage)->isEnabled()) << "the image shown is not the text's";
+    TypeText("<b>ab</b>\n<span>cd</span>");
+    EXPECT_TRUE(dialog->RenderProblem().isEmpty());
+    EXPECT_GT(Image()->Height(), good->Height());
+
+    CVLParams record;
+    record.extra.tcyDigits = 3;
+    record.extra.markup = 1;
+    ASSERT_TRUE(SaveProfile(store, record, u"marked"));
+    record.extra = CVLExtraParams();
+    ASSERT_TRUE(SaveProfile(store, record, u"plain"));
+    ASSERT_TRUE(dialog->LoadProfile(u"marked"));
+    EXPECT_EQ(Edit(CFrameId::kTcyDigits)->text(), "3");
+    EXPECT_TRUE(Button(CFrameId::kMarkup)->isChecked());
+    ASSERT_TRUE(dialog->LoadProfile(u"plain"));
+    EXPECT_EQ(Edit(CFrameId::kTcyDigits)->text(), "0");
+    EXPECT_FALSE(Button(CFrameId::kMarkup)->isChecked());
+    EXPECT_EQ(Params().extra.markup, 0);
+}
+
 TEST_F(BindingTest, ZoomAndBackgroundListsDriveThePreview)
 {
     Choose(CFrameId::kZoom, 2);

@@ -168,6 +168,23 @@ TEST(ExtraParamsTest, TheOutlineJoinsAreStoredInTheirOwnEntries)
         }
 }
 
+TEST(ExtraParamsTest, TateChuYokoAndMarkupAreStoredInTheirOwnEntries)
+{
+    CVLExtraParams extra;
+    extra.tcyDigits = 2;
+    extra.markup = 1;
+    // Tag 19 the digits, tag 20 the markup switch, each an int32.
+    EXPECT_EQ(Stored(extra), FromHex("58 0100 1300 04000000 02000000 1400 04000000 01000000"));
+    for (const std::int32_t digits : {0, 1, CVLExtraParams::kMaxTcyDigits})
+        for (const std::int32_t markup : {0, 1}) {
+            extra.tcyDigits = digits;
+            extra.markup = markup;
+            CVLExtraParams read;
+            ASSERT_TRUE(ReadExtraParams(Stored(extra), read)) << digits << " " << markup;
+            EXPECT_EQ(read, extra);
+        }
+}
+
 TEST(ExtraParamsTest, EntriesOfLaterVersionsAreSkippedByTheirLength)
 {
     CVLExtraParams read;
@@ -233,7 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"NegativeShadowBlur", "58 0100 0A00 04000000 FFFFFFFF"},
                       RefusedCase{"Shadow2BlurAboveTheRange", "58 0100 0B00 04000000 E9030000"},
                       RefusedCase{"GlowColourOfTheWrongLength", "58 0100 0C00 02000000 FFFF"},
-                      RefusedCase{"GlowRadiusAboveTheRange", "58 0100 0D00 04000000 E9030000"}),
+                      RefusedCase{"GlowRadiusAboveTheRange", "58 0100 0D00 04000000 E9030000"},
+                      RefusedCase{"NegativeTcyDigits", "58 0100 1300 04000000 FFFFFFFF"},
+                      RefusedCase{"TcyDigitsAboveTheRange", "58 0100 1300 04000000 05000000"},
+                      RefusedCase{"MarkupNeitherOffNorOn", "58 0100 1400 04000000 02000000"},
+                      RefusedCase{"MarkupOfTheWrongLength", "58 0100 1400 01000000 01"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtraParamsTest, RecordsDifferingOnlyInExtrasAreNotTheSameAndCopyTheirExtras)

@@ -21,6 +21,8 @@ struct CRenderStep {
     int alignment;
     bool bold;
     float size;
+    std::int32_t wrapWidth = 0;
+    bool markup = false;
 };
 
 void ApplyStep(CVLParams& p, const CRenderStep& step)
@@ -33,6 +35,8 @@ void ApplyStep(CVLParams& p, const CRenderStep& step)
     p.direction = step.direction;
     p.alignment = step.alignment;
     p.bold = step.bold ? 1 : 0;
+    p.extra.wrapWidth = step.wrapWidth;
+    p.extra.markup = step.markup ? 1 : 0;
 }
 
 bool SamePixels(const CVLBitmap& a, const CVLBitmap& b)
@@ -68,6 +72,13 @@ TEST(LayoutCacheTest, ASharedContextDrawsWhatAFreshOneDraws)
         {"bold", u"縁取り Agx\n二行目", 0, 0, CVLParams::kHorizontal, 1, true, 24},
         {"larger", u"縁取り Agx\n二行目", 0, 0, CVLParams::kHorizontal, 1, true, 30},
         {"back to the first", u"縁取り Ag\n二行目", 0, 0, CVLParams::kHorizontal, 0, false, 24},
+        {"wrapped", u"縁取り Ag\n二行目", 0, 0, CVLParams::kHorizontal, 0, false, 24, 60},
+        {"wrapped line edited", u"縁取り Agx\n二行目", 0, 0, CVLParams::kHorizontal, 0, false, 24, 60},
+        {"wrapped narrower", u"縁取り Agx\n二行目", 0, 0, CVLParams::kHorizontal, 0, false, 24, 40},
+        {"the tags as text", u"<b>縁</b>取り\n二行目", 0, 0, CVLParams::kHorizontal, 0, false, 24},
+        {"marked up", u"<b>縁</b>取り\n二行目", 0, 0, CVLParams::kHorizontal, 0, false, 24, 0, true},
+        {"marked up and wrapped", u"<b>縁</b>取り\n二行目", 0, 0, CVLParams::kVertical, 0, false, 24, 60, true},
+        {"wrapped, the tags as text", u"<b>縁</b>取り\n二行目", 0, 0, CVLParams::kVertical, 0, false, 24, 60},
     };
     CVLRenderContext shared;
     for (const CRenderStep& step : steps) {

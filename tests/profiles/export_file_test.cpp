@@ -201,11 +201,14 @@ TEST_F(ExportFileTest, ExtraSettingsFollowTheEndMarkAndComeBackThroughImport)
     test::ExpectSameFields(loaded, second);
 }
 
-// Wrapping and the fixed canvas, each alone and all together, come back through the store and
-// through an export file.
+// Wrapping, the fixed canvas, tate-chu-yoko and markup, each alone and together, come back through
+// the store and through an export file.
 TEST_F(ExportFileTest, WrappingAndTheFixedCanvasComeBackThroughStoreAndExportFile)
 {
-    std::vector<CVLExtraParams> cases(5);
+    std::vector<CVLExtraParams> cases(7);
+    cases[5].tcyDigits = 2;
+    cases[6].markup = 1;
+    cases[6].tcyDigits = CVLExtraParams::kMaxTcyDigits;
     cases[0].wrapWidth = 480;
     cases[1].wrapMode = CVLExtraParams::kWrapChar;
     cases[2].canvasWidth = 1280;

@@ -422,6 +422,18 @@
         <source>輪郭線2の角</source>
         <translation>Outline 2 corners</translation>
     </message>
+    <message>
+        <source>縦中横 (桁)</source>
+        <translation>Upright digits</translation>
+    </message>
+    <message>
+        <source>推奨 2 (0: しない)</source>
+        <translation>try 2 (0: off)</translation>
+    </message>
+    <message>
+        <source>マークアップ</source>
+        <translation>Markup</translation>
+    </message>
 </context>
 <context>
     <name>CProfileCheckListDialog</name>
@@ -908,6 +920,10 @@ A profile marked * replaces the existing profile of that name.</translation>
     <message>
         <source>2倍の大きさの画像 %1 は保存できませんでした。</source>
         <translation>The double-size image %1 could not be saved.</translation>
+    </message>
+    <message>
+        <source>マークアップの誤り (%1 行 %2 文字目): %3</source>
+        <translation>Markup error on line %1, column %2: %3</translation>
     </message>
 </context>
 <context>
