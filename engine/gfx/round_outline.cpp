@@ -38,7 +38,7 @@ void CVLGraphics::DrawRoundOutline(const std::vector<CVLPlacedLine>& lines, cons
         std::u16string_view text = line.text;
         PangoRectangle ink;
         PangoRectangle logical;
-        PangoLayout* layout = PrepareString(text, font, format, &ink, logical);
+        PangoLayout* layout = PrepareString(text, font, format, &ink, logical, true);
         if (layout == nullptr)
             return;
         if (ink.width <= 0 || ink.height <= 0)
