@@ -334,13 +334,33 @@ TEST_F(VitrelleRenderTest, ScaleOutOfRangeOrNotANumberIsRefused)
 // "nothing to draw".
 TEST_F(VitrelleRenderTest, ScaleNamesAnOutlineItMakesTooWide)
 {
-    const CRun run =
-        RunRender({"--style", "outline2", "--outline2", "red,30", "--scale", "4", "x", "-o", "out.png"}, folder);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("at --scale 4 the --outline2 width is 120 pixels, more than the 100 an outline may have"),
-              std::string::npos)
-        << run.err;
-    EXPECT_TRUE(Files().empty());
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--style", "outline2", "--outline2", "red,30", "--scale", "4"},
+         "at --scale 4 the --outline2 width is 120 pixels, more than the 100 a square outline may have"},
+        // Round outlines may be wider, up to their own limit.
+        {{"--style", "outline", "--outline", "red,200", "--outline-join", "round", "--scale", "3"},
+         "at --scale 3 the --outline width is 600 pixels, more than the 512 a round outline may have"},
+        // Square copies of the second outline span the first one's width too.
+        {{"--style", "outline2", "--outline", "red,40", "--outline-join", "round", "--scale", "3"},
+         "at --scale 3 the --outline width is 120 pixels, more than the 100 a square outline may have"},
+    };
+    for (const Case& c : cases) {
+        auto args = c.args;
+        args.insert(args.end(), {"x", "-o", "out.png"});
+        const CRun run = RunRender(args, folder);
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(Files().empty()) << c.message;
+    }
+    // Within the round limit the scaled outline is drawn.
+    const CRun run = RunRender(
+        {"--style", "outline", "--outline", "red,100", "--outline-join", "round", "--scale", "4", "x", "-o", "out.png"},
+        folder);
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 }  // namespace
