@@ -278,6 +278,15 @@ public:
             check(colours->StopsEditor());
         });
     }
+    // The window of the settings beyond the classic ones, as its button opens it.
+    void OpenMoreSettings(const std::function<void(QWidget*)>& check)
+    {
+        QTest::mouseClick(FindControl<QAbstractButton>(Frame(), CFrameId::kMoreSettings), Qt::LeftButton);
+        QWidget* window = Dialog()->MoreSettingsWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        check(window);
+    }
     bool English() const { return GetParam().language == CUiLanguage::English; }
     std::filesystem::path TempPath() const { return temp.Path(); }
     CScriptedPrompts& Script() { return prompts; }
@@ -310,6 +319,7 @@ const CShownWindow kShownWindows[] = {
          t.OpenColour(CFrameId::kOutlineColour, 1, check);
      }},
     {"GradientStops", [](Languages& t, const auto& check) { t.OpenGradientStops(check); }},
+    {"MoreSettings", [](Languages& t, const auto& check) { t.OpenMoreSettings(check); }},
     {"Export", [](Languages& t, const auto& check) { t.RunMenuDialog(kCommandExportSettings, check); }},
     {"Import",
      [](Languages& t, const auto& check) {
@@ -393,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, Languages, ::testing::ValuesIn(AllLanguageWi
 
 class Screenshots : public Languages {};
 
-// With VITRELLE_SCREENSHOT_DIR set, the main window and the text colour window in each language
+// With VITRELLE_SCREENSHOT_DIR set, the main window, the text colour window and the More Settings
+// window in each language
 // are saved there (docs/screenshots of the repository are made so); otherwise nothing is written.
 TEST_P(Screenshots, WrittenOnlyWhenAsked)
 {
@@ -402,10 +413,12 @@ TEST_P(Screenshots, WrittenOnlyWhenAsked)
     if (folder.isEmpty())
         GTEST_SKIP() << "screenshots only on request";
     GetParam().window.open(*this, [&](QWidget* window) {
-        const QString file =
-            QStringLiteral("%1/%2-%3.png")
-                .arg(folder, name == "TextColour" ? QStringLiteral("colour-window") : QStringLiteral("main-window"),
-                     English() ? QStringLiteral("en") : QStringLiteral("ja"));
+        const QString file = QStringLiteral("%1/%2-%3.png")
+                                 .arg(folder,
+                                      name == "TextColour"     ? QStringLiteral("colour-window")
+                                      : name == "MoreSettings" ? QStringLiteral("more-settings")
+                                                               : QStringLiteral("main-window"),
+                                      English() ? QStringLiteral("en") : QStringLiteral("ja"));
         QDir().mkpath(folder);
         EXPECT_TRUE(window->grab().save(file));
     });
@@ -415,7 +428,8 @@ std::vector<CLanguageWindow> ScreenshotWindows()
 {
     std::vector<CLanguageWindow> shots;
     for (const CLanguageWindow& shown : AllLanguageWindows())
-        if (std::string(shown.window.name) == "MainWindowShadows" || std::string(shown.window.name) == "TextColour")
+        if (std::string(shown.window.name) == "MainWindowShadows" || std::string(shown.window.name) == "TextColour" ||
+            std::string(shown.window.name) == "MoreSettings")
             shots.push_back(shown);
     return shots;
 }

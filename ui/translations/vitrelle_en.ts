@@ -434,6 +434,10 @@
         <source>マークアップ</source>
         <translation>Markup</translation>
     </message>
+    <message>
+        <source>キャンバスの高さ</source>
+        <translation>Canvas height</translation>
+    </message>
 </context>
 <context>
     <name>CProfileCheckListDialog</name>
