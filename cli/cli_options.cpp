@@ -44,26 +44,6 @@ std::vector<std::string_view> SplitComma(std::string_view s)
     }
 }
 
-// Splits at the commas outside parentheses, so that rgb(1,2,3) stays one part.
-std::vector<std::string_view> SplitColourList(std::string_view s)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    int depth = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '(')
-            ++depth;
-        else if (s[i] == ')' && depth > 0)
-            --depth;
-        else if (s[i] == ',' && depth == 0) {
-            parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(s.substr(start));
-    return parts;
-}
-
 std::optional<float> ParseFloat(std::string_view s)
 {
     float value = 0;

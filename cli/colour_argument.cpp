@@ -369,4 +369,23 @@ std::string ColourErrorMessage(std::string_view text)
     return "not a colour: " + Quoted(text) + (why.empty() ? "" : ": " + why) + "; use " + std::string(kColourForms);
 }
 
+std::vector<std::string_view> SplitColourList(std::string_view s)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '(')
+            ++depth;
+        else if (s[i] == ')' && depth > 0)
+            --depth;
+        else if (s[i] == ',' && depth == 0) {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(s.substr(start));
+    return parts;
+}
+
 }  // namespace vitrelle

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vitrelle {
 
@@ -20,6 +21,9 @@ inline constexpr std::string_view kColourForms =
 // 100% and A from 0 to 1 or 0% to 100% (spaces and a "/" before A also do, as in CSS). On failure
 // `why`, when given, says what is wrong, naming the character (counted from 1) where it can.
 std::optional<ARGB> ParseColorArgument(std::string_view text, std::string* why = nullptr);
+
+// Splits a list of colours at the commas outside parentheses, so that rgb(1,2,3) stays one part.
+std::vector<std::string_view> SplitColourList(std::string_view s);
 
 // The message for a refused colour `text`: what is wrong and the forms a colour takes.
 std::string ColourErrorMessage(std::string_view text);

@@ -32,25 +32,6 @@ std::size_t LastOutsideParentheses(std::string_view s, char c)
     return found;
 }
 
-std::vector<std::string_view> SplitOutsideParentheses(std::string_view s)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    int depth = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '(')
-            ++depth;
-        else if (s[i] == ')' && depth > 0)
-            --depth;
-        else if (s[i] == ',' && depth == 0) {
-            parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(s.substr(start));
-    return parts;
-}
-
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && s.front() == ' ')
@@ -88,7 +69,7 @@ std::string FormsError(std::string_view text)
 
 std::string ParseGradientArgument(std::string_view text, CVLBrushInfo& fill)
 {
-    std::vector<std::string_view> parts = SplitOutsideParentheses(text.substr(kPrefix.size()));
+    std::vector<std::string_view> parts = SplitColourList(text.substr(kPrefix.size()));
     std::int32_t span = CVLGradientExtra::kSpanLine;
     if (const std::string_view last = Trim(parts.back()); parts.size() > 2 && (last == "line" || last == "whole")) {
         span = last == "whole" ? CVLGradientExtra::kSpanWhole : CVLGradientExtra::kSpanLine;
