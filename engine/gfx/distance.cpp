@@ -29,6 +29,9 @@ double Distance2(int dx, int dy)
 
 constexpr double kHalfDiagonal = std::numbers::sqrt2 / 2;
 
+// A pixel and its eight neighbours, the pixel first.
+constexpr int kAround[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
 // Scratch memory kept by the calling thread between calls, so that a render does not pay for
 // fresh pages every time; a very large one is let go after use.
 class CScratch {
@@ -284,6 +287,20 @@ private:
     int height_;
 };
 
+// The raster in square tiles, the last ones of a row or column cut short.
+constexpr int kTile = 16;
+constexpr std::uint8_t kTileWork = 0;   // pixels to look at one by one
+constexpr std::uint8_t kTileFill = 1;   // every pixel within the inner bound
+constexpr std::uint8_t kTileLeave = 2;  // every pixel beyond the outer bound
+
+struct CTiles {
+    CTiles(int width, int height) : columns((width + kTile - 1) / kTile), rows((height + kTile - 1) / kTile) {}
+    // The pixels [first, end) of tile i along a side of `length` pixels.
+    static std::pair<int, int> Span(int i, int length) { return {i * kTile, std::min((i + 1) * kTile, length)}; }
+    int columns;
+    int rows;
+};
+
 }  // namespace
 
 CNearestInk NearestInk(std::span<const std::uint8_t> ink, int width, int height)
@@ -316,8 +333,10 @@ CNearestInk NearestInk(std::span<const std::uint8_t> ink, int width, int height)
 }
 
 void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, int height, float reach,
-                  std::uint8_t* out, std::ptrdiff_t outStride)
+                  std::uint8_t* out, std::ptrdiff_t outStride, bool tiles, CGrowStats* stats)
 {
+    if (stats != nullptr)
+        *stats = CGrowStats();
     if (width <= 0 || height <= 0)
         return;
     for (int y = 0; y < height; ++y)
@@ -336,16 +355,71 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     // bound nothing is within reach, within the inner one the pixel is fully inside.
     const double outer = Square(r + 0.5 + kHalfDiagonal);
     const double inner = r >= 1.0 ? Square(r - 1.0) : -1.0;
+    // Each tile by the distance D from one pixel near its middle to the nearest ink pixel: any
+    // other pixel's lies within the distance between the two of D (the nearest ink moves no
+    // faster than the pixel), so a tile may be wholly beyond the outer bound or wholly within
+    // the inner one. A little slack keeps rounding on the safe side.
+    const CTiles grid(width, height);
+    std::vector<std::uint8_t> kinds(std::size_t(grid.columns) * std::size_t(grid.rows), kTileWork);
+    const double outerD = std::sqrt(outer);
+    const double innerD = inner >= 0 ? std::sqrt(inner) : -1.0;
+    if (tiles)
+        ForRowBands(0, grid.rows, width, [&](int first, int end) {
+            CEnvelope envelope(width);
+            std::vector<std::int32_t> g(static_cast<std::size_t>(width));
+            for (int ty = first; ty < end; ++ty) {
+                const auto [y0, y1] = grid.Span(ty, height);
+                const int cy = (y0 + y1) / 2;
+                columns.Row(cy, g.data());
+                if (!envelope.Build(g.data(), width))
+                    return;  // no ink at all
+                for (int tx = 0, j = 0; tx < grid.columns; ++tx) {
+                    const auto [x0, x1] = grid.Span(tx, width);
+                    const int cx = (x0 + x1) / 2;
+                    j = envelope.Advance(j, cx);
+                    const int qx = envelope.Column(j);
+                    const double d = std::sqrt(Square(double(cx - qx)) + Square(double(g[std::size_t(qx)])));
+                    const double spread =
+                        std::hypot(double(std::max(cx - x0, x1 - 1 - cx)), double(std::max(cy - y0, y1 - 1 - cy))) +
+                        1e-6 * (1.0 + d);
+                    std::uint8_t& kind = kinds[std::size_t(ty) * std::size_t(grid.columns) + std::size_t(tx)];
+                    if (d - spread >= outerD)
+                        kind = kTileLeave;
+                    else if (d + spread <= innerD)
+                        kind = kTileFill;
+                }
+            }
+        });
+    if (stats != nullptr) {
+        stats->tiles = std::int64_t(kinds.size());
+        stats->tilesFilled = std::count(kinds.begin(), kinds.end(), kTileFill);
+        stats->tilesLeft = std::count(kinds.begin(), kinds.end(), kTileLeave);
+    }
     ForRowBands(0, height, width, [&](int first, int end) {
         CEnvelope envelope(width);
         std::vector<std::int32_t> g(static_cast<std::size_t>(width));
         std::vector<std::pair<std::int64_t, CPixelPolygon>> polygons(1024, {-1, CPixelPolygon()});
         for (int y = first; y < end; ++y) {
+            std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
+            const std::uint8_t* kind = kinds.data() + std::size_t(y / kTile) * std::size_t(grid.columns);
+            bool work = !tiles;
+            for (int tx = 0; tx < grid.columns; ++tx) {
+                if (kind[tx] == kTileFill) {
+                    const auto [x0, x1] = grid.Span(tx, width);
+                    std::fill(line + x0, line + x1, std::uint8_t(255));
+                }
+                work = work || kind[tx] == kTileWork;
+            }
+            if (!work)
+                continue;
             columns.Row(y, g.data());
             if (!envelope.Build(g.data(), width))
                 return;  // no ink at all
-            std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
             for (int x = 0, j = 0; x < width; ++x) {
+                if (tiles && kind[x / kTile] != kTileWork) {
+                    x = grid.Span(x / kTile, width).second - 1;
+                    continue;
+                }
                 j = envelope.Advance(j, x);
                 const int qx = envelope.Column(j);
                 const double d2 = Square(double(x - qx)) + Square(double(g[std::size_t(qx)]));
@@ -371,10 +445,13 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                     seen[std::size_t(seenCount++)] = {cx, cy};
                     if (Distance2(x - cx, y - cy) >= Square(d + kHalfDiagonal + std::numbers::sqrt2))
                         return;
-                    for (int ny = cy - 1; ny <= cy + 1; ++ny)
-                        for (int nx = cx - 1; nx <= cx + 1 && d > r - 0.5; ++nx)
-                            if (pixels.At(nx, ny) != 0 && Distance2(x - nx, y - ny) < Square(d + kHalfDiagonal))
-                                d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny, d, polygons));
+                    // The centre first: its distance is usually the least, and prunes the others.
+                    for (int k = 0; k < 9 && d > r - 0.5; ++k) {
+                        const int nx = cx + kAround[k][0];
+                        const int ny = cy + kAround[k][1];
+                        if (Distance2(x - nx, y - ny) < Square(d + kHalfDiagonal) && pixels.At(nx, ny) != 0)
+                            d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny, d, polygons));
+                    }
                 };
                 around(qx, y - (columns.Up(qx, y) == g[std::size_t(qx)] ? columns.Up(qx, y) : -columns.Down(qx, y)));
                 for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d > r - 0.5; ++s) {
@@ -392,13 +469,14 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     scratch.Trim();
 }
 
-std::vector<std::uint8_t> GrowCoverage(std::span<const std::uint8_t> ink, int width, int height, float reach)
+std::vector<std::uint8_t> GrowCoverage(std::span<const std::uint8_t> ink, int width, int height, float reach,
+                                       bool tiles, CGrowStats* stats)
 {
     const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     if (count == 0 || ink.size() < count)
         return {};
     std::vector<std::uint8_t> out(count);
-    GrowCoverage(ink.data(), width, width, height, reach, out.data(), width);
+    GrowCoverage(ink.data(), width, width, height, reach, out.data(), width, tiles, stats);
     return out;
 }
 
