@@ -164,10 +164,24 @@ private:
 struct CPixelPolygon {
     std::array<double, 10> xy{};
     int corners = 0;
+    // The square cut by an edge keeps the part with nx * x + ny * y >= t (no cut: t is -1).
+    double nx = 0;
+    double ny = 0;
+    double t = -1;
+    double half = 0.5;  // of the square, smaller for a centred square of a lone dot
 
-    // From the point (px, py) to the polygon (0 inside it).
-    double Distance(double px, double py) const
+    // From the point (px, py) to the polygon (0 inside it), or any distance of at least
+    // `enough` when it is that far.
+    double Distance(double px, double py, double enough) const
     {
+        // The point of the pixel's square nearest (px, py) is the polygon's nearest too when
+        // the cut keeps it; the polygon lies wholly on the kept side of the edge.
+        const double sx = std::clamp(px, -half, half);
+        const double sy = std::clamp(py, -half, half);
+        if (sx * nx + sy * ny >= t)
+            return std::sqrt(Square(px - sx) + Square(py - sy));
+        if (t - (px * nx + py * ny) >= enough)
+            return t - (px * nx + py * ny);
         bool inside = corners >= 3;
         double best = std::numeric_limits<double>::infinity();
         for (int i = 0; i < corners; ++i) {
@@ -216,7 +230,7 @@ public:
             slot.first = key;
             slot.second = Polygon(x, y, a);
         }
-        return slot.second.Distance(dx, dy);
+        return slot.second.Distance(dx, dy, enough);
     }
 
 private:
@@ -241,11 +255,15 @@ private:
             const double h = std::sqrt(coverage) / 2;
             polygon.xy = {-h, -h, h, -h, h, h, -h, h};
             polygon.corners = 4;
+            polygon.half = h;
             return polygon;
         }
         const double nx = gx / length;
         const double ny = gy / length;
         const double t = EdgeOffset(nx, ny, coverage);
+        polygon.nx = nx;
+        polygon.ny = ny;
+        polygon.t = t;
         // The pixel's square cut by the edge: the part with n.s >= t.
         constexpr double kSquare[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
         for (int i = 0; i < 4; ++i) {
