@@ -381,42 +381,41 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     std::vector<std::uint8_t> kinds(std::size_t(grid.columns) * std::size_t(grid.rows), kTileWork);
     const double outerD = std::sqrt(outer);
     const double innerD = inner >= 0 ? std::sqrt(inner) : -1.0;
-    if (tiles)
-        ForRowBands(0, grid.rows, width, [&](int first, int end) {
-            CEnvelope envelope(width);
-            std::vector<std::int32_t> g(static_cast<std::size_t>(width));
-            for (int ty = first; ty < end; ++ty) {
-                const auto [y0, y1] = grid.Span(ty, height);
-                const int cy = (y0 + y1) / 2;
-                columns.Row(cy, g.data());
-                if (!envelope.Build(g.data(), width))
-                    return;  // no ink at all
-                for (int tx = 0, j = 0; tx < grid.columns; ++tx) {
-                    const auto [x0, x1] = grid.Span(tx, width);
-                    const int cx = (x0 + x1) / 2;
-                    j = envelope.Advance(j, cx);
-                    const int qx = envelope.Column(j);
-                    const double d = std::sqrt(Square(double(cx - qx)) + Square(double(g[std::size_t(qx)])));
-                    const double spread =
-                        std::hypot(double(std::max(cx - x0, x1 - 1 - cx)), double(std::max(cy - y0, y1 - 1 - cy))) +
-                        1e-6 * (1.0 + d);
-                    std::uint8_t& kind = kinds[std::size_t(ty) * std::size_t(grid.columns) + std::size_t(tx)];
-                    if (d - spread >= outerD)
-                        kind = kTileLeave;
-                    else if (d + spread <= innerD)
-                        kind = kTileFill;
-                }
-            }
-        });
-    if (stats != nullptr) {
-        stats->tiles = std::int64_t(kinds.size());
-        stats->tilesFilled = std::count(kinds.begin(), kinds.end(), kTileFill);
-        stats->tilesLeft = std::count(kinds.begin(), kinds.end(), kTileLeave);
-    }
-    ForRowBands(0, height, width, [&](int first, int end) {
+    // Classifies the tiles of tile row ty with the caller's envelope and row; false when there
+    // is no ink at all.
+    const auto classify = [&](int ty, CEnvelope& envelope, std::int32_t* g) {
+        const auto [y0, y1] = grid.Span(ty, height);
+        const int cy = (y0 + y1) / 2;
+        columns.Row(cy, g);
+        if (!envelope.Build(g, width))
+            return false;
+        for (int tx = 0, j = 0; tx < grid.columns; ++tx) {
+            const auto [x0, x1] = grid.Span(tx, width);
+            const int cx = (x0 + x1) / 2;
+            j = envelope.Advance(j, cx);
+            const int qx = envelope.Column(j);
+            const double d = std::sqrt(Square(double(cx - qx)) + Square(double(g[std::size_t(qx)])));
+            const double spread =
+                std::hypot(double(std::max(cx - x0, x1 - 1 - cx)), double(std::max(cy - y0, y1 - 1 - cy))) +
+                1e-6 * (1.0 + d);
+            std::uint8_t& kind = kinds[std::size_t(ty) * std::size_t(grid.columns) + std::size_t(tx)];
+            if (d - spread >= outerD)
+                kind = kTileLeave;
+            else if (d + spread <= innerD)
+                kind = kTileFill;
+        }
+        return true;
+    };
+    // Bands of whole tile rows, each classifying its own tiles before looking at its pixels.
+    ForRowBands(0, grid.rows, width * kTile, [&](int firstTile, int endTile) {
         CEnvelope envelope(width);
         std::vector<std::int32_t> g(static_cast<std::size_t>(width));
+        for (int ty = firstTile; ty < endTile && tiles; ++ty)
+            if (!classify(ty, envelope, g.data()))
+                return;  // no ink at all
         std::vector<std::pair<std::int64_t, CPixelPolygon>> polygons(1024, {-1, CPixelPolygon()});
+        const int first = grid.Span(firstTile, height).first;
+        const int end = grid.Span(endTile - 1, height).second;
         for (int y = first; y < end; ++y) {
             std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
             const std::uint8_t* kind = kinds.data() + std::size_t(y / kTile) * std::size_t(grid.columns);
@@ -484,6 +483,11 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
             }
         }
     });
+    if (stats != nullptr) {
+        stats->tiles = std::int64_t(kinds.size());
+        stats->tilesFilled = std::count(kinds.begin(), kinds.end(), kTileFill);
+        stats->tilesLeft = std::count(kinds.begin(), kinds.end(), kTileLeave);
+    }
     scratch.Trim();
 }
 
