@@ -29,6 +29,9 @@ double Distance2(int dx, int dy)
 
 constexpr double kHalfDiagonal = std::numbers::sqrt2 / 2;
 
+// The polygons of partly covered ink pixels each band keeps at once: a power of two.
+constexpr std::size_t kPolygonSlots = 1024;
+
 // A pixel and its eight neighbours, the pixel first.
 constexpr int kAround[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
@@ -225,7 +228,8 @@ public:
         if (a == 255 || square >= enough)
             return square;
         const std::int64_t key = std::int64_t(y) * width_ + x;
-        auto& slot = cache[std::size_t(key) % cache.size()];
+        // The cache holds a power of two of slots: a mask, not a division.
+        auto& slot = cache[std::size_t(key) & (cache.size() - 1)];
         if (slot.first != key) {
             slot.first = key;
             slot.second = Polygon(x, y, a);
@@ -413,7 +417,7 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
         for (int ty = firstTile; ty < endTile && tiles; ++ty)
             if (!classify(ty, envelope, g.data()))
                 return;  // no ink at all
-        std::vector<std::pair<std::int64_t, CPixelPolygon>> polygons(1024, {-1, CPixelPolygon()});
+        std::vector<std::pair<std::int64_t, CPixelPolygon>> polygons(kPolygonSlots, {-1, CPixelPolygon()});
         const int first = grid.Span(firstTile, height).first;
         const int end = grid.Span(endTile - 1, height).second;
         for (int y = first; y < end; ++y) {
