@@ -296,6 +296,8 @@ VITRELLE_THREAD_PAIR(twenty_lines_48pt, TwentyLines(), 48, 0, 0);
 VITRELLE_THREAD_PAIR(twenty_lines_48pt_outline2, TwentyLines(), 48, 2, 0);
 VITRELLE_THREAD_PAIR(three_lines_rotated_30, kThreeLines, 64, 0, 30);
 VITRELLE_THREAD_PAIR(vertical_two_columns_48pt, u"縦書きの例、テキスト。\nLatin と 漢字", 48, 0, 0, 1);
+VITRELLE_THREAD_PAIR(three_lines_64pt_round_w20, kThreeLines, 64, 1, 0, 0, false, 1.0f, 0, 20);
+VITRELLE_THREAD_PAIR(twenty_lines_48pt_round_w2, TwentyLines(), 48, 1, 0, 0, false, 1.0f, 0, 2);
 #undef VITRELLE_THREAD_PAIR
 BENCHMARK_CAPTURE(BM_CanvasFloor, three_lines_64pt_plain, Case{kThreeLines, 64, 0, 0}, false)
     ->Unit(benchmark::kMillisecond);

@@ -29,6 +29,12 @@ double Distance2(int dx, int dy)
 
 constexpr double kHalfDiagonal = std::numbers::sqrt2 / 2;
 
+// The polygons of partly covered ink pixels each band keeps at once: a power of two.
+constexpr std::size_t kPolygonSlots = 1024;
+
+// A pixel and its eight neighbours, the pixel first.
+constexpr int kAround[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
 // Scratch memory kept by the calling thread between calls, so that a render does not pay for
 // fresh pages every time; a very large one is let go after use.
 class CScratch {
@@ -161,10 +167,24 @@ private:
 struct CPixelPolygon {
     std::array<double, 10> xy{};
     int corners = 0;
+    // The square cut by an edge keeps the part with nx * x + ny * y >= t (no cut: t is -1).
+    double nx = 0;
+    double ny = 0;
+    double t = -1;
+    double half = 0.5;  // of the square, smaller for a centred square of a lone dot
 
-    // From the point (px, py) to the polygon (0 inside it).
-    double Distance(double px, double py) const
+    // From the point (px, py) to the polygon (0 inside it), or any distance of at least
+    // `enough` when it is that far.
+    double Distance(double px, double py, double enough) const
     {
+        // The point of the pixel's square nearest (px, py) is the polygon's nearest too when
+        // the cut keeps it; the polygon lies wholly on the kept side of the edge.
+        const double sx = std::clamp(px, -half, half);
+        const double sy = std::clamp(py, -half, half);
+        if (sx * nx + sy * ny >= t)
+            return std::sqrt(Square(px - sx) + Square(py - sy));
+        if (t - (px * nx + py * ny) >= enough)
+            return t - (px * nx + py * ny);
         bool inside = corners >= 3;
         double best = std::numeric_limits<double>::infinity();
         for (int i = 0; i < corners; ++i) {
@@ -208,12 +228,13 @@ public:
         if (a == 255 || square >= enough)
             return square;
         const std::int64_t key = std::int64_t(y) * width_ + x;
-        auto& slot = cache[std::size_t(key) % cache.size()];
+        // The cache holds a power of two of slots: a mask, not a division.
+        auto& slot = cache[std::size_t(key) & (cache.size() - 1)];
         if (slot.first != key) {
             slot.first = key;
             slot.second = Polygon(x, y, a);
         }
-        return slot.second.Distance(dx, dy);
+        return slot.second.Distance(dx, dy, enough);
     }
 
 private:
@@ -238,11 +259,15 @@ private:
             const double h = std::sqrt(coverage) / 2;
             polygon.xy = {-h, -h, h, -h, h, h, -h, h};
             polygon.corners = 4;
+            polygon.half = h;
             return polygon;
         }
         const double nx = gx / length;
         const double ny = gy / length;
         const double t = EdgeOffset(nx, ny, coverage);
+        polygon.nx = nx;
+        polygon.ny = ny;
+        polygon.t = t;
         // The pixel's square cut by the edge: the part with n.s >= t.
         constexpr double kSquare[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
         for (int i = 0; i < 4; ++i) {
@@ -284,6 +309,20 @@ private:
     int height_;
 };
 
+// The raster in square tiles, the last ones of a row or column cut short.
+constexpr int kTile = 16;
+constexpr std::uint8_t kTileWork = 0;   // pixels to look at one by one
+constexpr std::uint8_t kTileFill = 1;   // every pixel within the inner bound
+constexpr std::uint8_t kTileLeave = 2;  // every pixel beyond the outer bound
+
+struct CTiles {
+    CTiles(int width, int height) : columns((width + kTile - 1) / kTile), rows((height + kTile - 1) / kTile) {}
+    // The pixels [first, end) of tile i along a side of `length` pixels.
+    static std::pair<int, int> Span(int i, int length) { return {i * kTile, std::min((i + 1) * kTile, length)}; }
+    int columns;
+    int rows;
+};
+
 }  // namespace
 
 CNearestInk NearestInk(std::span<const std::uint8_t> ink, int width, int height)
@@ -316,8 +355,10 @@ CNearestInk NearestInk(std::span<const std::uint8_t> ink, int width, int height)
 }
 
 void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, int height, float reach,
-                  std::uint8_t* out, std::ptrdiff_t outStride)
+                  std::uint8_t* out, std::ptrdiff_t outStride, bool tiles, CGrowStats* stats)
 {
+    if (stats != nullptr)
+        *stats = CGrowStats();
     if (width <= 0 || height <= 0)
         return;
     for (int y = 0; y < height; ++y)
@@ -336,16 +377,70 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     // bound nothing is within reach, within the inner one the pixel is fully inside.
     const double outer = Square(r + 0.5 + kHalfDiagonal);
     const double inner = r >= 1.0 ? Square(r - 1.0) : -1.0;
-    ForRowBands(0, height, width, [&](int first, int end) {
+    // Each tile by the distance D from one pixel near its middle to the nearest ink pixel: any
+    // other pixel's lies within the distance between the two of D (the nearest ink moves no
+    // faster than the pixel), so a tile may be wholly beyond the outer bound or wholly within
+    // the inner one. A little slack keeps rounding on the safe side.
+    const CTiles grid(width, height);
+    std::vector<std::uint8_t> kinds(std::size_t(grid.columns) * std::size_t(grid.rows), kTileWork);
+    const double outerD = std::sqrt(outer);
+    const double innerD = inner >= 0 ? std::sqrt(inner) : -1.0;
+    // Classifies the tiles of tile row ty with the caller's envelope and row; false when there
+    // is no ink at all.
+    const auto classify = [&](int ty, CEnvelope& envelope, std::int32_t* g) {
+        const auto [y0, y1] = grid.Span(ty, height);
+        const int cy = (y0 + y1) / 2;
+        columns.Row(cy, g);
+        if (!envelope.Build(g, width))
+            return false;
+        for (int tx = 0, j = 0; tx < grid.columns; ++tx) {
+            const auto [x0, x1] = grid.Span(tx, width);
+            const int cx = (x0 + x1) / 2;
+            j = envelope.Advance(j, cx);
+            const int qx = envelope.Column(j);
+            const double d = std::sqrt(Square(double(cx - qx)) + Square(double(g[std::size_t(qx)])));
+            const double spread =
+                std::hypot(double(std::max(cx - x0, x1 - 1 - cx)), double(std::max(cy - y0, y1 - 1 - cy))) +
+                1e-6 * (1.0 + d);
+            std::uint8_t& kind = kinds[std::size_t(ty) * std::size_t(grid.columns) + std::size_t(tx)];
+            if (d - spread >= outerD)
+                kind = kTileLeave;
+            else if (d + spread <= innerD)
+                kind = kTileFill;
+        }
+        return true;
+    };
+    // Bands of whole tile rows, each classifying its own tiles before looking at its pixels.
+    ForRowBands(0, grid.rows, width * kTile, [&](int firstTile, int endTile) {
         CEnvelope envelope(width);
         std::vector<std::int32_t> g(static_cast<std::size_t>(width));
-        std::vector<std::pair<std::int64_t, CPixelPolygon>> polygons(1024, {-1, CPixelPolygon()});
+        for (int ty = firstTile; ty < endTile && tiles; ++ty)
+            if (!classify(ty, envelope, g.data()))
+                return;  // no ink at all
+        std::vector<std::pair<std::int64_t, CPixelPolygon>> polygons(kPolygonSlots, {-1, CPixelPolygon()});
+        const int first = grid.Span(firstTile, height).first;
+        const int end = grid.Span(endTile - 1, height).second;
         for (int y = first; y < end; ++y) {
+            std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
+            const std::uint8_t* kind = kinds.data() + std::size_t(y / kTile) * std::size_t(grid.columns);
+            bool work = !tiles;
+            for (int tx = 0; tx < grid.columns; ++tx) {
+                if (kind[tx] == kTileFill) {
+                    const auto [x0, x1] = grid.Span(tx, width);
+                    std::fill(line + x0, line + x1, std::uint8_t(255));
+                }
+                work = work || kind[tx] == kTileWork;
+            }
+            if (!work)
+                continue;
             columns.Row(y, g.data());
             if (!envelope.Build(g.data(), width))
                 return;  // no ink at all
-            std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
             for (int x = 0, j = 0; x < width; ++x) {
+                if (tiles && kind[x / kTile] != kTileWork) {
+                    x = grid.Span(x / kTile, width).second - 1;
+                    continue;
+                }
                 j = envelope.Advance(j, x);
                 const int qx = envelope.Column(j);
                 const double d2 = Square(double(x - qx)) + Square(double(g[std::size_t(qx)]));
@@ -371,10 +466,13 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                     seen[std::size_t(seenCount++)] = {cx, cy};
                     if (Distance2(x - cx, y - cy) >= Square(d + kHalfDiagonal + std::numbers::sqrt2))
                         return;
-                    for (int ny = cy - 1; ny <= cy + 1; ++ny)
-                        for (int nx = cx - 1; nx <= cx + 1 && d > r - 0.5; ++nx)
-                            if (pixels.At(nx, ny) != 0 && Distance2(x - nx, y - ny) < Square(d + kHalfDiagonal))
-                                d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny, d, polygons));
+                    // The centre first: its distance is usually the least, and prunes the others.
+                    for (int k = 0; k < 9 && d > r - 0.5; ++k) {
+                        const int nx = cx + kAround[k][0];
+                        const int ny = cy + kAround[k][1];
+                        if (Distance2(x - nx, y - ny) < Square(d + kHalfDiagonal) && pixels.At(nx, ny) != 0)
+                            d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny, d, polygons));
+                    }
                 };
                 around(qx, y - (columns.Up(qx, y) == g[std::size_t(qx)] ? columns.Up(qx, y) : -columns.Down(qx, y)));
                 for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d > r - 0.5; ++s) {
@@ -389,16 +487,22 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
             }
         }
     });
+    if (stats != nullptr) {
+        stats->tiles = std::int64_t(kinds.size());
+        stats->tilesFilled = std::count(kinds.begin(), kinds.end(), kTileFill);
+        stats->tilesLeft = std::count(kinds.begin(), kinds.end(), kTileLeave);
+    }
     scratch.Trim();
 }
 
-std::vector<std::uint8_t> GrowCoverage(std::span<const std::uint8_t> ink, int width, int height, float reach)
+std::vector<std::uint8_t> GrowCoverage(std::span<const std::uint8_t> ink, int width, int height, float reach,
+                                       bool tiles, CGrowStats* stats)
 {
     const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     if (count == 0 || ink.size() < count)
         return {};
     std::vector<std::uint8_t> out(count);
-    GrowCoverage(ink.data(), width, width, height, reach, out.data(), width);
+    GrowCoverage(ink.data(), width, width, height, reach, out.data(), width, tiles, stats);
     return out;
 }
 

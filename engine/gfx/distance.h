@@ -28,9 +28,20 @@ CNearestInk NearestInk(std::span<const std::uint8_t> ink, int width, int height)
 // pixels near the nearest ink pixels. `ink` and `out` are `width` x `height` bytes with rows
 // `inkStride` and `outStride` bytes apart; they must not overlap. A negative reach copies the
 // ink. Rows go to several threads at once.
+//
+// The raster is looked at in square tiles first: a tile whose every pixel is far enough from
+// the ink is left as it is, one whose every pixel is near enough is filled, without looking at
+// its pixels one by one. `tiles` false looks at every pixel (the same result, more slowly);
+// `stats`, when given, receives how the tiles went.
+struct CGrowStats {
+    std::int64_t tiles = 0;        // tiles of the raster
+    std::int64_t tilesFilled = 0;  // wholly within the reach
+    std::int64_t tilesLeft = 0;    // wholly beyond it
+};
 void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, int height, float reach,
-                  std::uint8_t* out, std::ptrdiff_t outStride);
+                  std::uint8_t* out, std::ptrdiff_t outStride, bool tiles = true, CGrowStats* stats = nullptr);
 // The same on packed rows, returning the grown coverage.
-std::vector<std::uint8_t> GrowCoverage(std::span<const std::uint8_t> ink, int width, int height, float reach);
+std::vector<std::uint8_t> GrowCoverage(std::span<const std::uint8_t> ink, int width, int height, float reach,
+                                       bool tiles = true, CGrowStats* stats = nullptr);
 
 }  // namespace vitrelle::gfx

@@ -227,6 +227,41 @@ std::vector<double> ReferenceOutline(const CTextPath& text, const std::vector<st
     return coverage;
 }
 
+// Tiles wholly beyond the reach or wholly within it are decided without looking at their pixels:
+// real text, turned, with room around it, gives both kinds once the width allows, and every
+// pixel is as when each is looked at one by one. A lone dot in a large raster leaves most tiles.
+TEST(DistanceTransformTest, WholeTilesMatchPixelByPixel)
+{
+    struct Case {
+        float reach;
+        double degrees;
+        bool fills;  // whether some tile lies wholly within the reach
+    };
+    const Case cases[] = {{0.0f, 0, false}, {2.0f, 30, false}, {7.5f, 0, false}, {20.0f, 30, true}, {80.0f, 0, true}};
+    for (const Case& c : cases) {
+        const CTextPath text("あ Bo", c.degrees, int(c.reach) + 40);
+        const std::vector<std::uint8_t> ink = text.Fill(true);
+        gfx::CGrowStats stats;
+        const std::vector<std::uint8_t> tiled = gfx::GrowCoverage(ink, text.width, text.height, c.reach, true, &stats);
+        gfx::CGrowStats slowStats;
+        const std::vector<std::uint8_t> slow =
+            gfx::GrowCoverage(ink, text.width, text.height, c.reach, false, &slowStats);
+        const std::string label = "reach " + std::to_string(c.reach);
+        EXPECT_EQ(tiled, slow) << label;
+        EXPECT_GT(stats.tilesLeft, 0) << label;
+        EXPECT_EQ(stats.tilesFilled > 0, c.fills) << label;
+        EXPECT_EQ(slowStats.tilesLeft + slowStats.tilesFilled, 0) << label;
+    }
+    constexpr int kSide = 200;
+    std::vector<std::uint8_t> dot(kSide * kSide, 0);
+    dot[77 * kSide + 120] = 200;
+    gfx::CGrowStats stats;
+    const std::vector<std::uint8_t> tiled = gfx::GrowCoverage(dot, kSide, kSide, 3.0f, true, &stats);
+    EXPECT_EQ(tiled, gfx::GrowCoverage(dot, kSide, kSide, 3.0f, false));
+    EXPECT_EQ(stats.tiles, 13 * 13);
+    EXPECT_GE(stats.tilesLeft, stats.tiles - 4);
+}
+
 struct GeometryCase {
     float reach;
     double degrees;
