@@ -498,16 +498,41 @@ void BlurLayerOver(CVLBitmap& target, CVLBitmap& layer, int radius, const CLayer
     y1 = std::min(height, y1 + reach);
     cairo_surface_flush(target.Surface());
     if (colour.solid) {
-        // The pixel for each blurred coverage, spread or not.
+        // The pixel for each blurred coverage, spread or not, by the sample rounded to eight bits
+        // (256 stands for 255 too).
         const std::uint32_t full = Premultiply(colour.colour);
-        std::array<std::uint32_t, 256> pixelOf{};
-        for (std::uint32_t coverage = 0; coverage < 256; ++coverage)
-            pixelOf[coverage] = AtCoverage(full, colour.spread ? std::min<std::uint32_t>(255, 2 * coverage) : coverage);
+        std::array<std::uint32_t, 257> pixelOf{};
+        for (std::uint32_t coverage = 0; coverage < 257; ++coverage) {
+            const std::uint32_t c = std::min<std::uint32_t>(255, colour.spread ? 2 * coverage : coverage);
+            pixelOf[coverage] = AtCoverage(full, c);
+        }
         BlurRegion<1>(src.data, src.stride, x0, y0, x1, y1, radius,
                       [&](int y, int e0, int count, const Sample* values) {
                           std::uint32_t* row = dst.data + std::size_t(y0 + y) * dst.stride + x0 + e0;
-                          for (int e = 0; e < count; ++e)
-                              if (const std::uint32_t pixel = pixelOf[ToByte(values[e])]; pixel != 0)
+                          // Eight pixels at a time: none to draw, or all on transparent pixels
+                          // (as under most of a shadow), or one by one.
+                          constexpr int kRun = 8;
+                          int e = 0;
+                          for (; e + kRun <= count; e += kRun) {
+                              std::uint32_t drawn = 0;
+                              std::uint32_t under = 0;
+                              for (int k = 0; k < kRun; ++k) {
+                                  drawn |= pixelOf[(values[e + k] + 128u) >> 8];
+                                  under |= row[e + k];
+                              }
+                              if (drawn == 0)
+                                  continue;
+                              if (under == 0) {
+                                  for (int k = 0; k < kRun; ++k)
+                                      row[e + k] = pixelOf[(values[e + k] + 128u) >> 8];
+                                  continue;
+                              }
+                              for (int k = 0; k < kRun; ++k)
+                                  if (const std::uint32_t pixel = pixelOf[(values[e + k] + 128u) >> 8]; pixel != 0)
+                                      row[e + k] = OverPixel(pixel, row[e + k]);
+                          }
+                          for (; e < count; ++e)
+                              if (const std::uint32_t pixel = pixelOf[(values[e] + 128u) >> 8]; pixel != 0)
                                   row[e] = OverPixel(pixel, row[e]);
                       });
     } else {
