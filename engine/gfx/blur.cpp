@@ -318,6 +318,77 @@ void BlurRegionReduced(const std::uint32_t* pixels, int stride, int x0, int y0, 
     Release(lowBuffer);
 }
 
+// BlurRegion with the Gaussian kernel itself: along each row straight from the pixels into a
+// plane, then down the plane a row at a time into the rows handed to `store`; both run along the
+// memory, so that every tap is one vector operation over a whole row.
+template <int C, typename Store>
+void KernelRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x1, int y1,
+                  const std::vector<float>& kernel, const Store& store)
+{
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    const int half = int(kernel.size()) - 1;
+    const int rowSamples = w * C;
+    thread_local std::vector<Sample> planeBuffer;
+    Sample* plane = Scratch(planeBuffer, std::size_t(rowSamples) * h);
+    ForRowBands(0, h, w, [&](int first, int end) {
+        thread_local std::vector<float> rowBuffer;
+        // The row with `half` transparent pixels before and after it, and the sums.
+        float* padded = Scratch(rowBuffer, std::size_t(rowSamples + 2 * half * C) + rowSamples);
+        float* sums = padded + rowSamples + 2 * half * C;
+        std::fill(padded, padded + half * C, 0.0f);
+        std::fill(padded + half * C + rowSamples, padded + 2 * half * C + rowSamples, 0.0f);
+        float* in = padded + half * C;
+        for (int y = first; y < end; ++y) {
+            const std::uint32_t* src = pixels + std::size_t(y0 + y) * stride + x0;
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < C; ++c)
+                    in[x * C + c] = float(ChannelOf<C>(src[x], c));
+            const float centre = kernel[0] * 256.0f;
+            for (int e = 0; e < rowSamples; ++e)
+                sums[e] = centre * in[e];
+            for (int i = 1; i <= half; ++i) {
+                const float k = kernel[std::size_t(i)] * 256.0f;
+                const float* before = in - i * C;
+                const float* after = in + i * C;
+                for (int e = 0; e < rowSamples; ++e)
+                    sums[e] += k * (before[e] + after[e]);
+            }
+            Sample* out = plane + std::size_t(y) * rowSamples;
+            for (int e = 0; e < rowSamples; ++e)
+                out[e] = Sample(std::min(sums[e] + 0.5f, 65535.0f));
+        }
+    });
+    ForRowBands(0, h, w, [&](int first, int end) {
+        thread_local std::vector<float> sumBuffer;
+        thread_local std::vector<Sample> outBuffer;
+        float* sums = Scratch(sumBuffer, std::size_t(rowSamples));
+        Sample* out = Scratch(outBuffer, std::size_t(rowSamples));
+        for (int y = first; y < end; ++y) {
+            const Sample* centre = plane + std::size_t(y) * rowSamples;
+            for (int e = 0; e < rowSamples; ++e)
+                sums[e] = kernel[0] * float(centre[e]);
+            for (int i = 1; i <= half; ++i) {
+                const float k = kernel[std::size_t(i)];
+                const Sample* above = y - i >= 0 ? centre - std::ptrdiff_t(i) * rowSamples : nullptr;
+                const Sample* below = y + i < h ? centre + std::ptrdiff_t(i) * rowSamples : nullptr;
+                if (above && below) {
+                    for (int e = 0; e < rowSamples; ++e)
+                        sums[e] += k * float(int(above[e]) + int(below[e]));
+                } else if (above || below) {
+                    const Sample* only = above ? above : below;
+                    for (int e = 0; e < rowSamples; ++e)
+                        sums[e] += k * float(only[e]);
+                }
+            }
+            for (int e = 0; e < rowSamples; ++e)
+                out[e] = Sample(std::min(sums[e] + 0.5f, 65535.0f));
+            store(y, 0, rowSamples, out);
+        }
+    });
+    Release(planeBuffer);
+}
+
 // Blurs the region (x0, y0)-(x1, y1) of `pixels`, read C channels a pixel (C = 1: alpha alone),
 // and hands the result to `store(y, e0, count, values)`: row y of the region (counted from its
 // top), samples [e0, e0 + count) of that row (C per pixel), eight bits below the pixel's. Outside
@@ -336,6 +407,10 @@ void BlurRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x1,
             break;
     }
     const CBlurPlan plan = BlurPlanForRadius(radius);
+    if (!plan.kernel.empty()) {
+        KernelRegion<C>(pixels, stride, x0, y0, x1, y1, plan.kernel, store);
+        return;
+    }
     const int w = x1 - x0;
     const int h = y1 - y0;
     const int rowSamples = w * C;
