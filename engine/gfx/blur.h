@@ -60,7 +60,8 @@ struct CLayerColour {
 
 // Blurs `layer` by `radius` as BlurPremultiplied does and draws the result over `target` (the
 // same size) with the OVER operator. The layer is left transparent (only the part drawn on is
-// cleared), so that CreateLayer hands its memory out again without clearing it.
+// cleared), so that CreateLayer hands its memory out again without clearing it: draw nothing more
+// on it.
 void BlurLayerOver(CVLBitmap& target, CVLBitmap& layer, int radius, const CLayerColour& colour);
 
 // A transparent bitmap of the given size for a layer; each thread keeps the memory of its last
