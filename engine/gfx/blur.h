@@ -29,6 +29,18 @@ struct CBlurPlan {
 CBlurPlan BlurPlanForRadius(int radius);
 int BlurReach(int radius);
 
+// Wide blurs run at a lower resolution: each 2 x 2 (from kHalfBlurFrom) or 4 x 4 (from
+// kQuarterBlurFrom) block of pixels is averaged into one, the small picture blurred by the
+// Gaussian that is left, and every pixel is the bilinear mean of the four blurred blocks around
+// it. Sigma is then over three times the block, where the difference from the full blur stays
+// within a few levels, and the blur itself costs a fourth or a sixteenth.
+inline constexpr int kHalfBlurFrom = 20;
+inline constexpr int kQuarterBlurFrom = 40;
+// The block's side for `radius`: 1 (full resolution), 2 or 4.
+int ReductionForRadius(int radius);
+// How many blurs ran at a lower resolution since the process started.
+std::uint64_t ReducedBlurRuns();
+
 // Blurs premultiplied ARGB pixels (32-bit words; `stride` in words) in place with the plan of
 // `radius`; beyond the edges the picture is transparent. Every channel is blurred alike, so
 // colours keep their hue where coverage thins out. Between the passes values keep eight bits more
@@ -47,11 +59,14 @@ struct CLayerColour {
 };
 
 // Blurs `layer` by `radius` as BlurPremultiplied does and draws the result over `target` (the
-// same size) with the OVER operator. The layer is left as it was.
-void BlurLayerOver(CVLBitmap& target, const CVLBitmap& layer, int radius, const CLayerColour& colour);
+// same size) with the OVER operator. The layer is left transparent (only the part drawn on is
+// cleared), so that CreateLayer hands its memory out again without clearing it: draw nothing more
+// on it.
+void BlurLayerOver(CVLBitmap& target, CVLBitmap& layer, int radius, const CLayerColour& colour);
 
 // A transparent bitmap of the given size for a layer; each thread keeps the memory of its last
-// layer (up to a bound) for the next, which comes to the same size in most renders.
+// layer (up to a bound) for the next, which comes to the same size in most renders, and clears it
+// only when BlurLayerOver did not.
 std::shared_ptr<CVLBitmap> CreateLayer(int width, int height);
 
 }  // namespace vitrelle

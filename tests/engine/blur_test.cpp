@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The fast blur against slow references on rendered text: the same three boxes (or the same cut
 // off Gaussian for small radii) summed directly in double precision (every channel within 1 of
-// it), and a true Gaussian of sigma R / 3 (within kGaussianTolerance). The blur keeps
-// premultiplied pixels valid and the total alpha.
+// it), and a true Gaussian of sigma R / 3 (within kGaussianTolerance). Wide blurs, which run at a
+// lower resolution, are held to the true Gaussian alone. The blur keeps premultiplied pixels valid
+// and the total alpha.
 #include "gfx/blur.h"
+#include "gfx/graphics.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +173,10 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
 
     // The blur drawn over a transparent layer is the blur itself.
     auto target = CVLBitmap::Create(w, h);
+    const std::uint64_t reducedBefore = ReducedBlurRuns();
     BlurLayerOver(*target, *image, c.radius, {c.solid != 0, c.solid, false});
+    const bool reduced = ReductionForRadius(c.radius) > 1;
+    EXPECT_EQ(ReducedBlurRuns() - reducedBefore, reduced ? 1u : 0u);
     const std::vector<std::uint32_t> fast = RawPixels(*target);
     if (c.solid == 0) {
         std::vector<std::uint32_t> inPlace = pixels;
@@ -188,13 +193,18 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
             }
     }
 
+    // Every pixel was read before the layer was cleared for its next use.
+    EXPECT_EQ(RawPixels(*image), std::vector<std::uint32_t>(pixels.size(), 0u));
+
     const int fromBoxes = LargestDifference(fast, boxed);
     const int fromGaussian = LargestDifference(fast, gaussian);
-    worstBoxes_ = std::max(worstBoxes_, fromBoxes);
     worstGaussian_ = std::max(worstGaussian_, fromGaussian);
-    // Solid colours are rounded twice: once as coverage, once as colour at that coverage.
-    EXPECT_LE(fromBoxes, c.solid == 0 ? 1 : 2);
     EXPECT_LE(fromGaussian, kGaussianTolerance);
+    if (!reduced) {
+        worstBoxes_ = std::max(worstBoxes_, fromBoxes);
+        // Solid colours are rounded twice: once as coverage, once as colour at that coverage.
+        EXPECT_LE(fromBoxes, c.solid == 0 ? 1 : 2);
+    }
 
     // Still premultiplied (no channel above its alpha), and the alpha is spread, not lost.
     const double alphaScale = c.solid == 0 ? 1.0 : (c.solid >> 24) / 255.0;
@@ -217,10 +227,13 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
 INSTANTIATE_TEST_SUITE_P(Radii, BlurDifferentialTest,
                          ::testing::Values(BlurCase{"R2", 2, 0, 20}, BlurCase{"R5", 5, 0, 20}, BlurCase{"R9", 9, 0, 20},
                                            BlurCase{"R10", 10, 0, 20}, BlurCase{"R12Turned", 12, 30, 20},
-                                           BlurCase{"R40", 40, 0, 24}, BlurCase{"R80", 80, 0, 16},
+                                           BlurCase{"R19", 19, 0, 20}, BlurCase{"HalvedR20", 20, 0, 20},
+                                           BlurCase{"HalvedSolidR27Turned", 27, 15, 20, 0xFF40A060},
+                                           BlurCase{"QuarteredR40", 40, 0, 24}, BlurCase{"QuarteredR80", 80, 0, 16},
+                                           BlurCase{"QuarteredSolidR120", 120, 0, 40, 0xFFFFFFFF},
                                            BlurCase{"SolidR3", 3, 0, 20, 0xFF2060E0},
                                            BlurCase{"SolidTranslucentR14Turned", 14, -20, 20, 0x80E06020},
-                                           BlurCase{"SolidR60", 60, 0, 16, 0xC0FFFFFF}),
+                                           BlurCase{"QuarteredSolidR60", 60, 0, 16, 0xC0FFFFFF}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The boxes' variances add up to the Gaussian's (sigma = R / 3) as nearly as odd widths allow,
@@ -264,6 +277,35 @@ TEST(BlurTest, ASquareSpreadsSymmetricallyAsFarAsTheReach)
             }
         }
     EXPECT_GT(alpha(centre, centre), alpha(centre + 2, centre));
+}
+
+// A layer's memory comes back transparent whether the blur cleared it or the layer was dropped
+// with ink on it.
+TEST(BlurLayerTest, ALayerIsTransparentWhenItsMemoryIsUsedAgain)
+{
+    constexpr int kSide = 64;
+    auto draw = [](const std::shared_ptr<CVLBitmap>& layer) {
+        CVLGraphics g(layer);
+        g.FillRectangle(CVLBrush::Solid(0xFF204080), {10, 12, 20, 9});
+    };
+    auto isTransparent = [](const CVLBitmap& layer) {
+        const std::vector<std::uint32_t> words = RawPixels(layer);
+        return std::all_of(words.begin(), words.end(), [](std::uint32_t w) { return w == 0; });
+    };
+    for (int radius : {3, 30}) {
+        auto target = CVLBitmap::Create(kSide, kSide);
+        auto layer = CreateLayer(kSide, kSide);
+        ASSERT_TRUE(isTransparent(*layer));
+        draw(layer);
+        BlurLayerOver(*target, *layer, radius, {true, 0xFF000000, false});
+        EXPECT_FALSE(isTransparent(*target));
+        layer.reset();
+        layer = CreateLayer(kSide, kSide);
+        EXPECT_TRUE(isTransparent(*layer)) << radius;
+        draw(layer);
+        layer.reset();
+        EXPECT_TRUE(isTransparent(*CreateLayer(kSide / 2, kSide))) << radius;
+    }
 }
 
 }  // namespace
