@@ -155,11 +155,13 @@ constexpr CDialogControl kMoreControls[] = {
     {CFrameId::kBlurUnit, K::Label, "px", 316, 46, 20, 8},
     {CFrameId::kShadow2BlurLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "影2のぼかし"), 190, 64, 80, 8},
     {CFrameId::kShadow2Blur, K::Edit, "", 272, 61, 40, 14, kEdit},
+    {CFrameId::kShadow2BlurUnit, K::Label, "px", 316, 64, 20, 8},
     {CFrameId::kGlowColourLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "光彩の色"), 190, 82, 80, 8},
     {CFrameId::kGlowSwatch, K::OwnerDrawStatic, "", 272, 79, 24, 14, kStyleNotify},
     {CFrameId::kGlowColour, K::PushButton, "...", 300, 79, 17, 14, kButton},
     {CFrameId::kGlowRadiusLabel, K::Label, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "光彩の半径"), 190, 100, 80, 8},
     {CFrameId::kGlowRadius, K::Edit, "", 272, 97, 40, 14, kEdit},
+    {CFrameId::kGlowRadiusUnit, K::Label, "px", 316, 100, 20, 8},
     {CFrameId::kMoreSettingsClose, K::PushButton, QT_TRANSLATE_NOOP("CMoreSettingsDialog", "閉じる"), 160, 166, 50, 14,
      kButton | kStyleDefaultButton},
 };

@@ -131,6 +131,9 @@ struct CFrameId {
     static constexpr int kOutlineJoin = 1221;
     static constexpr int kOutline2JoinLabel = 1222;
     static constexpr int kOutline2Join = 1223;
+    // The pixel units of the second shadow's blur and of the glow's radius.
+    static constexpr int kShadow2BlurUnit = 1224;
+    static constexpr int kGlowRadiusUnit = 1225;
     static constexpr int kTcyLabel = 1240;
     static constexpr int kTcyDigits = 1241;
     static constexpr int kTcyUnit = 1242;
