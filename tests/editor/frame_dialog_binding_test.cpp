@@ -490,6 +490,8 @@ TEST_F(BindingTest, TateChuYokoAndMarkupAreEditedInTheMoreSettingsWindowAndFollo
         << dialog->RenderProblem().toStdString();
     EXPECT_FALSE(Button(CFrameId::kSaveImage)->isEnabled()) << "the image shown is not the text's";
     TypeText("<b>ab</b>\n<span>cd</span>");
+    // A render that took long runs off the interface thread: the problem is known once it is done.
+    ASSERT_NE(Image(), nullptr);
     EXPECT_TRUE(dialog->RenderProblem().isEmpty());
     EXPECT_GT(Image()->Height(), good->Height());
 
