@@ -78,26 +78,22 @@ std::string CanvasTooSmallMessage(const CVLRenderGeometry& geometry, const CVLEx
 std::string ScaledOutlineTooWide(const CVLParams& params, float scale)
 {
     const bool outlined = params.style == CVLParams::kOutline || params.style == CVLParams::kOutline2;
-    const auto tooWide = [&](float width, std::int32_t join, std::string_view option) -> std::string {
-        const bool round = join == CVLExtraParams::kJoinRound;
-        const float limit = round ? kMaxRoundOutlineWidth : kMaxOutlineWidth;
+    const auto tooWide = [&](bool second) -> std::string {
+        const float width = second ? params.outline2Width : params.outlineWidth;
+        const float limit = OutlineWidthLimit(params, second);
         const float scaled = std::fabs(width * scale);
         if (!(std::fabs(width) <= limit) || !(scaled > limit))
             return "";
+        const bool round = limit == kMaxRoundOutlineWidth;
         char pixels[32];
         std::snprintf(pixels, sizeof pixels, "%g", double(scaled));
-        return "at --scale " + FormatScale(scale) + " the " + std::string(option) + " width is " + pixels +
-               " pixels, more than the " + std::to_string(int(limit)) + (round ? " a round" : " a square") +
+        return "at --scale " + FormatScale(scale) + " the " + (second ? "--outline2" : "--outline") + " width is " +
+               pixels + " pixels, more than the " + std::to_string(int(limit)) + (round ? " a round" : " a square") +
                " outline may have: use a smaller scale or a thinner outline";
     };
-    const CVLExtraParams& extra = params.extra;
-    std::string why = outlined ? tooWide(params.outlineWidth, extra.outlineJoin, "--outline") : "";
-    // Square copies of the second outline span both widths.
-    if (why.empty() && params.style == CVLParams::kOutline2 && extra.outline2Join != CVLExtraParams::kJoinRound &&
-        extra.outlineJoin == CVLExtraParams::kJoinRound)
-        why = tooWide(params.outlineWidth, extra.outline2Join, "--outline");
+    std::string why = outlined ? tooWide(false) : "";
     if (why.empty() && params.style == CVLParams::kOutline2)
-        why = tooWide(params.outline2Width, extra.outline2Join, "--outline2");
+        why = tooWide(true);
     return why;
 }
 

@@ -87,14 +87,13 @@ std::string CheckSquareOutlineWidths(const CVLParams& p)
         const auto [end, ec] = std::to_chars(text, text + sizeof text, w);
         return std::string(text, ec == std::errc() ? end : text);
     };
-    const bool round1 = p.extra.outlineJoin == CVLExtraParams::kJoinRound;
-    const bool round2 = p.extra.outline2Join == CVLExtraParams::kJoinRound;
-    if (!round1 && std::fabs(p.outlineWidth) > kMaxOutlineWidth)
+    const bool widthTooLarge = std::fabs(p.outlineWidth) > OutlineWidthLimit(p, false);
+    if (widthTooLarge && p.extra.outlineJoin != CVLExtraParams::kJoinRound)
         return OutlineWidthError("--outline", format(p.outlineWidth));
-    if (!round2 && std::fabs(p.outline2Width) > kMaxOutlineWidth)
+    if (std::fabs(p.outline2Width) > OutlineWidthLimit(p, true))
         return OutlineWidthError("--outline2", format(p.outline2Width));
-    // Square copies of outline 2 span both widths.
-    if (!round2 && p.style == CVLParams::kOutline2 && std::fabs(p.outlineWidth) > kMaxOutlineWidth)
+    // A round outline 1 under a square outline 2, whose copies span both widths.
+    if (widthTooLarge)
         return "--outline width must be a number from -100 to 100 under a square --outline2, not " +
                Quote(format(p.outlineWidth));
     return "";

@@ -51,6 +51,18 @@ void DrawFillPass(CVLGraphics& g, CVLParams& params, const CVLTextBlock& block, 
 inline constexpr float kMaxOutlineWidth = 100.0f;
 // The widest round outline: its cost follows the canvas's pixels, not the width.
 inline constexpr float kMaxRoundOutlineWidth = 512.0f;
+// The widest outline 1 (`second` false) or outline 2 of the record may be: a round outline
+// kMaxRoundOutlineWidth, a square one kMaxOutlineWidth; and since a square outline 2's copies
+// span both widths, outline 1 under it kMaxOutlineWidth too.
+inline float OutlineWidthLimit(const CVLParams& p, bool second)
+{
+    const bool round1 = p.extra.outlineJoin == CVLExtraParams::kJoinRound;
+    const bool round2 = p.extra.outline2Join == CVLExtraParams::kJoinRound;
+    if (second)
+        return round2 ? kMaxRoundOutlineWidth : kMaxOutlineWidth;
+    const bool squareSecondSpansIt = p.style == CVLParams::kOutline2 && !round2;
+    return round1 && !squareSecondSpansIt ? kMaxRoundOutlineWidth : kMaxOutlineWidth;
+}
 
 // The offsets of outline 1's copies in the scaled frame: a one-pixel grid over the square of
 // width w; and outline 2's, the ring between outline 1's square and the larger one.

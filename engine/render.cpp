@@ -169,17 +169,14 @@ bool GeometryUsable(const CVLParams& p)
     // A round outline costs what its pixels cost: it may be wider, and has no copy loops.
     const bool round1 = p.extra.outlineJoin == CVLExtraParams::kJoinRound;
     const bool round2 = p.extra.outline2Join == CVLExtraParams::kJoinRound;
-    const auto within = [](float w, bool round) {
-        return std::fabs(w) <= (round ? kMaxRoundOutlineWidth : kMaxOutlineWidth);
-    };
+    const auto within = [&p](float w, bool second) { return std::fabs(w) <= OutlineWidthLimit(p, second); };
     switch (p.style) {
         case CVLParams::kOutline:
-            return finite({p.outlineWidth}) && within(p.outlineWidth, round1) &&
+            return finite({p.outlineWidth}) && within(p.outlineWidth, false) &&
                    (round1 || OutlineLoopEnds(p.outlineWidth, p.aspect));
         case CVLParams::kOutline2:
-            // Square copies of outline 2 span both widths.
-            return finite({p.outlineWidth, p.outline2Width}) && within(p.outlineWidth, round1 && round2) &&
-                   within(p.outline2Width, round2) && (round1 || OutlineLoopEnds(p.outlineWidth, p.aspect)) &&
+            return finite({p.outlineWidth, p.outline2Width}) && within(p.outlineWidth, false) &&
+                   within(p.outline2Width, true) && (round1 || OutlineLoopEnds(p.outlineWidth, p.aspect)) &&
                    (round2 || OutlineLoopEnds(p.outlineWidth + p.outline2Width, p.aspect));
         case CVLParams::kShadow:
             return finite({p.shadowOffsetX, p.shadowOffsetY});
