@@ -70,27 +70,25 @@ constexpr std::uint32_t kFreeMask = kSeated - 1;
 
 class CHelperPool {
 public:
-    explicit CHelperPool(int threads) : owner_(::getpid())
-    {
-        for (int i = 1; i < threads; ++i)
-            threads_.emplace_back([this] { Serve(); });
-    }
+    // No helper starts here: most runs of a small image have a single body, and every thread
+    // started costs the process its creation and a stack.
+    explicit CHelperPool(int threads) : owner_(::getpid()), threads_(threads) {}
     ~CHelperPool()
     {
         stopping_.store(true);
         epoch_.fetch_add(1);
         FutexWake(epoch_, INT_MAX);
-        for (std::thread& t : threads_)
+        for (std::thread& t : helpers_)
             t.join();
     }
     CHelperPool(const CHelperPool&) = delete;
     CHelperPool& operator=(const CHelperPool&) = delete;
 
     // Helper threads do not survive a fork: a child has only its own.
-    int Threads() const { return ::getpid() == owner_ ? std::min(int(threads_.size()) + 1, limit_.load()) : 1; }
+    int Threads() const { return ::getpid() == owner_ ? std::min(threads_, limit_.load()) : 1; }
     void Limit(int threads) { limit_.store(std::max(threads, 1)); }
 
-    CParallelStats Stats() const { return {runs_.load(), woken_.load()}; }
+    CParallelStats Stats() const { return {runs_.load(), woken_.load(), started_.load()}; }
 
     // False when another run holds the helpers.
     bool TryRun(int count, const std::function<void(int)>& body)
@@ -104,6 +102,7 @@ public:
         // The caller takes bodies too, so one helper fewer than bodies is enough.
         const int wanted = std::min(count - 1, Threads() - 1);
         run_.store(&run);
+        StartHelpers(wanted);
         seats_.store(std::uint32_t(wanted));
         epoch_.fetch_add(1);
         FutexWake(epoch_, wanted);
@@ -124,6 +123,16 @@ public:
     }
 
 private:
+    // Starts helpers until `wanted` exist; a new one sees the epoch of the run that started it
+    // and takes a seat in it like a woken one. Called with the run lock held.
+    void StartHelpers(int wanted)
+    {
+        while (int(helpers_.size()) < wanted) {
+            helpers_.emplace_back([this] { Serve(); });
+            started_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
     void Serve()
     {
         // From the first epoch: a helper that starts late still sees the runs and the stop
@@ -151,8 +160,9 @@ private:
     }
 
     const pid_t owner_;
-    std::vector<std::thread> threads_;
-    std::mutex runMutex_;  // one run at a time
+    const int threads_;                 // the most a run may use, the caller included
+    std::vector<std::thread> helpers_;  // started as runs first need them
+    std::mutex runMutex_;               // one run at a time
     std::atomic<CRun*> run_{nullptr};
     std::atomic<std::uint32_t> seats_{0};
     std::atomic<std::uint32_t> epoch_{0};  // a new run or stopping
@@ -160,6 +170,7 @@ private:
     std::atomic<int> limit_{INT_MAX};
     std::atomic<std::uint64_t> runs_{0};
     std::atomic<std::uint64_t> woken_{0};
+    std::atomic<std::uint64_t> started_{0};
 };
 
 CHelperPool& Pool()
