@@ -256,8 +256,18 @@ std::string WriteTempBeside(const std::string& path, const struct stat* existing
     return error;
 }
 
+// How far a replacement goes to outlast a power cut. The file's own flush comes before the
+// rename in both: without it a crash could leave the name on an empty or partial file, and it is
+// where a late write error (an I/O error, a network file system out of space or quota) shows,
+// which must not be reported as success.
+enum class CDurability {
+    Contents,  // the rename may be lost in a crash, leaving the old file (or none) whole
+    Name,      // the folder is flushed too, so that the rename itself lasts
+};
+
 // Replaces the regular file (or nothing) at `path` through a temporary file renamed over it.
-std::string ReplaceRegular(const std::string& path, const struct stat* existing, const std::vector<std::uint8_t>& bytes)
+std::string ReplaceRegular(const std::string& path, const struct stat* existing, const std::vector<std::uint8_t>& bytes,
+                           CDurability durability)
 {
     CFd folder;
     std::string tempName;
@@ -269,8 +279,9 @@ std::string ReplaceRegular(const std::string& path, const struct stat* existing,
         ::unlinkat(folder.Get(), tempName.c_str(), 0);
         return error;
     }
-    // Makes the rename itself last; a file system that cannot flush a folder has nothing to say.
-    ::fsync(folder.Get());
+    // A file system that cannot flush a folder has nothing to say.
+    if (durability == CDurability::Name)
+        ::fsync(folder.Get());
     return "";
 }
 
@@ -371,14 +382,17 @@ std::string WriteOutputFile(const std::string& path, const std::vector<std::uint
         return error;
     if (exists && !S_ISREG(st.st_mode))
         return WriteIntoExisting(target, st, bytes);
-    return ReplaceRegular(target, exists ? &st : nullptr, bytes);
+    // An image or an export can be made again: the folder's flush (a journal commit, often
+    // longer than the rest of a small run) buys only that the new name survives a power cut in
+    // the next seconds, which image tools do not wait for.
+    return ReplaceRegular(target, exists ? &st : nullptr, bytes, CDurability::Contents);
 }
 
 std::string ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     struct stat st {};
     const bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    return ReplaceRegular(path, regular ? &st : nullptr, bytes);
+    return ReplaceRegular(path, regular ? &st : nullptr, bytes, CDurability::Name);
 }
 
 std::string WriteToStdout(const std::vector<std::uint8_t>& bytes)

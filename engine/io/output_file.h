@@ -9,7 +9,9 @@ namespace vitrelle {
 
 // Writes `bytes` to a path the user chose, without destroying what is there:
 // - a regular file (or nothing) is replaced through a temporary file in the same folder, flushed
-//   to disk and renamed over it, so a failure leaves the old file as it was; the new file keeps
+//   to disk and renamed over it, so a failure leaves the old file as it was and a reader never
+//   sees a partial file (the folder is not flushed: a power cut just after may undo the rename,
+//   leaving the old file whole); the new file keeps
 //   the old one's permission bits (and owner when allowed), a new file gets 0666 less the umask;
 // - a symbolic link is followed (a dangling one creates the file it names) and its final target
 //   replaced that way, so the link stays a link;
@@ -22,6 +24,7 @@ std::string WriteOutputFile(const std::string& path, const std::vector<std::uint
 
 // Writes `bytes` under a fixed name of the program's own (in a private folder): whatever is at
 // `path`, a link included, is replaced by a new regular file and never followed or written into.
+// The folder is flushed too, so that the new file lasts.
 // Returns an empty string on success, otherwise what went wrong.
 std::string ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
