@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace vitrelle {
@@ -36,24 +37,24 @@ private:
 enum class CReadEnd { Whole, TooLarge, Failed };
 
 // Reads to the end or until one byte past the limit, whichever comes first; `error` is the
-// errno of a failed read.
+// errno of a failed read. The chunk is not zero-filled: only the pages a read fills are touched,
+// one or two for a caption rather than the whole chunk.
 CReadEnd ReadUpToLimit(int fd, std::string& text, int& error)
 {
     constexpr std::size_t kChunk = std::size_t(1) << 16;
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
     text.clear();
     while (text.size() <= kMaxTextBytes) {
-        const std::size_t before = text.size();
-        const std::size_t want = std::min(kChunk, kMaxTextBytes + 1 - before);
-        text.resize(before + want);
-        const ssize_t n = ::read(fd, text.data() + before, want);
+        const std::size_t want = std::min(kChunk, kMaxTextBytes + 1 - text.size());
+        const ssize_t n = ::read(fd, chunk.get(), want);
         error = n < 0 ? errno : 0;
-        text.resize(before + (n > 0 ? std::size_t(n) : 0));
         if (n < 0 && error == EINTR)
             continue;
         if (n < 0)
             return CReadEnd::Failed;
         if (n == 0)
             return CReadEnd::Whole;
+        text.append(chunk.get(), std::size_t(n));
     }
     return CReadEnd::TooLarge;
 }
