@@ -2,6 +2,7 @@
 // vitrelle-render: text in, transparent PNG (or WebP, or JPEG) out.
 #include "batch.h"
 #include "cli_options.h"
+#include "exit_quickly.h"
 #include "image_encode.h"
 #include "io/output_file.h"
 #include "profile_commands.h"
@@ -157,9 +158,8 @@ int RenderOne(CVLRenderContext& context, CRenderRequest& request, std::u16string
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Everything a run does, from the command line to the exit status.
+int Run(int argc, char** argv)
 {
 #if defined(__GLIBC__)
     // Large blocks (the canvas, a line's coverage, the encoder's strips) go back to the system
@@ -238,4 +238,20 @@ int main(int argc, char** argv)
         return RenderEncoded(context, request, params, line, output);
     };
     return RunBatch(lines, request.output, *request.params, render, isatty(STDERR_FILENO) == 1, kProgressAfterMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = Run(argc, argv);
+    if (!kExitQuickly)
+        return status;
+    // What the program printed is all that is left to do: the destructors of the forty-odd
+    // libraries it loaded (each a page fault or more, several percent of a small run) only free
+    // memory the exit gives back anyway.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    _exit(status);
 }
