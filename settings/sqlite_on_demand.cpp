@@ -2,46 +2,21 @@
 // SQLite is opened when the store is first used rather than when the program starts: most runs
 // of vitrelle-render never touch a profile, and every library loaded at start-up costs each run.
 // The functions the store calls are defined here and pass the call on to the library.
-#include <dlfcn.h>
-#include <sqlite3.h>
+#include "on_demand_library.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <sqlite3.h>
 
 namespace {
 
-void* Library()
+const vitrelle::COnDemandLibrary& Library()
 {
-    static void* const handle = [] {
-        void* h = dlopen(VITRELLE_SQLITE_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (h == nullptr) {
-            std::fprintf(stderr, "vitrelle: cannot load %s: %s\n", VITRELLE_SQLITE_SONAME, dlerror());
-            std::abort();
-        }
-        return h;
-    }();
-    return handle;
-}
-
-template <typename F>
-F Real(const char* name)
-{
-    void* symbol = dlsym(Library(), name);
-    if (symbol == nullptr) {
-        std::fprintf(stderr, "vitrelle: %s has no %s\n", VITRELLE_SQLITE_SONAME, name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(symbol);
+    static const vitrelle::COnDemandLibrary library(VITRELLE_SQLITE_SONAME);
+    return library;
 }
 
 }  // namespace
 
-#define VITRELLE_FORWARD(ret, name, params, args)              \
-    extern "C" ret name params                                 \
-    {                                                          \
-        static const auto real = Real<decltype(&name)>(#name); \
-        return real args;                                      \
-    }
+#define VITRELLE_FORWARD(ret, name, params, args) VITRELLE_FORWARD_ON_DEMAND(Library(), ret, name, params, args)
 
 VITRELLE_FORWARD(int, sqlite3_open_v2, (const char* file, sqlite3** db, int flags, const char* vfs),
                  (file, db, flags, vfs))

@@ -3,46 +3,21 @@
 // runs write PNG, and every library loaded at start-up costs each run its loading and
 // relocation. The functions the encoder calls are defined here and pass the call on to the
 // library.
-#include <dlfcn.h>
-#include <webp/encode.h>
+#include "on_demand_library.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <webp/encode.h>
 
 namespace {
 
-void* Library()
+const vitrelle::COnDemandLibrary& Library()
 {
-    static void* const handle = [] {
-        void* h = dlopen(VITRELLE_WEBP_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (h == nullptr) {
-            std::fprintf(stderr, "vitrelle: cannot load %s: %s\n", VITRELLE_WEBP_SONAME, dlerror());
-            std::abort();
-        }
-        return h;
-    }();
-    return handle;
-}
-
-template <typename F>
-F Real(const char* name)
-{
-    void* symbol = dlsym(Library(), name);
-    if (symbol == nullptr) {
-        std::fprintf(stderr, "vitrelle: %s has no %s\n", VITRELLE_WEBP_SONAME, name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(symbol);
+    static const vitrelle::COnDemandLibrary library(VITRELLE_WEBP_SONAME);
+    return library;
 }
 
 }  // namespace
 
-#define VITRELLE_FORWARD(ret, name, params, args)              \
-    extern "C" ret name params                                 \
-    {                                                          \
-        static const auto real = Real<decltype(&name)>(#name); \
-        return real args;                                      \
-    }
+#define VITRELLE_FORWARD(ret, name, params, args) VITRELLE_FORWARD_ON_DEMAND(Library(), ret, name, params, args)
 
 VITRELLE_FORWARD(int, WebPConfigInitInternal, (WebPConfig * config, WebPPreset preset, float quality, int version),
                  (config, preset, quality, version))

@@ -3,47 +3,23 @@
 // when the program starts: most runs write PNG, and every library loaded at start-up costs each
 // run its loading and relocation. The functions the decoder and the encoder call are defined here
 // and pass the call on to the library.
-#include <dlfcn.h>
+#include "on_demand_library.h"
 
 #include <cstdio>
-#include <cstdlib>
 // Needs FILE and size_t before it.
 #include <jpeglib.h>
 
 namespace {
 
-void* Library()
+const vitrelle::COnDemandLibrary& Library()
 {
-    static void* const handle = [] {
-        void* h = dlopen(VITRELLE_JPEG_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (h == nullptr) {
-            std::fprintf(stderr, "vitrelle: cannot load %s: %s\n", VITRELLE_JPEG_SONAME, dlerror());
-            std::abort();
-        }
-        return h;
-    }();
-    return handle;
-}
-
-template <typename F>
-F Real(const char* name)
-{
-    void* symbol = dlsym(Library(), name);
-    if (symbol == nullptr) {
-        std::fprintf(stderr, "vitrelle: %s has no %s\n", VITRELLE_JPEG_SONAME, name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(symbol);
+    static const vitrelle::COnDemandLibrary library(VITRELLE_JPEG_SONAME);
+    return library;
 }
 
 }  // namespace
 
-#define VITRELLE_FORWARD(ret, name, params, args)              \
-    extern "C" ret name params                                 \
-    {                                                          \
-        static const auto real = Real<decltype(&name)>(#name); \
-        return real args;                                      \
-    }
+#define VITRELLE_FORWARD(ret, name, params, args) VITRELLE_FORWARD_ON_DEMAND(Library(), ret, name, params, args)
 
 VITRELLE_FORWARD(jpeg_error_mgr*, jpeg_std_error, (jpeg_error_mgr * errors), (errors))
 VITRELLE_FORWARD(void, jpeg_CreateDecompress, (j_decompress_ptr info, int version, size_t size), (info, version, size))

@@ -3,47 +3,23 @@
 // opened when a TIFF texture is first read rather than when the program starts: most runs never
 // read one, and every library loaded at start-up costs each run. The functions the decoder calls
 // are defined here and pass the call on to the library.
-#include <dlfcn.h>
+#include "on_demand_library.h"
+
 #include <tiffio.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void* Library()
+const vitrelle::COnDemandLibrary& Library()
 {
-    static void* const handle = [] {
-        void* h = dlopen(VITRELLE_TIFF_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (h == nullptr) {
-            std::fprintf(stderr, "vitrelle: cannot load %s: %s\n", VITRELLE_TIFF_SONAME, dlerror());
-            std::abort();
-        }
-        return h;
-    }();
-    return handle;
-}
-
-template <typename F>
-F Real(const char* name)
-{
-    void* symbol = dlsym(Library(), name);
-    if (symbol == nullptr) {
-        std::fprintf(stderr, "vitrelle: %s has no %s\n", VITRELLE_TIFF_SONAME, name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(symbol);
+    static const vitrelle::COnDemandLibrary library(VITRELLE_TIFF_SONAME);
+    return library;
 }
 
 }  // namespace
 
-#define VITRELLE_FORWARD(ret, name, params, args)              \
-    extern "C" ret name params                                 \
-    {                                                          \
-        static const auto real = Real<decltype(&name)>(#name); \
-        return real args;                                      \
-    }
+#define VITRELLE_FORWARD(ret, name, params, args) VITRELLE_FORWARD_ON_DEMAND(Library(), ret, name, params, args)
 
 VITRELLE_FORWARD(TIFFOpenOptions*, TIFFOpenOptionsAlloc, (), ())
 VITRELLE_FORWARD(void, TIFFOpenOptionsFree, (TIFFOpenOptions * options), (options))
