@@ -77,29 +77,28 @@ void CCopyUnion::Begin(int v)
 }
 
 template <typename Sum>
-void CCopyUnion::AddAbove(Sum* row, const Sum* above, std::size_t count)
-{
-    for (std::size_t j = 0; j < count; ++j)
-        row[j] += above[j];
-}
-
-template <typename Sum>
-void CCopyUnion::SumRowOneChannel(Sum* sums, const unsigned char* line, const std::uint64_t* partial,
+void CCopyUnion::AddRowOneChannel(Sum* row, const Sum* above, const unsigned char* line, const std::uint64_t* partial,
                                   std::size_t words) const
 {
-    // Between two partial pixels the sum stays as it is: whole stretches are filled at once.
+    // Row v + 1 is row v plus row v's running sums along u, which stay as they are between two
+    // partial pixels: one pass adds each stretch's sum to the row above.
     const auto& logOf = LogTransparency();
     const std::size_t step = std::size_t(bytesPerPixel_);
     Sum sum = 0;
-    int next = 0;
+    std::size_t next = 0;
     for (std::size_t w = 0; w < words; ++w)
         for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
-            const int u = int(w * 64) + __builtin_ctzll(bits);
-            std::fill(sums + next, sums + u + 1, sum);
-            sum += Sum(logOf[line[std::size_t(u) * step]]);
-            next = u + 1;
+            const std::size_t u = w * 64 + std::size_t(__builtin_ctzll(bits));
+            for (; next <= u; ++next)
+                row[next] = above[next] + sum;
+            sum += Sum(logOf[line[u * step]]);
         }
-    std::fill(sums + next, sums + width_ + 1, sum);
+    if (sum == 0 && next == 0) {
+        std::copy_n(above, std::size_t(width_) + 1, row);
+        return;
+    }
+    for (; next <= std::size_t(width_); ++next)
+        row[next] = above[next] + sum;
 }
 
 void CCopyUnion::AddRow(const std::uint64_t* partial)
@@ -107,37 +106,37 @@ void CCopyUnion::AddRow(const std::uint64_t* partial)
     const int v = last_;
     const unsigned char* line = raster_ + std::size_t(v) * rasterStride_;
     const std::size_t words = (std::size_t(width_) + 63) / 64;
-    // Row v + 1 is row v plus row v's running sums along u.
     if (narrow_) {
-        std::uint32_t* row = narrow_.get() + Slot(v + 1) * stride_;
-        SumRowOneChannel(row, line, partial, words);
-        AddAbove(row, narrow_.get() + Slot(v) * stride_, stride_);
+        AddRowOneChannel(narrow_.get() + Slot(v + 1) * stride_, narrow_.get() + Slot(v) * stride_, line, partial,
+                         words);
         ++last_;
         return;
     }
     std::uint64_t* row = sums_.get() + Slot(v + 1) * stride_;
+    const std::uint64_t* above = sums_.get() + Slot(v) * stride_;
     if (channels_ == 1) {
-        SumRowOneChannel(row, line, partial, words);
-    } else {
-        const auto& logOf = LogTransparency();
-        std::uint64_t sum[4] = {0, 0, 0, 0};
-        int next = 0;
-        const auto fillTo = [&](int end) {
-            for (; next <= end; ++next)
-                std::copy(sum, sum + 4, row + std::size_t(next) * 4);
-        };
-        for (std::size_t w = 0; w < words; ++w)
-            for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
-                const int u = int(w * 64) + __builtin_ctzll(bits);
-                fillTo(u);
-                // Four channels come from 32-bit pixels only.
-                const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(line)[u];
-                for (int ch = 0; ch < 4; ++ch)
-                    sum[ch] += logOf[(pixel >> (8 * ch)) & 0xFF];
-            }
-        fillTo(width_);
+        AddRowOneChannel(row, above, line, partial, words);
+        ++last_;
+        return;
     }
-    AddAbove(row, sums_.get() + Slot(v) * stride_, stride_);
+    const auto& logOf = LogTransparency();
+    std::uint64_t sum[4] = {0, 0, 0, 0};
+    std::size_t next = 0;
+    const auto fillTo = [&](std::size_t end) {
+        for (; next <= end; ++next)
+            for (std::size_t ch = 0; ch < 4; ++ch)
+                row[next * 4 + ch] = above[next * 4 + ch] + sum[ch];
+    };
+    for (std::size_t w = 0; w < words; ++w)
+        for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
+            const std::size_t u = w * 64 + std::size_t(__builtin_ctzll(bits));
+            fillTo(u);
+            // Four channels come from 32-bit pixels only.
+            const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(line)[u];
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += logOf[(pixel >> (8 * ch)) & 0xFF];
+        }
+    fillTo(std::size_t(width_));
     ++last_;
 }
 

@@ -120,9 +120,8 @@ private:
                              : high_[std::size_t(log >> kLowBits)] * low_[std::size_t(log & ((1u << kLowBits) - 1))];
     }
     template <typename Sum>
-    void SumRowOneChannel(Sum* sums, const unsigned char* line, const std::uint64_t* partial, std::size_t words) const;
-    template <typename Sum>
-    static void AddAbove(Sum* row, const Sum* above, std::size_t count);
+    void AddRowOneChannel(Sum* row, const Sum* above, const unsigned char* line, const std::uint64_t* partial,
+                          std::size_t words) const;
 
     const unsigned char* raster_;
     std::size_t rasterStride_;

@@ -39,6 +39,11 @@ namespace {
 constexpr std::int64_t kMaxCombinedPixels = std::int64_t(1) << 26;
 // How far a copy may sit from a whole-pixel shift and still share the first copy's raster.
 constexpr double kShiftTolerance = 1.0 / 1024;
+// Rows are shared out in bands of this many times the pixels ForRowBands gives a band by
+// default: handing a band to a helper costs a wake-up, worth it only for tens of thousands of
+// pixels (a line of ordinary size stays on the calling thread, where a busy machine cannot
+// delay it).
+constexpr int kBandShare = 16;
 
 struct CShiftRect {
     int k1, k2, m1, m2;  // inclusive ranges of whole-pixel shifts
@@ -465,7 +470,9 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     if (subpixel || placed.xy != 0 || placed.yx != 0) {
         rasterise(coverage.get(), 0);
     } else {
-        constexpr int kStripRows = 64;
+        // Every strip draws the whole line clipped to it: a line of modest size goes in one,
+        // and a tall one in strips of about a megabyte.
+        const int kStripRows = std::clamp((1 << 18) / std::max(bw, 1), 64, std::max(bh, 64));
         gfx::SurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.Width(), std::min(kStripRows, bh)));
         if (cairo_surface_status(strip.get()) != CAIRO_STATUS_SUCCESS)
             return false;
@@ -537,7 +544,7 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     if (copyUnion_)
         copyCounts_.narrowSums += gfx::CCopyUnion::NarrowFor(channels, rectPixels) ? 1 : 0;
     const int mSpan = mMax->second - mMin->second;
-    ForRowBands(0, bh, bw * int(runs.size()), [&](int first, int end) {
+    ForRowBands(0, bh, bw * int(runs.size()) / kBandShare, [&](int first, int end) {
         for (int v = first; v < end; ++v) {
             const unsigned char* line = cov + std::size_t(v) * std::size_t(covStride);
             std::uint64_t* touchedRow = touched.Row(v);
@@ -578,7 +585,7 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     // bands of whole chunks twice that tall keep the rows summed twice to a few.
     const int chunkRows = copyUnion_ ? 4 * (mSpan + 1) : 1;
     const int chunks = (std::max(yEnd - yBegin, 0) + chunkRows - 1) / chunkRows;
-    ForRowBands(0, chunks, pw * chunkRows, [&](int firstChunk, int endChunk) {
+    ForRowBands(0, chunks, pw * chunkRows / kBandShare, [&](int firstChunk, int endChunk) {
         const int first = yBegin + firstChunk * chunkRows;
         const int end = std::min(yBegin + endChunk * chunkRows, yEnd);
         std::vector<std::uint64_t> anyFull(planeWords);
