@@ -76,29 +76,55 @@ void CCopyUnion::Begin(int v)
         std::fill_n(sums_.get() + Slot(v) * stride_, stride_, 0);
 }
 
+namespace {
+
+// row[j] = above[j] + add for j in [from, to), four or two sums at a time.
+template <typename Sum>
+void AddToRow(Sum* row, const Sum* above, std::size_t from, std::size_t to, Sum add)
+{
+    std::size_t j = from;
+#if defined(__SSE2__)
+    constexpr std::size_t lanes = 16 / sizeof(Sum);
+    const __m128i a = sizeof(Sum) == 4 ? _mm_set1_epi32(int(add)) : _mm_set1_epi64x(static_cast<long long>(add));
+    for (; j + lanes <= to; j += lanes) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j),
+                         sizeof(Sum) == 4 ? _mm_add_epi32(x, a) : _mm_add_epi64(x, a));
+    }
+#endif
+    for (; j < to; ++j)
+        row[j] = above[j] + add;
+}
+
+}  // namespace
+
 template <typename Sum>
 void CCopyUnion::AddRowOneChannel(Sum* row, const Sum* above, const unsigned char* line, const std::uint64_t* partial,
                                   std::size_t words) const
 {
     // Row v + 1 is row v plus row v's running sums along u, which stay as they are between two
-    // partial pixels: one pass adds each stretch's sum to the row above.
+    // runs of partial pixels: each stretch between them adds one sum to the row above, many
+    // entries at a time, and each run's pixels step it on one by one.
     const auto& logOf = LogTransparency();
     const std::size_t step = std::size_t(bytesPerPixel_);
     Sum sum = 0;
-    std::size_t next = 0;
+    std::size_t next = 0;  // the first entry not yet written
     for (std::size_t w = 0; w < words; ++w)
-        for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
-            const std::size_t u = w * 64 + std::size_t(__builtin_ctzll(bits));
-            for (; next <= u; ++next)
-                row[next] = above[next] + sum;
-            sum += Sum(logOf[line[u * step]]);
+        for (std::uint64_t bits = partial[w]; bits != 0;) {
+            const int first = __builtin_ctzll(bits);
+            const std::uint64_t from = bits >> first;
+            const int length = ~from == 0 ? 64 - first : __builtin_ctzll(~from);
+            const std::size_t u = w * 64 + std::size_t(first);
+            if (next <= u)
+                AddToRow(row, above, next, u + 1, sum);
+            for (std::size_t i = u; i < u + std::size_t(length); ++i) {
+                sum += Sum(logOf[line[i * step]]);
+                row[i + 1] = above[i + 1] + sum;
+            }
+            next = u + std::size_t(length) + 1;
+            bits = length + first == 64 ? 0 : bits & (~std::uint64_t(0) << (first + length));
         }
-    if (sum == 0 && next == 0) {
-        std::copy_n(above, std::size_t(width_) + 1, row);
-        return;
-    }
-    for (; next <= std::size_t(width_); ++next)
-        row[next] = above[next] + sum;
+    AddToRow(row, above, next, std::size_t(width_) + 1, sum);
 }
 
 void CCopyUnion::AddRow(const std::uint64_t* partial)
