@@ -33,6 +33,16 @@ const CExpTables& ExpTables()
 
 }  // namespace
 
+const float* CCopyUnion::ExpHigh()
+{
+    return ExpTables().high.data();
+}
+
+const float* CCopyUnion::ExpLow()
+{
+    return ExpTables().low.data();
+}
+
 const std::array<std::uint64_t, 256>& CCopyUnion::LogTransparency()
 {
     static const auto table = [] {
@@ -56,8 +66,6 @@ CCopyUnion::CCopyUnion(const unsigned char* raster, std::size_t rasterStride, in
       stride_((std::size_t(width) + 1) * std::size_t(channels)),
       windowRows_(std::size_t(std::max(windowRows, 2)))
 {
-    high_ = ExpTables().high.data();
-    low_ = ExpTables().low.data();
     // Left uninitialised: Begin and AddRow write every row before it is read.
     // Only pixels short of full coverage are summed, each adding at most the logarithm of 254.
     const std::size_t size = stride_ * windowRows_;
@@ -183,6 +191,18 @@ std::uint32_t CCopyUnion::Blend(std::uint32_t solid, std::uint32_t d, const floa
         out |= std::uint32_t(v) << shift;  // v lies between the two bytes s and d, plus 0.5
     }
     return out;
+}
+
+const std::uint32_t CColumnSums::kTailMask[16] = {0, 0, 0, 0, ~0u, 0, 0, 0, ~0u, ~0u, 0, 0, ~0u, ~0u, ~0u, 0};
+
+CColumnSums::CColumnSums(const CPartialLog* entries, const std::uint32_t* rowStart, int width, int height, int pad)
+    : entries_(entries),
+      rowStart_(rowStart),
+      height_(height),
+      pad_(pad),
+      // A run read four at a time may reach three columns past the padding.
+      sums_(std::size_t(width) + 2 * std::size_t(pad) + 4, 0)
+{
 }
 
 }  // namespace vitrelle::gfx

@@ -127,6 +127,14 @@ struct CNarrowRect {
     std::uint64_t sign;
 };
 
+// The same from column sums: plane pixel X takes the `count` raster columns from X - du on of the
+// rows that column sums `rows` hold.
+struct CColumnRect {
+    std::size_t rows;
+    int du, count;
+    std::uint64_t sign;
+};
+
 struct CDeviceBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive
     int Width() const { return x1 - x0; }
@@ -541,8 +549,22 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     std::int64_t rectPixels = 0;
     for (const auto& [r, sign] : unionRects)
         rectPixels = std::max(rectPixels, std::int64_t(r.k2 - r.k1 + 1) * (r.m2 - r.m1 + 1));
-    if (copyUnion_)
-        copyCounts_.narrowSums += gfx::CCopyUnion::NarrowFor(channels, rectPixels) ? 1 : 0;
+    const bool narrowSums = copyUnion_ && gfx::CCopyUnion::NarrowFor(channels, rectPixels);
+    copyCounts_.narrowSums += narrowSums ? 1 : 0;
+    // Narrow rectangles of shifts read runs of column sums instead of a table of the whole
+    // raster: one per distinct range of rows among them.
+    const int kSpan = kMax->first - kLow;
+    const bool columnSums = narrowSums && kSpan < gfx::CColumnSums::kMostColumns;
+    copyCounts_.columnSums += columnSums ? 1 : 0;
+    std::vector<std::pair<int, int>> columnRows;
+    std::vector<CColumnRect> columnRects;
+    if (columnSums)
+        for (const auto& [r, sign] : unionRects) {
+            auto at = std::find(columnRows.begin(), columnRows.end(), std::pair{r.m1, r.m2});
+            if (at == columnRows.end())
+                at = columnRows.insert(columnRows.end(), {r.m1, r.m2});
+            columnRects.push_back({std::size_t(at - columnRows.begin()), r.k2 - kLow, r.k2 - r.k1 + 1, sign});
+        }
     const int mSpan = mMax->second - mMin->second;
     ForRowBands(0, bh, bw * int(runs.size()) / kBandShare, [&](int first, int end) {
         for (int v = first; v < end; ++v) {
@@ -571,6 +593,24 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
         }
     });
 
+    // For column sums: every raster row's partial pixels with their logarithms, looked up once.
+    std::vector<std::uint32_t> partialStart;
+    std::vector<gfx::CPartialLog> partialLogs;
+    if (columnSums) {
+        const auto& logOf = gfx::CCopyUnion::LogTransparency();
+        partialStart.reserve(std::size_t(bh) + 1);
+        for (int v = 0; v < bh; ++v) {
+            partialStart.push_back(std::uint32_t(partialLogs.size()));
+            const unsigned char* line = cov + std::size_t(v) * std::size_t(covStride);
+            for (std::size_t w = 0; w < touched.Words(); ++w)
+                for (std::uint64_t bits = touched.Row(v)[w] & ~full.Row(v)[w]; bits != 0; bits &= bits - 1) {
+                    const std::size_t u = w * 64 + std::size_t(__builtin_ctzll(bits));
+                    partialLogs.push_back({std::uint32_t(u), std::uint32_t(logOf[line[u]])});
+                }
+        }
+        partialStart.push_back(std::uint32_t(partialLogs.size()));
+    }
+
     cairo_surface_t* canvas = target_->Surface();
     cairo_surface_flush(canvas);
     unsigned char* pixels = cairo_image_surface_get_data(canvas);
@@ -594,7 +634,10 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
         std::vector<CNarrowRect> narrowRects;
         std::optional<gfx::CCopyUnion> copyUnion;
         std::vector<std::uint64_t> partial;
-        if (copyUnion_) {
+        std::vector<gfx::CColumnSums> columns;
+        for (std::size_t i = 0; i < columnRows.size(); ++i)
+            columns.emplace_back(partialLogs.data(), partialStart.data(), bw, bh, kSpan);
+        if (copyUnion_ && !columnSums) {
             copyUnion.emplace(cov, std::size_t(covStride), subpixel ? 4 : 1, bw, bh, channels, rectPixels, mSpan + 2);
             copyUnion->Begin(std::clamp(first - mSpan, 0, bh));
             partial.resize(touched.Words());
@@ -651,6 +694,19 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             // touched row moved by the shift give 64 pixels' hits at once.
             if (rimRow.empty())
                 continue;
+            if (columnSums) {
+                for (std::size_t i = 0; i < columns.size(); ++i)
+                    columns[i].MoveTo(Y - (columnRows[i].second - mLow), Y - (columnRows[i].first - mLow) + 1);
+                for (const auto& [w, bits] : rimRow)
+                    for (std::uint64_t rim = bits; rim != 0; rim &= rim - 1) {
+                        const int X = w * 64 + __builtin_ctzll(rim);
+                        std::uint64_t log = 0;
+                        for (const CColumnRect& r : columnRects)
+                            log += r.sign * columns[r.rows].Sum(X - r.du, r.count);
+                        row[X] = gfx::CCopyUnion::BlendOnce(solid, row[X], gfx::CCopyUnion::Transparency(log));
+                    }
+                continue;
+            }
             if (copyUnion)
                 tableTo(Y);
             if (copyUnion && copyUnion->Narrow()) {
