@@ -303,6 +303,19 @@ void MarkPixels(const std::uint32_t* line, int n, std::uint64_t& touched, std::u
     full = f;
 }
 
+// n pixels from `to` on become `pixel`: runs of covered pixels, mostly short, sometimes 64.
+void FillPixels(std::uint32_t* to, int n, std::uint32_t pixel)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(pixel));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), four);
+#endif
+    for (; i < n; ++i)
+        to[i] = pixel;
+}
+
 // to[u] = the alpha byte of from[u] for n pixels.
 void TakeAlpha(const std::uint32_t* from, std::uint8_t* to, int n)
 {
@@ -598,17 +611,24 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     std::vector<gfx::CPartialLog> partialLogs;
     if (columnSums) {
         const auto& logOf = gfx::CCopyUnion::LogTransparency();
-        partialStart.reserve(std::size_t(bh) + 1);
+        partialStart.resize(std::size_t(bh) + 1);
+        std::uint32_t count = 0;
         for (int v = 0; v < bh; ++v) {
-            partialStart.push_back(std::uint32_t(partialLogs.size()));
+            partialStart[std::size_t(v)] = count;
+            for (std::size_t w = 0; w < touched.Words(); ++w)
+                count += std::uint32_t(__builtin_popcountll(touched.Row(v)[w] & ~full.Row(v)[w]));
+        }
+        partialStart[std::size_t(bh)] = count;
+        partialLogs.resize(count);
+        gfx::CPartialLog* entry = partialLogs.data();
+        for (int v = 0; v < bh; ++v) {
             const unsigned char* line = cov + std::size_t(v) * std::size_t(covStride);
             for (std::size_t w = 0; w < touched.Words(); ++w)
                 for (std::uint64_t bits = touched.Row(v)[w] & ~full.Row(v)[w]; bits != 0; bits &= bits - 1) {
                     const std::size_t u = w * 64 + std::size_t(__builtin_ctzll(bits));
-                    partialLogs.push_back({std::uint32_t(u), std::uint32_t(logOf[line[u]])});
+                    *entry++ = {std::uint32_t(u), std::uint32_t(logOf[line[u]])};
                 }
         }
-        partialStart.push_back(std::uint32_t(partialLogs.size()));
     }
 
     cairo_surface_t* canvas = target_->Surface();
@@ -685,7 +705,7 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
                     const int start = __builtin_ctzll(f);
                     const std::uint64_t from = f >> start;
                     const int length = ~from == 0 ? 64 - start : __builtin_ctzll(~from);
-                    std::fill_n(row + w * 64 + start, length, solid);
+                    FillPixels(row + w * 64 + start, length, solid);
                     f &= length == 64 ? 0 : ~(((std::uint64_t(1) << length) - 1) << start);
                 }
             }

@@ -145,6 +145,14 @@ TEST_P(OutlineUnionTest, MatchesTheExactUnionAndTheCopiesDrawnOneByOne)
         if (c.subpixel || offsets.size() >= 4000) {
             EXPECT_EQ(g.CopyCounts().narrowSums, 0u) << "the table of sums was kept in 32 bits";
         }
+        // Shifts across fewer than 16 columns read column sums; wider ones the table.
+        const bool fewColumns = std::max(c.width1, c.style == 2 ? c.width1 + c.width2 : 0.0f) * 2 < 15;
+        if (g.CopyCounts().narrowSums == 1 && fewColumns) {
+            EXPECT_EQ(g.CopyCounts().columnSums, 1u) << "the column sums were not used";
+        }
+        if (!fewColumns) {
+            EXPECT_EQ(g.CopyCounts().columnSums, 0u) << "column sums for shifts across too many columns";
+        }
     }
     {
         CVLGraphics g(copies);
@@ -253,6 +261,7 @@ TEST(OutlineUnionRenderTest, RenderingsTakeTheUnion)
     ASSERT_TRUE(Render(context, u"one\ntwo\nthree", p));
     EXPECT_EQ(context.copyCounts.united, 6u);
     EXPECT_EQ(context.copyCounts.narrowSums, 6u);
+    EXPECT_EQ(context.copyCounts.columnSums, 6u);
     EXPECT_EQ(context.copyCounts.combined + context.copyCounts.oneByOne, 0u);
 }
 
