@@ -33,6 +33,16 @@ const CExpTables& ExpTables()
 
 }  // namespace
 
+const float* CCopyUnion::ExpHigh()
+{
+    return ExpTables().high.data();
+}
+
+const float* CCopyUnion::ExpLow()
+{
+    return ExpTables().low.data();
+}
+
 const std::array<std::uint64_t, 256>& CCopyUnion::LogTransparency()
 {
     static const auto table = [] {
@@ -56,8 +66,6 @@ CCopyUnion::CCopyUnion(const unsigned char* raster, std::size_t rasterStride, in
       stride_((std::size_t(width) + 1) * std::size_t(channels)),
       windowRows_(std::size_t(std::max(windowRows, 2)))
 {
-    high_ = ExpTables().high.data();
-    low_ = ExpTables().low.data();
     // Left uninitialised: Begin and AddRow write every row before it is read.
     // Only pixels short of full coverage are summed, each adding at most the logarithm of 254.
     const std::size_t size = stride_ * windowRows_;
@@ -76,30 +84,55 @@ void CCopyUnion::Begin(int v)
         std::fill_n(sums_.get() + Slot(v) * stride_, stride_, 0);
 }
 
+namespace {
+
+// row[j] = above[j] + add for j in [from, to), four or two sums at a time.
 template <typename Sum>
-void CCopyUnion::AddAbove(Sum* row, const Sum* above, std::size_t count)
+void AddToRow(Sum* row, const Sum* above, std::size_t from, std::size_t to, Sum add)
 {
-    for (std::size_t j = 0; j < count; ++j)
-        row[j] += above[j];
+    std::size_t j = from;
+#if defined(__SSE2__)
+    constexpr std::size_t lanes = 16 / sizeof(Sum);
+    const __m128i a = sizeof(Sum) == 4 ? _mm_set1_epi32(int(add)) : _mm_set1_epi64x(static_cast<long long>(add));
+    for (; j + lanes <= to; j += lanes) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j),
+                         sizeof(Sum) == 4 ? _mm_add_epi32(x, a) : _mm_add_epi64(x, a));
+    }
+#endif
+    for (; j < to; ++j)
+        row[j] = above[j] + add;
 }
 
+}  // namespace
+
 template <typename Sum>
-void CCopyUnion::SumRowOneChannel(Sum* sums, const unsigned char* line, const std::uint64_t* partial,
+void CCopyUnion::AddRowOneChannel(Sum* row, const Sum* above, const unsigned char* line, const std::uint64_t* partial,
                                   std::size_t words) const
 {
-    // Between two partial pixels the sum stays as it is: whole stretches are filled at once.
+    // Row v + 1 is row v plus row v's running sums along u, which stay as they are between two
+    // runs of partial pixels: each stretch between them adds one sum to the row above, many
+    // entries at a time, and each run's pixels step it on one by one.
     const auto& logOf = LogTransparency();
     const std::size_t step = std::size_t(bytesPerPixel_);
     Sum sum = 0;
-    int next = 0;
+    std::size_t next = 0;  // the first entry not yet written
     for (std::size_t w = 0; w < words; ++w)
-        for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
-            const int u = int(w * 64) + __builtin_ctzll(bits);
-            std::fill(sums + next, sums + u + 1, sum);
-            sum += Sum(logOf[line[std::size_t(u) * step]]);
-            next = u + 1;
+        for (std::uint64_t bits = partial[w]; bits != 0;) {
+            const int first = __builtin_ctzll(bits);
+            const std::uint64_t from = bits >> first;
+            const int length = ~from == 0 ? 64 - first : __builtin_ctzll(~from);
+            const std::size_t u = w * 64 + std::size_t(first);
+            if (next <= u)
+                AddToRow(row, above, next, u + 1, sum);
+            for (std::size_t i = u; i < u + std::size_t(length); ++i) {
+                sum += Sum(logOf[line[i * step]]);
+                row[i + 1] = above[i + 1] + sum;
+            }
+            next = u + std::size_t(length) + 1;
+            bits = length + first == 64 ? 0 : bits & (~std::uint64_t(0) << (first + length));
         }
-    std::fill(sums + next, sums + width_ + 1, sum);
+    AddToRow(row, above, next, std::size_t(width_) + 1, sum);
 }
 
 void CCopyUnion::AddRow(const std::uint64_t* partial)
@@ -107,37 +140,37 @@ void CCopyUnion::AddRow(const std::uint64_t* partial)
     const int v = last_;
     const unsigned char* line = raster_ + std::size_t(v) * rasterStride_;
     const std::size_t words = (std::size_t(width_) + 63) / 64;
-    // Row v + 1 is row v plus row v's running sums along u.
     if (narrow_) {
-        std::uint32_t* row = narrow_.get() + Slot(v + 1) * stride_;
-        SumRowOneChannel(row, line, partial, words);
-        AddAbove(row, narrow_.get() + Slot(v) * stride_, stride_);
+        AddRowOneChannel(narrow_.get() + Slot(v + 1) * stride_, narrow_.get() + Slot(v) * stride_, line, partial,
+                         words);
         ++last_;
         return;
     }
     std::uint64_t* row = sums_.get() + Slot(v + 1) * stride_;
+    const std::uint64_t* above = sums_.get() + Slot(v) * stride_;
     if (channels_ == 1) {
-        SumRowOneChannel(row, line, partial, words);
-    } else {
-        const auto& logOf = LogTransparency();
-        std::uint64_t sum[4] = {0, 0, 0, 0};
-        int next = 0;
-        const auto fillTo = [&](int end) {
-            for (; next <= end; ++next)
-                std::copy(sum, sum + 4, row + std::size_t(next) * 4);
-        };
-        for (std::size_t w = 0; w < words; ++w)
-            for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
-                const int u = int(w * 64) + __builtin_ctzll(bits);
-                fillTo(u);
-                // Four channels come from 32-bit pixels only.
-                const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(line)[u];
-                for (int ch = 0; ch < 4; ++ch)
-                    sum[ch] += logOf[(pixel >> (8 * ch)) & 0xFF];
-            }
-        fillTo(width_);
+        AddRowOneChannel(row, above, line, partial, words);
+        ++last_;
+        return;
     }
-    AddAbove(row, sums_.get() + Slot(v) * stride_, stride_);
+    const auto& logOf = LogTransparency();
+    std::uint64_t sum[4] = {0, 0, 0, 0};
+    std::size_t next = 0;
+    const auto fillTo = [&](std::size_t end) {
+        for (; next <= end; ++next)
+            for (std::size_t ch = 0; ch < 4; ++ch)
+                row[next * 4 + ch] = above[next * 4 + ch] + sum[ch];
+    };
+    for (std::size_t w = 0; w < words; ++w)
+        for (std::uint64_t bits = partial[w]; bits != 0; bits &= bits - 1) {
+            const std::size_t u = w * 64 + std::size_t(__builtin_ctzll(bits));
+            fillTo(u);
+            // Four channels come from 32-bit pixels only.
+            const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(line)[u];
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += logOf[(pixel >> (8 * ch)) & 0xFF];
+        }
+    fillTo(std::size_t(width_));
     ++last_;
 }
 
@@ -158,6 +191,18 @@ std::uint32_t CCopyUnion::Blend(std::uint32_t solid, std::uint32_t d, const floa
         out |= std::uint32_t(v) << shift;  // v lies between the two bytes s and d, plus 0.5
     }
     return out;
+}
+
+const std::uint32_t CColumnSums::kTailMask[16] = {0, 0, 0, 0, ~0u, 0, 0, 0, ~0u, ~0u, 0, 0, ~0u, ~0u, ~0u, 0};
+
+CColumnSums::CColumnSums(const CPartialLog* entries, const std::uint32_t* rowStart, int width, int height, int pad)
+    : entries_(entries),
+      rowStart_(rowStart),
+      height_(height),
+      pad_(pad),
+      // A run read four at a time may reach three columns past the padding.
+      sums_(std::size_t(width) + 2 * std::size_t(pad) + 4, 0)
+{
 }
 
 }  // namespace vitrelle::gfx

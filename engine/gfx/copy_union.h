@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
+#include <algorithm>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -78,8 +80,13 @@ public:
     {
         if (channels_ != 1)
             return DrawChannels(solid, d, logs);
-        // Called for every pixel of the rim: kept inline, the four channels at once.
-        const float p = Transparency(logs[0]);
+        return BlendOnce(solid, d, Transparency(logs[0]));
+    }
+    // The opaque colour `solid` over `d` with transparency p (0 to 1) in every channel:
+    // s + (d - s) p per channel, rounded once. Called for every pixel of the rim: kept inline,
+    // the four channels at once.
+    static std::uint32_t BlendOnce(std::uint32_t solid, std::uint32_t d, float p)
+    {
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const auto widen = [&](std::uint32_t x) {
@@ -95,6 +102,14 @@ public:
         const float ps[4] = {p, p, p, p};
         return Blend(solid, d, ps);
 #endif
+    }
+    // prod(1 - c_i) from the sum of the -ln(1 - c_i), in units of 2^-kLogBits.
+    static float Transparency(std::uint64_t log)
+    {
+        static const float* const high = ExpHigh();
+        static const float* const low = ExpLow();
+        return log > kMaxLog ? 0.0f
+                             : high[std::size_t(log >> kLowBits)] * low[std::size_t(log & ((1u << kLowBits) - 1))];
     }
 
     // -ln(1 - c / 255) in units of 2^-kLogBits for coverage c, and for c = 255 a stand-in for
@@ -114,15 +129,11 @@ private:
     }
     std::uint32_t DrawChannels(std::uint32_t solid, std::uint32_t d, const std::uint64_t* logs) const;
     static std::uint32_t Blend(std::uint32_t solid, std::uint32_t d, const float* p);
-    float Transparency(std::uint64_t log) const
-    {
-        return log > kMaxLog ? 0.0f
-                             : high_[std::size_t(log >> kLowBits)] * low_[std::size_t(log & ((1u << kLowBits) - 1))];
-    }
+    static const float* ExpHigh();
+    static const float* ExpLow();
     template <typename Sum>
-    void SumRowOneChannel(Sum* sums, const unsigned char* line, const std::uint64_t* partial, std::size_t words) const;
-    template <typename Sum>
-    static void AddAbove(Sum* row, const Sum* above, std::size_t count);
+    void AddRowOneChannel(Sum* row, const Sum* above, const unsigned char* line, const std::uint64_t* partial,
+                          std::size_t words) const;
 
     const unsigned char* raster_;
     std::size_t rasterStride_;
@@ -135,8 +146,84 @@ private:
     int last_ = 0;
     std::unique_ptr<std::uint64_t[]> sums_;    // windowRows rows of (width + 1) x channels
     std::unique_ptr<std::uint32_t[]> narrow_;  // instead of sums_: one channel, 32-bit sums
-    const float* high_ = nullptr;              // exp(-x) for the high and the low bits of x
-    const float* low_ = nullptr;
+};
+
+// A pixel of a raster row with partial coverage and its logarithm (see CCopyUnion).
+struct CPartialLog {
+    std::uint32_t u;
+    std::uint32_t log;
+};
+
+// Sums of the same logarithms down each raster column over a window of rows [v0, v1) that moves
+// down the raster, for one channel in 32 bits (modular, as the narrow table: only sums that stay
+// below 2^32 are read). Moving the window adds the rows that enter and takes away the rows that
+// leave, each by its partial pixels alone: a row costs its antialiased rim, not its width. A
+// rectangle of shifts no wider than kMostColumns is then one short run of column sums, read at
+// once, with no table of the whole raster to build.
+class CColumnSums {
+public:
+    static constexpr int kMostColumns = 16;
+    // The raster's partial pixels row by row: row v's are entries [rowStart[v], rowStart[v + 1]).
+    // `pad` columns of zeros lie before and after the raster's, so that runs reaching outside it
+    // read them.
+    CColumnSums(const CPartialLog* entries, const std::uint32_t* rowStart, int width, int height, int pad);
+    // Moves the window to the rows [v0, v1) (clamped to the raster); both ends only move down.
+    void MoveTo(int v0, int v1)
+    {
+        v0 = std::max(v0, 0);
+        v1 = std::min(v1, height_);
+        if (v0 >= end_ || v1 <= begin_) {
+            // No row in common: the window starts afresh.
+            if (end_ > begin_)
+                std::fill(sums_.begin(), sums_.end(), 0u);
+            begin_ = end_ = v0;
+        }
+        for (; begin_ < v0; ++begin_)
+            AddRow(begin_, ~std::uint32_t(0));
+        for (; end_ < v1; ++end_)
+            AddRow(end_, 1);
+    }
+    // The sum of the columns [u, u + count) for -pad <= u and u + count <= width + pad, count at
+    // most kMostColumns.
+    std::uint32_t Sum(int u, int count) const
+    {
+        const std::uint32_t* at = sums_.data() + std::ptrdiff_t(u + pad_);
+#if defined(__SSE2__)
+        __m128i total = _mm_setzero_si128();
+        for (int q = 0; q < count; q += 4) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + q));
+            if (count - q < 4)
+                x = _mm_and_si128(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTailMask + 4 * (count - q))));
+            total = _mm_add_epi32(total, x);
+        }
+        total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
+        total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
+        return std::uint32_t(_mm_cvtsi128_si32(total));
+#else
+        std::uint32_t total = 0;
+        for (int q = 0; q < count; ++q)
+            total += at[q];
+        return total;
+#endif
+    }
+
+private:
+    void AddRow(int v, std::uint32_t sign)
+    {
+        std::uint32_t* sums = sums_.data() + pad_;
+        for (std::uint32_t i = rowStart_[v], end = rowStart_[v + 1]; i < end; ++i)
+            sums[entries_[i].u] += sign * entries_[i].log;
+    }
+    // Four masks for each of 1 to 3 columns left in a vector (the first four entries unused).
+    static const std::uint32_t kTailMask[16];
+
+    const CPartialLog* entries_;
+    const std::uint32_t* rowStart_;
+    int height_;
+    std::ptrdiff_t pad_;
+    int begin_ = 0;
+    int end_ = 0;
+    std::vector<std::uint32_t> sums_;
 };
 
 }  // namespace vitrelle::gfx

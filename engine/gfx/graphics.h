@@ -29,6 +29,9 @@ struct CVLCopyCounts {
     // United calls whose table of sums started in 32 bits (one coverage per pixel, few enough
     // copies per rectangle of shifts).
     std::uint64_t narrowSums = 0;
+    // Of those, calls whose shifts span few enough columns to read sums down the raster's
+    // columns instead of a table of the whole raster.
+    std::uint64_t columnSums = 0;
 
     CVLCopyCounts& operator+=(const CVLCopyCounts& other)
     {
@@ -36,6 +39,7 @@ struct CVLCopyCounts {
         oneByOne += other.oneByOne;
         united += other.united;
         narrowSums += other.narrowSums;
+        columnSums += other.columnSums;
         return *this;
     }
 };

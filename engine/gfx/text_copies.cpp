@@ -39,6 +39,11 @@ namespace {
 constexpr std::int64_t kMaxCombinedPixels = std::int64_t(1) << 26;
 // How far a copy may sit from a whole-pixel shift and still share the first copy's raster.
 constexpr double kShiftTolerance = 1.0 / 1024;
+// Rows are shared out in bands of this many times the pixels ForRowBands gives a band by
+// default: handing a band to a helper costs a wake-up, worth it only for tens of thousands of
+// pixels (a line of ordinary size stays on the calling thread, where a busy machine cannot
+// delay it).
+constexpr int kBandShare = 16;
 
 struct CShiftRect {
     int k1, k2, m1, m2;  // inclusive ranges of whole-pixel shifts
@@ -119,6 +124,14 @@ struct CNarrowRect {
     const std::uint32_t* top;
     const std::uint32_t* bottom;
     int du0, du1;
+    std::uint64_t sign;
+};
+
+// The same from column sums: plane pixel X takes the `count` raster columns from X - du on of the
+// rows that column sums `rows` hold.
+struct CColumnRect {
+    std::size_t rows;
+    int du, count;
     std::uint64_t sign;
 };
 
@@ -288,6 +301,19 @@ void MarkPixels(const std::uint32_t* line, int n, std::uint64_t& touched, std::u
     }
     touched = t;
     full = f;
+}
+
+// n pixels from `to` on become `pixel`: runs of covered pixels, mostly short, sometimes 64.
+void FillPixels(std::uint32_t* to, int n, std::uint32_t pixel)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(pixel));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), four);
+#endif
+    for (; i < n; ++i)
+        to[i] = pixel;
 }
 
 // to[u] = the alpha byte of from[u] for n pixels.
@@ -465,7 +491,9 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     if (subpixel || placed.xy != 0 || placed.yx != 0) {
         rasterise(coverage.get(), 0);
     } else {
-        constexpr int kStripRows = 64;
+        // Every strip draws the whole line clipped to it: a line of modest size goes in one,
+        // and a tall one in strips of about a megabyte.
+        const int kStripRows = std::clamp((1 << 18) / std::max(bw, 1), 64, std::max(bh, 64));
         gfx::SurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.Width(), std::min(kStripRows, bh)));
         if (cairo_surface_status(strip.get()) != CAIRO_STATUS_SUCCESS)
             return false;
@@ -534,10 +562,24 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     std::int64_t rectPixels = 0;
     for (const auto& [r, sign] : unionRects)
         rectPixels = std::max(rectPixels, std::int64_t(r.k2 - r.k1 + 1) * (r.m2 - r.m1 + 1));
-    if (copyUnion_)
-        copyCounts_.narrowSums += gfx::CCopyUnion::NarrowFor(channels, rectPixels) ? 1 : 0;
+    const bool narrowSums = copyUnion_ && gfx::CCopyUnion::NarrowFor(channels, rectPixels);
+    copyCounts_.narrowSums += narrowSums ? 1 : 0;
+    // Narrow rectangles of shifts read runs of column sums instead of a table of the whole
+    // raster: one per distinct range of rows among them.
+    const int kSpan = kMax->first - kLow;
+    const bool columnSums = narrowSums && kSpan < gfx::CColumnSums::kMostColumns;
+    copyCounts_.columnSums += columnSums ? 1 : 0;
+    std::vector<std::pair<int, int>> columnRows;
+    std::vector<CColumnRect> columnRects;
+    if (columnSums)
+        for (const auto& [r, sign] : unionRects) {
+            auto at = std::find(columnRows.begin(), columnRows.end(), std::pair{r.m1, r.m2});
+            if (at == columnRows.end())
+                at = columnRows.insert(columnRows.end(), {r.m1, r.m2});
+            columnRects.push_back({std::size_t(at - columnRows.begin()), r.k2 - kLow, r.k2 - r.k1 + 1, sign});
+        }
     const int mSpan = mMax->second - mMin->second;
-    ForRowBands(0, bh, bw * int(runs.size()), [&](int first, int end) {
+    ForRowBands(0, bh, bw * int(runs.size()) / kBandShare, [&](int first, int end) {
         for (int v = first; v < end; ++v) {
             const unsigned char* line = cov + std::size_t(v) * std::size_t(covStride);
             std::uint64_t* touchedRow = touched.Row(v);
@@ -564,6 +606,31 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
         }
     });
 
+    // For column sums: every raster row's partial pixels with their logarithms, looked up once.
+    std::vector<std::uint32_t> partialStart;
+    std::vector<gfx::CPartialLog> partialLogs;
+    if (columnSums) {
+        const auto& logOf = gfx::CCopyUnion::LogTransparency();
+        partialStart.resize(std::size_t(bh) + 1);
+        std::uint32_t count = 0;
+        for (int v = 0; v < bh; ++v) {
+            partialStart[std::size_t(v)] = count;
+            for (std::size_t w = 0; w < touched.Words(); ++w)
+                count += std::uint32_t(__builtin_popcountll(touched.Row(v)[w] & ~full.Row(v)[w]));
+        }
+        partialStart[std::size_t(bh)] = count;
+        partialLogs.resize(count);
+        gfx::CPartialLog* entry = partialLogs.data();
+        for (int v = 0; v < bh; ++v) {
+            const unsigned char* line = cov + std::size_t(v) * std::size_t(covStride);
+            for (std::size_t w = 0; w < touched.Words(); ++w)
+                for (std::uint64_t bits = touched.Row(v)[w] & ~full.Row(v)[w]; bits != 0; bits &= bits - 1) {
+                    const std::size_t u = w * 64 + std::size_t(__builtin_ctzll(bits));
+                    *entry++ = {std::uint32_t(u), std::uint32_t(logOf[line[u]])};
+                }
+        }
+    }
+
     cairo_surface_t* canvas = target_->Surface();
     cairo_surface_flush(canvas);
     unsigned char* pixels = cairo_image_surface_get_data(canvas);
@@ -578,7 +645,7 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     // bands of whole chunks twice that tall keep the rows summed twice to a few.
     const int chunkRows = copyUnion_ ? 4 * (mSpan + 1) : 1;
     const int chunks = (std::max(yEnd - yBegin, 0) + chunkRows - 1) / chunkRows;
-    ForRowBands(0, chunks, pw * chunkRows, [&](int firstChunk, int endChunk) {
+    ForRowBands(0, chunks, pw * chunkRows / kBandShare, [&](int firstChunk, int endChunk) {
         const int first = yBegin + firstChunk * chunkRows;
         const int end = std::min(yBegin + endChunk * chunkRows, yEnd);
         std::vector<std::uint64_t> anyFull(planeWords);
@@ -587,7 +654,10 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
         std::vector<CNarrowRect> narrowRects;
         std::optional<gfx::CCopyUnion> copyUnion;
         std::vector<std::uint64_t> partial;
-        if (copyUnion_) {
+        std::vector<gfx::CColumnSums> columns;
+        for (std::size_t i = 0; i < columnRows.size(); ++i)
+            columns.emplace_back(partialLogs.data(), partialStart.data(), bw, bh, kSpan);
+        if (copyUnion_ && !columnSums) {
             copyUnion.emplace(cov, std::size_t(covStride), subpixel ? 4 : 1, bw, bh, channels, rectPixels, mSpan + 2);
             copyUnion->Begin(std::clamp(first - mSpan, 0, bh));
             partial.resize(touched.Words());
@@ -635,7 +705,7 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
                     const int start = __builtin_ctzll(f);
                     const std::uint64_t from = f >> start;
                     const int length = ~from == 0 ? 64 - start : __builtin_ctzll(~from);
-                    std::fill_n(row + w * 64 + start, length, solid);
+                    FillPixels(row + w * 64 + start, length, solid);
                     f &= length == 64 ? 0 : ~(((std::uint64_t(1) << length) - 1) << start);
                 }
             }
@@ -644,6 +714,19 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
             // touched row moved by the shift give 64 pixels' hits at once.
             if (rimRow.empty())
                 continue;
+            if (columnSums) {
+                for (std::size_t i = 0; i < columns.size(); ++i)
+                    columns[i].MoveTo(Y - (columnRows[i].second - mLow), Y - (columnRows[i].first - mLow) + 1);
+                for (const auto& [w, bits] : rimRow)
+                    for (std::uint64_t rim = bits; rim != 0; rim &= rim - 1) {
+                        const int X = w * 64 + __builtin_ctzll(rim);
+                        std::uint64_t log = 0;
+                        for (const CColumnRect& r : columnRects)
+                            log += r.sign * columns[r.rows].Sum(X - r.du, r.count);
+                        row[X] = gfx::CCopyUnion::BlendOnce(solid, row[X], gfx::CCopyUnion::Transparency(log));
+                    }
+                continue;
+            }
             if (copyUnion)
                 tableTo(Y);
             if (copyUnion && copyUnion->Narrow()) {

@@ -2,11 +2,13 @@
 // The table of summed logarithms behind the outline union: in 32 bits when every rectangle read
 // from it stays below 2^32, and then reading the very sums the 64-bit table gives, even where the
 // running sums wrap around; in 64 bits otherwise; the same from one byte a pixel as from 32-bit
-// pixels; and a window of a few rows moving down the raster reads what the whole table reads.
+// pixels; a window of a few rows moving down the raster reads what the whole table reads; and so
+// do the column sums that slide down it.
 #include "gfx/copy_union.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -130,6 +132,75 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyUnionTableTest,
                                            TableCase{"OneChannelWindow", 1, 121, true, 13},
                                            TableCase{"OneChannelWideWindow", 1, 300 * 120, false, 13},
                                            TableCase{"FourChannelsWindow", 4, 121, false, 13}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Column sums moved down the raster read, for every run of up to kMostColumns columns, the sum
+// the wide table gives for the same rectangle: windows that step down a row at a time, that jump
+// past their old rows, and runs reaching into the padding on either side.
+struct ColumnCase {
+    const char* name;
+    int rows;  // the window's height
+    int step;  // how far it moves down between reads
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CopyUnionColumnSumsTest : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(CopyUnionColumnSumsTest, ReadTheSumsOfTheWideTable)
+{
+    const ColumnCase& c = GetParam();
+    constexpr int kWidth = CTestRaster::kWidth;
+    constexpr int kHeight = CTestRaster::kHeight;
+    constexpr int kPad = 12;
+    std::mt19937 random(11);
+    const CTestRaster raster(random);
+    CCopyUnion wide(raster.bytes.data(), kWidth, 1, kWidth, kHeight, 1, -1, kHeight + 1);
+    wide.Begin(0);
+    raster.AddRowsTo(wide, kHeight);
+    // The partial pixels row by row with their logarithms.
+    std::vector<CPartialLog> entries;
+    std::vector<std::uint32_t> rowStart;
+    for (int v = 0; v < kHeight; ++v) {
+        rowStart.push_back(std::uint32_t(entries.size()));
+        for (int u = 0; u < kWidth; ++u)
+            if (raster.partial[std::size_t(v) * CTestRaster::kWords + std::size_t(u / 64)] >> (u % 64) & 1)
+                entries.push_back(
+                    {std::uint32_t(u),
+                     std::uint32_t(
+                         CCopyUnion::LogTransparency()[raster.bytes[std::size_t(v) * kWidth + std::size_t(u)]])});
+    }
+    rowStart.push_back(std::uint32_t(entries.size()));
+    CColumnSums columns(entries.data(), rowStart.data(), kWidth, kHeight, kPad);
+
+    int checked = 0;
+    // The window's top from above the raster to past its bottom, so that it is clamped at both ends.
+    for (int top = -c.rows + 1; top < kHeight; top += c.step) {
+        columns.MoveTo(top, top + c.rows);
+        const int v0 = std::max(top, 0);
+        const int v1 = std::min(top + c.rows, kHeight);
+        for (int count = 1; count <= CColumnSums::kMostColumns; ++count) {
+            const int u = -kPad + int(random() % std::uint32_t(kWidth + 2 * kPad - count + 1));
+            const int u0 = std::max(u, 0);
+            const int u1 = std::min(u + count, kWidth);
+            std::uint64_t want = 0;
+            if (u0 < u1 && v0 < v1)
+                wide.AddRect(u0, v0, u1, v1, 1, &want);
+            EXPECT_EQ(columns.Sum(u, count), std::uint32_t(want))
+                << count << " columns from " << u << ", rows " << v0 << " to " << v1;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CopyUnionColumnSumsTest,
+                         ::testing::Values(ColumnCase{"ElevenRowsStepByStep", 11, 1},
+                                           ColumnCase{"FiveRowsEveryThirdRow", 5, 3},
+                                           ColumnCase{"ThreeRowsJumpingPast", 3, 7}, ColumnCase{"OneRow", 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

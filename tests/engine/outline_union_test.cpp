@@ -31,6 +31,10 @@ struct UnionCase {
     bool subpixel;   // the opaque-canvas hint, one coverage per channel
     bool vertical;
     std::u16string text = u"縁取り Ag";
+    // A long line in a large font on a wide canvas: too many pixels for one strip of the raster.
+    float fontSize = 20;
+    int canvasWidth = 280;
+    int canvasHeight = 280;
 };
 
 void PrintTo(const UnionCase& c, std::ostream* os)
@@ -69,7 +73,6 @@ int Channel(std::uint32_t pixel, int ch)
 }
 
 constexpr ARGB kOutline = 0xFF2080E0;
-constexpr int kCanvas = 280;
 
 class OutlineUnionTest : public ::testing::TestWithParam<UnionCase> {
 protected:
@@ -84,11 +87,13 @@ protected:
     // different pixels, and the transform of an outlined line centred on it.
     std::shared_ptr<CVLBitmap> Canvas(bool background) const
     {
-        auto bitmap = CVLBitmap::Create(kCanvas, kCanvas);
+        const int w = GetParam().canvasWidth;
+        const int h = GetParam().canvasHeight;
+        auto bitmap = CVLBitmap::Create(w, h);
         CVLGraphics g(bitmap);
         if (background) {
-            g.FillRectangle(CVLBrush::Solid(GetParam().subpixel ? 0xFF336699 : 0), {0, 0, kCanvas, kCanvas});
-            g.FillRectangle(CVLBrush::Solid(0x80FF8000), {0, 0, kCanvas / 2, kCanvas});
+            g.FillRectangle(CVLBrush::Solid(GetParam().subpixel ? 0xFF336699 : 0), {0, 0, float(w), float(h)});
+            g.FillRectangle(CVLBrush::Solid(0x80FF8000), {0, 0, float(w / 2), float(h)});
         }
         return bitmap;
     }
@@ -96,7 +101,7 @@ protected:
     {
         const UnionCase& c = GetParam();
         g.SetTextRenderingHint(c.subpixel ? CVLTextHint::ClearTypeGridFit : CVLTextHint::AntiAlias);
-        g.TranslateTransform(kCanvas / 2.0f, kCanvas / 2.0f);
+        g.TranslateTransform(float(c.canvasWidth) / 2, float(c.canvasHeight) / 2);
         g.RotateTransform(c.rotation);
         g.ScaleTransform(c.aspect, 1.0f);
     }
@@ -109,7 +114,7 @@ protected:
 TEST_P(OutlineUnionTest, MatchesTheExactUnionAndTheCopiesDrawnOneByOne)
 {
     const UnionCase& c = GetParam();
-    const CVLFontPtr font = CreateFontWithFallback(u"IPAGothic", 20, 0, CVLFontUnit::Point);
+    const CVLFontPtr font = CreateFontWithFallback(u"IPAGothic", c.fontSize, 0, CVLFontUnit::Point);
     ASSERT_TRUE(font && font->IsValid());
     CVLStringFormat format;
     if (c.vertical)
@@ -145,6 +150,14 @@ TEST_P(OutlineUnionTest, MatchesTheExactUnionAndTheCopiesDrawnOneByOne)
         if (c.subpixel || offsets.size() >= 4000) {
             EXPECT_EQ(g.CopyCounts().narrowSums, 0u) << "the table of sums was kept in 32 bits";
         }
+        // Shifts across fewer than 16 columns read column sums; wider ones the table.
+        const bool fewColumns = std::max(c.width1, c.style == 2 ? c.width1 + c.width2 : 0.0f) * 2 < 15;
+        if (g.CopyCounts().narrowSums == 1 && fewColumns) {
+            EXPECT_EQ(g.CopyCounts().columnSums, 1u) << "the column sums were not used";
+        }
+        if (!fewColumns) {
+            EXPECT_EQ(g.CopyCounts().columnSums, 0u) << "column sums for shifts across too many columns";
+        }
     }
     {
         CVLGraphics g(copies);
@@ -178,8 +191,8 @@ TEST_P(OutlineUnionTest, MatchesTheExactUnionAndTheCopiesDrawnOneByOne)
     int fromCopies = 0;
     int offRim = 0;
     int rimPixels = 0;
-    for (int y = 0; y < kCanvas; ++y)
-        for (int x = 0; x < kCanvas; ++x) {
+    for (int y = 0; y < c.canvasHeight; ++y)
+        for (int x = 0; x < c.canvasWidth; ++x) {
             bool rim = false;
             for (int ch = 0; ch < 4; ++ch) {
                 double transparency = 1.0;
@@ -234,6 +247,8 @@ std::vector<UnionCase> Cases()
     cases.push_back({"Style1W900", 1, 9.0f, 0.0f, 1.0f, 0.0f, false, false});
     cases.push_back({"Style2W600W600", 2, 6.0f, 6.0f, 1.0f, 0.0f, true, false});
     cases.push_back({"Style1W3300", 1, 33.0f, 0.0f, 1.0f, 0.0f, false, false, u"Ag"});
+    cases.push_back({"LongLineInStrips", 1, 1.0f, 0.0f, 1.0f, 0.0f, false, false,
+                     u"縁取りの線 Outline Ag 縁取りの線 Outline", 100, 2700, 240});
     return cases;
 }
 
@@ -253,6 +268,7 @@ TEST(OutlineUnionRenderTest, RenderingsTakeTheUnion)
     ASSERT_TRUE(Render(context, u"one\ntwo\nthree", p));
     EXPECT_EQ(context.copyCounts.united, 6u);
     EXPECT_EQ(context.copyCounts.narrowSums, 6u);
+    EXPECT_EQ(context.copyCounts.columnSums, 6u);
     EXPECT_EQ(context.copyCounts.combined + context.copyCounts.oneByOne, 0u);
 }
 
