@@ -17,7 +17,7 @@ std::size_t RoundUp(std::size_t n, std::size_t unit)
 
 }  // namespace
 
-std::unique_ptr<CZeroedPages> CZeroedPages::Allocate(std::size_t size)
+std::unique_ptr<CZeroedPages> CZeroedPages::Allocate(std::size_t size, bool hugePages)
 {
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
     if (size == 0 || size > SIZE_MAX / 2)
@@ -26,8 +26,8 @@ std::unique_ptr<CZeroedPages> CZeroedPages::Allocate(std::size_t size)
     // Whole huge pages over the block; the last, partial one only when it wastes at most an
     // eighth of the block (a 4.5 MiB canvas keeps its last half mebibyte in small pages, so its
     // peak memory does not grow).
-    std::size_t huge = length / kHugePage * kHugePage;
-    if (huge < length && RoundUp(length, kHugePage) - length <= length / 8)
+    std::size_t huge = hugePages ? length / kHugePage * kHugePage : 0;
+    if (hugePages && huge < length && RoundUp(length, kHugePage) - length <= length / 8)
         huge = length = RoundUp(length, kHugePage);
     // Laid on a huge page boundary: map a huge page more and give back the ends.
     const std::size_t slack = huge > 0 ? kHugePage : 0;

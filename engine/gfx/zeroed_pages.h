@@ -17,8 +17,10 @@ public:
     // Blocks smaller than this gain nothing from huge pages and are left to malloc.
     static constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
-    // `size` zeroed bytes, or null when the system has no room for them.
-    static std::unique_ptr<CZeroedPages> Allocate(std::size_t size);
+    // `size` zeroed bytes, or null when the system has no room for them. Without `hugePages` the
+    // block keeps small pages: for memory written only here and there, of which a huge page would
+    // make all 2 MiB resident.
+    static std::unique_ptr<CZeroedPages> Allocate(std::size_t size, bool hugePages = true);
 
     CZeroedPages(const CZeroedPages&) = delete;
     CZeroedPages& operator=(const CZeroedPages&) = delete;
