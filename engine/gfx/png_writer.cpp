@@ -3,7 +3,6 @@
 
 #include "gfx/parallel.h"
 #include "gfx/png_rows.h"
-#include "gfx/zeroed_pages.h"
 
 #include <spng.h>
 #include <zlib.h>
@@ -11,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <new>
 
 namespace vitrelle {
 
@@ -89,12 +90,11 @@ void ScratchFree(voidpf opaque, voidpf address)
 
 // Rows y0 .. y1 - 1 of an image as one piece of a zlib stream: straight bytes, each row behind
 // its filter byte, deflated on their own. Every piece but the last ends on a byte boundary
-// without closing the stream, so the pieces laid end to end are one stream. The stream's state
-// and its output lie in the block the caller mapped for all strips.
+// without closing the stream, so the pieces laid end to end are one stream. The output lies in
+// the block the caller took for all strips.
 struct CDeflatedStrip {
     int y0 = 0;
     int y1 = 0;
-    CScratch scratch;
     std::uint8_t* out = nullptr;
     std::size_t room = 0;
     std::size_t length = 0;     // of the output
@@ -115,20 +115,51 @@ bool Deflate(z_stream& zs, const std::uint8_t* input, std::size_t length, int fl
     return (result == Z_OK || result == Z_BUF_ERROR) && zs.avail_in == 0 && zs.avail_out != 0;
 }
 
+// The room of the deflate streams running at once, in the block the caller took: a strip takes
+// the free one used last, so that streams that never ran at the same time share their memory
+// (the helpers often join one after another) and the rest is never touched.
+class CScratchSlots {
+public:
+    CScratchSlots(std::uint8_t* first, std::size_t slotSize, int slots) : slotSize_(slotSize)
+    {
+        for (int i = slots - 1; i >= 0; --i)
+            free_.push_back(first + std::size_t(i) * slotSize);
+    }
+
+    CScratch Take()
+    {
+        std::lock_guard lock(mutex_);
+        std::uint8_t* slot = free_.back();
+        free_.pop_back();
+        return {slot, slot, slot + slotSize_};
+    }
+
+    void Give(const CScratch& scratch)
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(scratch.begin);
+    }
+
+private:
+    std::size_t slotSize_;
+    std::mutex mutex_;
+    std::vector<std::uint8_t*> free_;
+};
+
 // Each row is converted, filtered and deflated on its own: a strip never holds more than one
 // row of raw bytes, so writing an image costs little memory beyond the image itself.
-void DeflateStrip(CDeflatedStrip& strip, const CSourceRows& rows, const CPngRowFormat& format, int filter,
-                  const CVLPngOptions& options, bool last)
+void DeflateStrip(CDeflatedStrip& strip, CScratch scratch, const CSourceRows& rows, const CPngRowFormat& format,
+                  int filter, const CVLPngOptions& options, bool last)
 {
-    std::uint8_t* filtered = strip.scratch.next;
+    std::uint8_t* filtered = scratch.next;
     const std::size_t rowLength = format.RowBytes() + 1;
-    strip.scratch.next += (rowLength + 63) & ~std::size_t(63);
-    if (strip.scratch.next > strip.scratch.end)
+    scratch.next += (rowLength + 63) & ~std::size_t(63);
+    if (scratch.next > scratch.end)
         return;
     z_stream zs{};
     zs.zalloc = ScratchAlloc;
     zs.zfree = ScratchFree;
-    zs.opaque = &strip.scratch;
+    zs.opaque = &scratch;
     if (deflateInit2(&zs, options.compressionLevel, Z_DEFLATED, -15, 8, options.compressionStrategy) != Z_OK)
         return;
     std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, deflateEnd);
@@ -217,30 +248,34 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
         const unsigned threads = options.threads > 0 ? unsigned(options.threads) : unsigned(ParallelThreads());
         strips = std::clamp(strips, 1, int(std::min(threads, 16u)));
     }
-    // One block for every strip's stream state, row and output, mapped here: a helper thread
-    // that called malloc would make a heap of its own, and each mapping, trimming and
-    // protection change of it stops every thread of the process.
+    // One block for the streams' state and rows and every strip's output, taken here: a helper
+    // thread that called malloc would make a heap of its own, and each mapping, trimming and
+    // protection change of it stops every thread of the process. Left unwritten: only the pages
+    // the strips use are ever touched.
     std::vector<CDeflatedStrip> pieces(static_cast<std::size_t>(strips));
-    const std::size_t scratch = kStreamScratch + ((rowLength + 63) & ~std::size_t(63));
-    std::size_t blockSize = 0;
+    const std::size_t slotSize = kStreamScratch + ((rowLength + 63) & ~std::size_t(63));
+    std::size_t blockSize = slotSize * std::size_t(strips);
     for (int i = 0; i < strips; ++i) {
         CDeflatedStrip& piece = pieces[std::size_t(i)];
         piece.y0 = int(std::int64_t(height) * i / strips);
         piece.y1 = int(std::int64_t(height) * (i + 1) / strips);
         piece.room = deflateBound(nullptr, uLong(rowLength * std::size_t(piece.y1 - piece.y0))) + 1024;
-        blockSize += scratch + ((piece.room + 63) & ~std::size_t(63));
+        blockSize += (piece.room + 63) & ~std::size_t(63);
     }
-    const auto block = CZeroedPages::Allocate(blockSize, false);
+    const std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[blockSize]);
     if (!block)
         return std::nullopt;
-    std::uint8_t* at = block->data();
+    CScratchSlots slots(block.get(), slotSize, strips);
+    std::uint8_t* at = block.get() + slotSize * std::size_t(strips);
     for (CDeflatedStrip& piece : pieces) {
-        piece.scratch = {at, at, at + scratch};
-        piece.out = at + scratch;
-        at += scratch + ((piece.room + 63) & ~std::size_t(63));
+        piece.out = at;
+        at += (piece.room + 63) & ~std::size_t(63);
     }
-    ParallelFor(strips,
-                [&](int i) { DeflateStrip(pieces[std::size_t(i)], rows, format, filter, options, i == strips - 1); });
+    ParallelFor(strips, [&](int i) {
+        const CScratch scratch = slots.Take();
+        DeflateStrip(pieces[std::size_t(i)], scratch, rows, format, filter, options, i == strips - 1);
+        slots.Give(scratch);
+    });
     uLong adler = pieces[0].adler;
     std::size_t total = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
