@@ -104,6 +104,13 @@ struct OurSetting {
     CVLPngOptions options;
 };
 
+CVLPngOptions FastOnOneThread()
+{
+    CVLPngOptions options = CVLPngOptions::Fast();
+    options.threads = 1;
+    return options;
+}
+
 const std::vector<OurSetting>& OurSettings()
 {
     static const std::vector<OurSetting> settings = {
@@ -112,6 +119,9 @@ const std::vector<OurSetting>& OurSettings()
         // Z_FILTERED).
         {"fast", CVLPngOptions::Fast()},
         {"small", CVLPngOptions::Small()},
+        // The shipped fast setting on one thread: the work itself, without the strips' spread
+        // over the helpers (which a loaded machine may not give).
+        {"fast_one_thread", FastOnOneThread()},
         // Candidates.
         {"l6_all_z0", CVLPngOptions{6, SPNG_FILTER_CHOICE_ALL, Z_DEFAULT_STRATEGY}},
         {"l1_up_z0", CVLPngOptions{1, SPNG_FILTER_CHOICE_UP, Z_DEFAULT_STRATEGY}},

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gfx/bitmap.h"
 
+#include "gfx/zeroed_pages.h"
+
 namespace vitrelle {
 
 namespace {
@@ -15,6 +17,27 @@ bool SizeAllowed(int width, int height)
 std::uint8_t MulDiv255(unsigned c, unsigned a)
 {
     return static_cast<std::uint8_t>((c * a + 127) / 255);
+}
+
+// A zeroed surface. A canvas of a huge page or more lies on memory of its own advised for huge
+// pages (see CZeroedPages); the surface frees it when it goes.
+gfx::SurfacePtr CreateSurface(cairo_format_t format, int width, int height)
+{
+    const int stride = cairo_format_stride_for_width(format, width);
+    const std::size_t bytes = std::size_t(stride) * std::size_t(height);
+    if (stride <= 0 || bytes < CZeroedPages::kHugePage)
+        return gfx::SurfacePtr(cairo_image_surface_create(format, width, height));
+    std::unique_ptr<CZeroedPages> pages = CZeroedPages::Allocate(bytes);
+    if (!pages)
+        return nullptr;
+    gfx::SurfacePtr s(cairo_image_surface_create_for_data(pages->data(), format, width, height, stride));
+    static const cairo_user_data_key_t kPagesKey{};
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s.get(), &kPagesKey, pages.get(),
+                                    [](void* p) { delete static_cast<CZeroedPages*>(p); }) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    pages.release();  // the surface owns it now
+    return s;
 }
 
 }  // namespace
@@ -47,9 +70,9 @@ std::shared_ptr<CVLBitmap> CVLBitmap::Create(int width, int height, Format forma
     bitmap->format_ = format;
     if (!SizeAllowed(width, height))
         return bitmap;
-    gfx::SurfacePtr s(
-        cairo_image_surface_create(format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
+    const cairo_format_t cairoFormat = format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+    gfx::SurfacePtr s = CreateSurface(cairoFormat, width, height);
+    if (!s || cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
         return bitmap;
     bitmap->surface_ = std::move(s);
     bitmap->width_ = width;

@@ -2,6 +2,7 @@
 #include "gfx/png_writer.h"
 
 #include "gfx/parallel.h"
+#include "gfx/png_rows.h"
 
 #include <spng.h>
 #include <zlib.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <new>
 
 namespace vitrelle {
 
@@ -31,116 +34,146 @@ CVLPngOptions CVLPngOptions::Small()
 
 namespace {
 
-// The straight bytes (RGBA or RGB) of one row of the bitmap's memory.
-void StraightRow(const std::uint32_t* src, int width, bool rgb24Source, std::size_t channels, std::uint8_t* dst)
+CPngRowFormat RowFormat(const CVLBitmap& bitmap, std::size_t channels)
 {
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t p = src[x];
-        const ARGB c = rgb24Source ? (p | 0xff000000u) : Unpremultiply(p);
-        *dst++ = RedOf(c);
-        *dst++ = GreenOf(c);
-        *dst++ = BlueOf(c);
-        if (channels == 4)
-            *dst++ = AlphaOf(c);
-    }
+    return {bitmap.Width(), bitmap.PixelFormat() == CVLBitmap::Format::Rgb24, channels};
 }
 
-// The bitmap's rows as straight bytes, converted one row at a time as the encoder asks for them.
-class CStraightRowReader {
+// The rows of the bitmap's memory, top to bottom.
+class CSourceRows {
 public:
-    CStraightRowReader(const CVLBitmap& bitmap, std::size_t channels)
+    explicit CSourceRows(const CVLBitmap& bitmap)
         : data_(cairo_image_surface_get_data(bitmap.Surface())),
-          stride_(std::size_t(cairo_image_surface_get_stride(bitmap.Surface()))),
-          width_(bitmap.Width()),
-          rgb24Source_(bitmap.PixelFormat() == CVLBitmap::Format::Rgb24),
-          channels_(channels)
+          stride_(std::size_t(cairo_image_surface_get_stride(bitmap.Surface())))
     {
     }
 
-    std::size_t RowBytes() const { return std::size_t(width_) * channels_; }
-
-    void Read(int y, std::uint8_t* dst) const
+    const std::uint32_t* Row(int y) const
     {
-        StraightRow(reinterpret_cast<const std::uint32_t*>(data_ + std::size_t(y) * stride_), width_, rgb24Source_,
-                    channels_, dst);
+        return reinterpret_cast<const std::uint32_t*>(data_ + std::size_t(y) * stride_);
     }
 
 private:
     const unsigned char* data_;
     std::size_t stride_;
-    int width_;
-    bool rgb24Source_;
-    std::size_t channels_;
 };
+
+// Room for one deflate stream's state (zlib takes about 262 KB at a 32 KB window and memory
+// level 8); a stream that needs more gets it from malloc.
+constexpr std::size_t kStreamScratch = 288 * 1024;
+
+// The part of the caller's block that one strip's deflate stream allocates from.
+struct CScratch {
+    std::uint8_t* begin = nullptr;
+    std::uint8_t* next = nullptr;
+    std::uint8_t* end = nullptr;
+};
+
+voidpf ScratchAlloc(voidpf opaque, uInt items, uInt size)
+{
+    auto* scratch = static_cast<CScratch*>(opaque);
+    const std::size_t bytes = (std::size_t(items) * size + 63) & ~std::size_t(63);
+    if (bytes > std::size_t(scratch->end - scratch->next))
+        return std::calloc(items, size);
+    void* p = scratch->next;
+    scratch->next += bytes;
+    return p;
+}
+
+void ScratchFree(voidpf opaque, voidpf address)
+{
+    const auto* scratch = static_cast<const CScratch*>(opaque);
+    auto* p = static_cast<std::uint8_t*>(address);
+    if (p < scratch->begin || p >= scratch->end)
+        std::free(address);
+}
 
 // Rows y0 .. y1 - 1 of an image as one piece of a zlib stream: straight bytes, each row behind
 // its filter byte, deflated on their own. Every piece but the last ends on a byte boundary
-// without closing the stream, so the pieces laid end to end are one stream.
+// without closing the stream, so the pieces laid end to end are one stream. The output lies in
+// the block the caller took for all strips.
 struct CDeflatedStrip {
     int y0 = 0;
     int y1 = 0;
-    std::vector<std::uint8_t> bytes;
+    std::uint8_t* out = nullptr;
+    std::size_t room = 0;
+    std::size_t length = 0;     // of the output
     uLong adler = 1;            // of the filtered rows
     std::size_t rawLength = 0;  // of the filtered rows
     bool ok = false;
 };
 
-constexpr int kFilterNone = 0;
-constexpr int kFilterUp = 2;
-
-// Feeds `length` bytes (none for the final flush) to the deflate stream, appending what comes out
-// to `out` directly.
-bool DeflateInto(z_stream& zs, const std::uint8_t* input, std::size_t length, int flush, std::vector<std::uint8_t>& out)
+// Feeds `length` bytes (none for the final flush) to the deflate stream; false when it fails or
+// the output has no room left, which the room given (deflateBound and more) rules out.
+bool Deflate(z_stream& zs, const std::uint8_t* input, std::size_t length, int flush)
 {
     zs.next_in = const_cast<std::uint8_t*>(input);
     zs.avail_in = uInt(length);
-    while (true) {
-        const std::size_t used = out.size();
-        out.resize(used + std::max<std::size_t>(4096, deflateBound(&zs, zs.avail_in) / 4));
-        zs.next_out = out.data() + used;
-        zs.avail_out = uInt(out.size() - used);
-        const int result = deflate(&zs, flush);
-        out.resize(out.size() - zs.avail_out);
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-            return false;
-        // Done once the input is taken and deflate had room to spare, or the stream is closed.
-        if (result == Z_STREAM_END || (zs.avail_in == 0 && zs.avail_out != 0))
-            return flush != Z_FINISH || result == Z_STREAM_END;
-    }
+    const int result = deflate(&zs, flush);
+    if (flush == Z_FINISH)
+        return result == Z_STREAM_END;
+    return (result == Z_OK || result == Z_BUF_ERROR) && zs.avail_in == 0 && zs.avail_out != 0;
 }
 
-// Each row is converted, filtered and deflated on its own: a strip never holds more than two
-// rows of raw bytes, so writing an image costs little memory beyond the image itself.
-void DeflateStrip(CDeflatedStrip& strip, const CStraightRowReader& reader, int filter, const CVLPngOptions& options,
-                  bool last)
-{
-    const std::size_t rowBytes = reader.RowBytes();
-    std::vector<std::uint8_t> above(rowBytes, 0);  // the row above, straight
-    std::vector<std::uint8_t> current(rowBytes);
-    std::vector<std::uint8_t> filtered(rowBytes + 1);
-    if (filter == kFilterUp && strip.y0 > 0)
-        reader.Read(strip.y0 - 1, above.data());
+// The room of the deflate streams running at once, in the block the caller took: a strip takes
+// the free one used last, so that streams that never ran at the same time share their memory
+// (the helpers often join one after another) and the rest is never touched.
+class CScratchSlots {
+public:
+    CScratchSlots(std::uint8_t* first, std::size_t slotSize, int slots) : slotSize_(slotSize)
+    {
+        for (int i = slots - 1; i >= 0; --i)
+            free_.push_back(first + std::size_t(i) * slotSize);
+    }
 
+    CScratch Take()
+    {
+        std::lock_guard lock(mutex_);
+        std::uint8_t* slot = free_.back();
+        free_.pop_back();
+        return {slot, slot, slot + slotSize_};
+    }
+
+    void Give(const CScratch& scratch)
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(scratch.begin);
+    }
+
+private:
+    std::size_t slotSize_;
+    std::mutex mutex_;
+    std::vector<std::uint8_t*> free_;
+};
+
+// Each row is converted, filtered and deflated on its own: a strip never holds more than one
+// row of raw bytes, so writing an image costs little memory beyond the image itself.
+void DeflateStrip(CDeflatedStrip& strip, CScratch scratch, const CSourceRows& rows, const CPngRowFormat& format,
+                  int filter, const CVLPngOptions& options, bool last)
+{
+    std::uint8_t* filtered = scratch.next;
+    const std::size_t rowLength = format.RowBytes() + 1;
+    scratch.next += (rowLength + 63) & ~std::size_t(63);
+    if (scratch.next > scratch.end)
+        return;
     z_stream zs{};
+    zs.zalloc = ScratchAlloc;
+    zs.zfree = ScratchFree;
+    zs.opaque = &scratch;
     if (deflateInit2(&zs, options.compressionLevel, Z_DEFLATED, -15, 8, options.compressionStrategy) != Z_OK)
         return;
     std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, deflateEnd);
-    filtered[0] = std::uint8_t(filter);
+    zs.next_out = strip.out;
+    zs.avail_out = uInt(strip.room);
     for (int y = strip.y0; y < strip.y1; ++y) {
-        if (filter == kFilterUp) {
-            reader.Read(y, current.data());
-            for (std::size_t i = 0; i < rowBytes; ++i)
-                filtered[i + 1] = std::uint8_t(current[i] - above[i]);
-            std::swap(above, current);
-        } else {
-            reader.Read(y, filtered.data() + 1);
-        }
-        strip.adler = adler32(strip.adler, filtered.data(), uInt(filtered.size()));
-        strip.rawLength += filtered.size();
-        if (!DeflateInto(zs, filtered.data(), filtered.size(), Z_NO_FLUSH, strip.bytes))
+        FilterRow(rows.Row(y), y > 0 ? rows.Row(y - 1) : nullptr, format, filter, filtered);
+        strip.adler = Adler32(std::uint32_t(strip.adler), filtered, rowLength);
+        strip.rawLength += rowLength;
+        if (!Deflate(zs, filtered, rowLength, Z_NO_FLUSH))
             return;
     }
-    strip.ok = DeflateInto(zs, nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH, strip.bytes);
+    strip.ok = Deflate(zs, nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH);
+    strip.length = strip.room - zs.avail_out;
 }
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v)
@@ -158,18 +191,17 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8
     PutBigEndian(out, std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 
-// Lays the zlib stream made of `pieces` into IDAT chunks of at most 1 GiB at the end of `png`,
-// releasing each piece once it is copied, so that the file is never held twice.
-void PutStream(std::vector<std::uint8_t>& png, std::vector<std::uint8_t> head, std::vector<CDeflatedStrip>& pieces,
-               std::vector<std::uint8_t> tail)
+struct CBytes {
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+// Lays the zlib stream made of `parts` into IDAT chunks of at most 1 GiB at the end of `png`.
+void PutStream(std::vector<std::uint8_t>& png, const std::vector<CBytes>& parts)
 {
-    std::vector<std::vector<std::uint8_t>*> parts{&head};
-    std::size_t total = head.size() + tail.size();
-    for (CDeflatedStrip& piece : pieces) {
-        parts.push_back(&piece.bytes);
-        total += piece.bytes.size();
-    }
-    parts.push_back(&tail);
+    std::size_t total = 0;
+    for (const CBytes& part : parts)
+        total += part.size;
     constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
     std::size_t part = 0;
     std::size_t at = 0;  // in parts[part]
@@ -180,14 +212,13 @@ void PutStream(std::vector<std::uint8_t>& png, std::vector<std::uint8_t> head, s
         png.insert(png.end(), {'I', 'D', 'A', 'T'});
         uLong crc = crc32(0, png.data() + start, 4);
         for (std::size_t need = length; need > 0;) {
-            std::vector<std::uint8_t>& bytes = *parts[part];
-            const std::size_t n = std::min(need, bytes.size() - at);
-            png.insert(png.end(), bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + n));
-            crc = crc32(crc, bytes.data() + at, uInt(n));
+            const CBytes& bytes = parts[part];
+            const std::size_t n = std::min(need, bytes.size - at);
+            png.insert(png.end(), bytes.data + at, bytes.data + at + n);
+            crc = crc32_z(crc, bytes.data + at, n);
             at += n;
             need -= n;
-            if (at == bytes.size()) {
-                std::vector<std::uint8_t>().swap(bytes);
+            if (at == bytes.size) {
                 ++part;
                 at = 0;
             }
@@ -204,20 +235,47 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
 {
     const int height = bitmap.Height();
     cairo_surface_flush(bitmap.Surface());
-    const CStraightRowReader reader(bitmap, channels);
-    const std::size_t rowBytes = reader.RowBytes();
+    const CSourceRows rows(bitmap);
+    const CPngRowFormat format = RowFormat(bitmap, channels);
+    const std::size_t rowLength = format.RowBytes() + 1;
     // Strips of at least 256 KB of pixels, so that each thread has work worth starting it for
-    // and a strip's fresh dictionary costs little.
+    // and a strip's fresh dictionary costs little. An image of one strip leaves the helper
+    // threads alone (the first question about them starts them).
     constexpr std::size_t kStripBytes = 256 * 1024;
-    const int rowsPerStrip = int(std::max<std::size_t>(1, kStripBytes / (rowBytes + 1)));
-    const unsigned threads = options.threads > 0 ? unsigned(options.threads) : unsigned(ParallelThreads());
-    const int strips = std::clamp((height + rowsPerStrip - 1) / rowsPerStrip, 1, int(std::min(threads, 16u)));
-    std::vector<CDeflatedStrip> pieces(static_cast<std::size_t>(strips));
-    for (int i = 0; i < strips; ++i) {
-        pieces[std::size_t(i)].y0 = int(std::int64_t(height) * i / strips);
-        pieces[std::size_t(i)].y1 = int(std::int64_t(height) * (i + 1) / strips);
+    const int rowsPerStrip = int(std::max<std::size_t>(1, kStripBytes / rowLength));
+    int strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    if (strips > 1) {
+        const unsigned threads = options.threads > 0 ? unsigned(options.threads) : unsigned(ParallelThreads());
+        strips = std::clamp(strips, 1, int(std::min(threads, 16u)));
     }
-    ParallelFor(strips, [&](int i) { DeflateStrip(pieces[std::size_t(i)], reader, filter, options, i == strips - 1); });
+    // One block for the streams' state and rows and every strip's output, taken here: a helper
+    // thread that called malloc would make a heap of its own, and each mapping, trimming and
+    // protection change of it stops every thread of the process. Left unwritten: only the pages
+    // the strips use are ever touched.
+    std::vector<CDeflatedStrip> pieces(static_cast<std::size_t>(strips));
+    const std::size_t slotSize = kStreamScratch + ((rowLength + 63) & ~std::size_t(63));
+    std::size_t blockSize = slotSize * std::size_t(strips);
+    for (int i = 0; i < strips; ++i) {
+        CDeflatedStrip& piece = pieces[std::size_t(i)];
+        piece.y0 = int(std::int64_t(height) * i / strips);
+        piece.y1 = int(std::int64_t(height) * (i + 1) / strips);
+        piece.room = deflateBound(nullptr, uLong(rowLength * std::size_t(piece.y1 - piece.y0))) + 1024;
+        blockSize += (piece.room + 63) & ~std::size_t(63);
+    }
+    const std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[blockSize]);
+    if (!block)
+        return std::nullopt;
+    CScratchSlots slots(block.get(), slotSize, strips);
+    std::uint8_t* at = block.get() + slotSize * std::size_t(strips);
+    for (CDeflatedStrip& piece : pieces) {
+        piece.out = at;
+        at += (piece.room + 63) & ~std::size_t(63);
+    }
+    ParallelFor(strips, [&](int i) {
+        const CScratch scratch = slots.Take();
+        DeflateStrip(pieces[std::size_t(i)], scratch, rows, format, filter, options, i == strips - 1);
+        slots.Give(scratch);
+    });
     uLong adler = pieces[0].adler;
     std::size_t total = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -225,7 +283,7 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
             return std::nullopt;
         if (i > 0)
             adler = adler32_combine(adler, pieces[i].adler, z_off_t(pieces[i].rawLength));
-        total += pieces[i].bytes.size();
+        total += pieces[i].length;
     }
 
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -236,9 +294,14 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
     header.insert(header.end(), {8, std::uint8_t(channels == 4 ? 6 : 2), 0, 0, 0});
     PutChunk(png, "IHDR", header.data(), header.size());
     // The zlib stream: header (deflate, 32 KB window), the pieces, the checksum.
+    static constexpr std::uint8_t kZlibHeader[] = {0x78, 0x01};
     std::vector<std::uint8_t> checksum;
     PutBigEndian(checksum, std::uint32_t(adler));
-    PutStream(png, {0x78, 0x01}, pieces, std::move(checksum));
+    std::vector<CBytes> parts{{kZlibHeader, sizeof kZlibHeader}};
+    for (const CDeflatedStrip& piece : pieces)
+        parts.push_back({piece.out, piece.length});
+    parts.push_back({checksum.data(), checksum.size()});
+    PutStream(png, parts);
     PutChunk(png, "IEND", nullptr, 0);
     return png;
 }
@@ -264,10 +327,11 @@ std::optional<std::vector<std::uint8_t>> EncodeAdaptive(const CVLBitmap& bitmap,
     if (spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
         return std::nullopt;
     cairo_surface_flush(bitmap.Surface());
-    const CStraightRowReader reader(bitmap, channels);
-    std::vector<std::uint8_t> row(reader.RowBytes());
+    const CSourceRows rows(bitmap);
+    const CPngRowFormat format = RowFormat(bitmap, channels);
+    std::vector<std::uint8_t> row(format.RowBytes());
     for (int y = 0; y < bitmap.Height(); ++y) {
-        reader.Read(y, row.data());
+        StraightRow(rows.Row(y), format, row.data());
         const int result = spng_encode_row(ctx.get(), row.data(), row.size());
         if (result != 0 && !(result == SPNG_EOI && y == bitmap.Height() - 1))
             return std::nullopt;
@@ -288,10 +352,11 @@ std::vector<std::uint8_t> StraightRows(const CVLBitmap& bitmap, CVLPngColor colo
     if (!bitmap.IsValid())
         return {};
     cairo_surface_flush(bitmap.Surface());
-    const CStraightRowReader reader(bitmap, color == CVLPngColor::Rgba32 ? 4 : 3);
-    std::vector<std::uint8_t> raw(reader.RowBytes() * std::size_t(bitmap.Height()));
+    const CSourceRows rows(bitmap);
+    const CPngRowFormat format = RowFormat(bitmap, color == CVLPngColor::Rgba32 ? 4 : 3);
+    std::vector<std::uint8_t> raw(format.RowBytes() * std::size_t(bitmap.Height()));
     for (int y = 0; y < bitmap.Height(); ++y)
-        reader.Read(y, raw.data() + std::size_t(y) * reader.RowBytes());
+        StraightRow(rows.Row(y), format, raw.data() + std::size_t(y) * format.RowBytes());
     return raw;
 }
 
@@ -303,8 +368,8 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLP
     const std::size_t channels = color == CVLPngColor::Rgba32 ? 4 : 3;
     // One filter for every row: strips deflated at once. Adaptive filtering goes through libspng.
     if (options.filterChoice == SPNG_FILTER_CHOICE_UP || options.filterChoice == SPNG_FILTER_CHOICE_NONE)
-        return EncodeInStrips(bitmap, channels, options.filterChoice == SPNG_FILTER_CHOICE_UP ? kFilterUp : kFilterNone,
-                              options);
+        return EncodeInStrips(bitmap, channels,
+                              options.filterChoice == SPNG_FILTER_CHOICE_UP ? kPngFilterUp : kPngFilterNone, options);
     return EncodeAdaptive(bitmap, channels, options);
 }
 

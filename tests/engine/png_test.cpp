@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace vitrelle {
 namespace {
 
@@ -109,6 +111,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngStripTest,
                                            StripCase{"AdaptiveRgba", 300, 1000, CVLPngColor::Rgba32, 0xF8, 0},
                                            StripCase{"AdaptiveRgb", 301, 77, CVLPngColor::Rgb24, 0xF8, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Noise does not compress: each strip's output then fills most of the room the writer sets
+// aside for it, stored blocks (level 0) included.
+TEST(PngTest, IncompressibleRowsComeBack)
+{
+    const int width = 500;
+    const int height = 700;
+    std::vector<std::uint8_t> bgra(std::size_t(width) * std::size_t(height) * 4);
+    std::mt19937 random(3);
+    for (std::uint8_t& byte : bgra)
+        byte = std::uint8_t(random());
+    const auto bitmap = CVLBitmap::FromStraightPixels(bgra.data(), width, height, width * 4, CVLBitmap::Format::Argb32);
+    const auto expected = bitmap->StraightPixels();
+    for (const int level : {0, 1, 9}) {
+        CVLPngOptions options = CVLPngOptions::Fast();
+        options.compressionLevel = level;
+        options.threads = 4;
+        const auto bytes = EncodePng(*bitmap, CVLPngColor::Rgba32, options);
+        ASSERT_TRUE(bytes) << "level " << level;
+        const auto png = test::DecodePng(*bytes);
+        ASSERT_TRUE(png) << "level " << level;
+        EXPECT_EQ(png->pixels, expected) << "level " << level;
+    }
+}
 
 TEST(PngTest, FailedBitmapHasNoPng)
 {

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// Large canvases on memory of their own advised for huge pages: which part is advised, that the
+// bytes start at zero and are writable to the last, that a canvas of that size really lies there,
+// and that the memory goes back to the system with the bitmap.
+#include "gfx/bitmap.h"
+#include "gfx/graphics.h"
+#include "gfx/zeroed_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace vitrelle {
+namespace {
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+constexpr std::size_t kHuge = CZeroedPages::kHugePage;
+
+// True when the kernel offers transparent huge pages to blocks that ask for them.
+bool HugePagesOffered()
+{
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    return in && modes.find("[never]") == std::string::npos;
+}
+
+struct CMapping {
+    bool found = false;
+    std::string flags;  // the VmFlags line of /proc/self/smaps
+};
+
+// The mapping of this process that holds `address`.
+CMapping MappingOf(const void* address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    CMapping mapping;
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> begin >> dash >> end && dash == '-' && line.find(':') > line.find(' ')) {
+            inside = begin <= at && at < end;
+            mapping.found = mapping.found || inside;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            mapping.flags = line;
+        }
+    }
+    return mapping;
+}
+
+struct AdviceCase {
+    const char* name;
+    std::size_t size;
+    std::size_t advised;  // with huge pages on
+};
+
+void PrintTo(const AdviceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZeroedPagesTest : public ::testing::TestWithParam<AdviceCase> {};
+
+// Whole huge pages are advised; a last partial one only when it wastes at most an eighth of the
+// block. Every byte reads zero and takes a write.
+TEST_P(ZeroedPagesTest, AdvisesWholeHugePagesAndStartsAtZero)
+{
+    const AdviceCase& c = GetParam();
+    const auto block = CZeroedPages::Allocate(c.size);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->size(), c.size);
+    EXPECT_EQ(block->HugeAdvised(), HugePagesOffered() ? c.advised : 0);
+    if (block->HugeAdvised() > 0) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block->data()) % kHuge, 0u) << "not on a huge page boundary";
+    }
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < c.size; i += 997)
+        nonzero += block->data()[i] != 0;
+    EXPECT_EQ(nonzero + block->data()[c.size - 1], 0u);
+    block->data()[0] = 1;
+    block->data()[c.size - 1] = 2;
+    EXPECT_EQ(block->data()[c.size - 1], 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZeroedPagesTest,
+                         ::testing::Values(AdviceCase{"OneByte", 1, 0},
+                                           AdviceCase{"ThreeQuartersOfAHugePage", kHuge / 4 * 3, 0},
+                                           AdviceCase{"JustUnderAHugePage", kHuge - 5000, kHuge},
+                                           AdviceCase{"OneHugePage", kHuge, kHuge},
+                                           AdviceCase{"TwentyLinesCanvas", 896 * 1280 * 4, 2 * kHuge},
+                                           AdviceCase{"LastPageWastesLittle", 15 * kMiB + 1, 16 * kMiB},
+                                           AdviceCase{"LastPageWastesMuch", 14 * kMiB + 1, 14 * kMiB}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZeroedPagesTest, RefusesNothingAndTheImpossible)
+{
+    EXPECT_FALSE(CZeroedPages::Allocate(0));
+    EXPECT_FALSE(CZeroedPages::Allocate(SIZE_MAX - 4096));
+}
+
+// A canvas of a huge page and more lies on advised memory, draws to its last pixel, and gives
+// its mapping back when it goes; a small one stays with Cairo's own allocation.
+TEST(ZeroedPagesTest, LargeCanvasLiesOnHugePagesUntilItGoes)
+{
+    if (!HugePagesOffered())
+        GTEST_SKIP() << "transparent huge pages are off on this system";
+    const void* data = nullptr;
+    {
+        auto bitmap = CVLBitmap::Create(896, 1280);
+        ASSERT_TRUE(bitmap->IsValid());
+        data = cairo_image_surface_get_data(bitmap->Surface());
+        const CMapping mapping = MappingOf(data);
+        ASSERT_TRUE(mapping.found);
+        EXPECT_NE(mapping.flags.find(" hg"), std::string::npos) << mapping.flags;
+        EXPECT_EQ(bitmap->GetPixel(895, 1279), 0u);
+        CVLGraphics g(bitmap);
+        g.FillRectangle(CVLBrush::Solid(0xff2040ff), {890, 1270, 6, 10});
+        EXPECT_EQ(bitmap->GetPixel(895, 1279), 0xff2040ffu);
+        EXPECT_EQ(bitmap->GetPixel(889, 1279), 0u);
+    }
+    const CMapping after = MappingOf(data);
+    EXPECT_FALSE(after.found && after.flags.find(" hg") != std::string::npos) << "the canvas's memory stayed mapped";
+
+    auto small = CVLBitmap::Create(200, 100);
+    const CMapping mapping = MappingOf(cairo_image_surface_get_data(small->Surface()));
+    EXPECT_EQ(mapping.flags.find(" hg"), std::string::npos) << mapping.flags;
+}
+
+}  // namespace
+}  // namespace vitrelle
