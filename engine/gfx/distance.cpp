@@ -478,7 +478,19 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     const CPixelInk pixels(ink, inkStride, width, height, call);
     // One tile row a band once there is work for several threads: the rim's pixels gather along
     // the lines of text, and short bands share them out more evenly.
+    std::atomic<std::int64_t> runPixels{0};
+    std::atomic<std::int64_t> lookedAtPixels{0};
     const auto band = [&](int firstTile, int endTile) {
+        // Counted for the stats, added up however the band ends.
+        std::int64_t runs = 0;
+        std::int64_t lookedAt = 0;
+        struct CAddUp {
+            std::atomic<std::int64_t>& to;
+            const std::int64_t& from;
+            ~CAddUp() { to.fetch_add(from, std::memory_order_relaxed); }
+        };
+        const CAddUp addRuns{runPixels, runs};
+        const CAddUp addLookedAt{lookedAtPixels, lookedAt};
         CEnvelope envelope(width);
         std::vector<std::int32_t> g(static_cast<std::size_t>(width));
         for (int ty = firstTile; ty < endTile && tiles; ++ty)
@@ -495,6 +507,7 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
         // around it, whose ink may face the point better: a pixel whose centre lies farther than
         // the distance found plus half a diagonal cannot hold nearer ink.
         const auto rim = [&](std::uint8_t* line, int x, int y, int j, int qx) {
+            ++lookedAt;
             double d = r + 0.5;
             double reach2 = Square(d + kHalfDiagonal);  // a pixel whose centre is nearer may hold nearer ink
             const auto look = [&](int nx, int ny) {
@@ -609,6 +622,7 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                             std::min({envelope.End(j, width), xb - 1, grid.Span(x / kTile, width).second - 1});
                         const int q = envelope.Column(j);
                         const std::int64_t g2 = std::int64_t(g[std::size_t(q)]) * g[std::size_t(q)];
+                        const int segmentStart = x;
                         if (last - x < kShortSegment) {
                             // Too short to be worth the roots: pixel by pixel.
                             for (int u = x; u <= last; ++u) {
@@ -633,6 +647,7 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                         const int rimEnd = clampTo(q + rimReach + 1);
                         const int fillStart = fillReach >= 0 ? clampTo(q - fillReach) : rimEnd;
                         const int fillEnd = fillReach >= 0 ? clampTo(q + fillReach + 1) : rimEnd;
+                        runs += (last + 1 - segmentStart) - (rimEnd - rimStart) + (fillEnd - fillStart);
                         for (int u = rimStart; u < std::min(fillStart, rimEnd); ++u)
                             rim(line, u, y, j, q);
                         if (fillStart < fillEnd)
@@ -654,6 +669,8 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
         stats->tiles = std::int64_t(kinds.size());
         stats->tilesFilled = std::count(kinds.begin(), kinds.end(), kTileFill);
         stats->tilesLeft = std::count(kinds.begin(), kinds.end(), kTileLeave);
+        stats->pixelsInRuns = runPixels.load();
+        stats->pixelsLookedAt = lookedAtPixels.load();
     }
     scratch.Trim();
 }
