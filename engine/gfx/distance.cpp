@@ -12,6 +12,10 @@
 #include <memory>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vitrelle::gfx {
 
 namespace {
@@ -73,6 +77,29 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// One row of a sweep down or up the columns: 0 under ink, else one more than the row before,
+// kNone staying kNone.
+void Step(const std::uint8_t* in, const std::uint16_t* before, std::uint16_t* here, std::size_t n)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: a saturating add keeps kNone, a mask of the bytes without ink clears
+    // the rest.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i blank = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), zero);
+        const __m128i low = _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)), one);
+        const __m128i high = _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i + 8)), one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(here + i), _mm_and_si128(low, _mm_unpacklo_epi8(blank, blank)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(here + i + 8),
+                         _mm_and_si128(high, _mm_unpackhi_epi8(blank, blank)));
+    }
+#endif
+    for (; i < n; ++i)
+        here[i] = std::uint16_t(in[i] != 0 ? 0 : before[i] + (before[i] != kNone));
+}
+
 // How far up and down its column each pixel's nearest ink lies (kNone where there is none): the
 // first pass of the transform. Columns are independent: bands of them go to several threads,
 // each sweeping down and up row by row.
@@ -80,7 +107,7 @@ class CColumnInk {
 public:
     CColumnInk(const std::uint8_t* ink, std::ptrdiff_t stride, int width, int height, std::uint16_t* up,
                std::uint16_t* down)
-        : width_(width), up_(up), down_(down)
+        : width_(width), height_(height), up_(up), down_(down)
     {
         ForRowBands(0, width, height, [&](int x0, int x1) {
             const std::size_t n = std::size_t(x1 - x0);
@@ -93,8 +120,7 @@ public:
                     for (std::size_t i = 0; i < n; ++i)
                         here[i] = in[i] != 0 ? 0 : kNone;
                 else
-                    for (std::size_t i = 0; i < n; ++i)
-                        here[i] = in[i] != 0 ? 0 : std::uint16_t(std::min(unsigned(above[i]) + 1u, unsigned(kNone)));
+                    Step(in, above, here, n);
             }
             for (int y = height; y-- > 0;) {
                 const std::uint8_t* in = ink + std::ptrdiff_t(y) * stride + x0;
@@ -104,8 +130,7 @@ public:
                     for (std::size_t i = 0; i < n; ++i)
                         here[i] = in[i] != 0 ? 0 : kNone;
                 else
-                    for (std::size_t i = 0; i < n; ++i)
-                        here[i] = in[i] != 0 ? 0 : std::uint16_t(std::min(unsigned(below[i]) + 1u, unsigned(kNone)));
+                    Step(in, below, here, n);
             }
         });
     }
@@ -118,7 +143,22 @@ public:
     {
         const std::uint16_t* up = up_ + std::size_t(y) * std::size_t(width_);
         const std::uint16_t* down = down_ + std::size_t(y) * std::size_t(width_);
-        for (int x = first; x < end; ++x) {
+        int x = first;
+#if defined(__SSE2__)
+        // Eight at a time while no distance can reach 32768, where widening with the sign turns
+        // kNone into -1.
+        if (height_ < 32768)
+            for (; x + 8 <= end; x += 8) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + x));
+                const __m128i least = _mm_sub_epi16(a, _mm_subs_epu16(a, b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x),
+                                 _mm_srai_epi32(_mm_unpacklo_epi16(least, least), 16));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x + 4),
+                                 _mm_srai_epi32(_mm_unpackhi_epi16(least, least), 16));
+            }
+#endif
+        for (; x < end; ++x) {
             const std::uint16_t d = std::min(up[x], down[x]);
             g[x] = d == kNone ? -1 : std::int32_t(d);
         }
@@ -126,6 +166,7 @@ public:
 
 private:
     int width_;
+    int height_;
     const std::uint16_t* up_;
     const std::uint16_t* down_;
 };
