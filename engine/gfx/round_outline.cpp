@@ -130,51 +130,61 @@ void CVLGraphics::DrawRoundOutline(const std::vector<CVLPlacedLine>& lines, cons
     // The lines' coverage: colour glyphs leave their alpha, how much of each pixel they cover.
     // Glyphs drawn onto one byte a pixel take a much slower path in the compositor than onto 32
     // bits: a raster of moderate size is drawn in 32 bits and its alpha taken from it.
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    const bool wide = pixels <= kWideRasterPixels;
+    // Only the ink's box within the raster holds glyphs: it alone is drawn, with a margin of
+    // twice the raster's for glyphs that reach a little past their ink.
+    const int boxLeft = int(std::clamp(std::floor(lo[0]) - 2 * kInkMargin - x0, 0.0, double(width)));
+    const int boxTop = int(std::clamp(std::floor(lo[1]) - 2 * kInkMargin - y0, 0.0, double(height)));
+    const int boxRight = int(std::clamp(std::ceil(hi[0]) + 2 * kInkMargin - x0, double(boxLeft), double(width)));
+    const int boxBottom = int(std::clamp(std::ceil(hi[1]) + 2 * kInkMargin - y0, double(boxTop), double(height)));
+    const int boxW = boxRight - boxLeft;
+    const int boxH = boxBottom - boxTop;
+    const std::size_t boxPixels = std::size_t(boxW) * std::size_t(boxH);
+    const bool wide = boxPixels <= kWideRasterPixels;
     const int byteStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
     thread_local CRoundScratch scratch;
     std::uint8_t* coverage = scratch.Coverage(std::size_t(byteStride) * std::size_t(height));
     std::uint8_t* grown = scratch.Grown(std::size_t(byteStride) * std::size_t(height));
-    std::uint32_t* wideData = wide ? scratch.Wide(pixels) : nullptr;
+    std::uint32_t* wideData = wide ? scratch.Wide(std::max<std::size_t>(boxPixels, 1)) : nullptr;
     if (coverage == nullptr || grown == nullptr || (wide && wideData == nullptr)) {
         status_ = CVLStatus::OutOfMemory;
         return;
     }
-    {
+    std::fill_n(coverage, std::size_t(byteStride) * std::size_t(height), std::uint8_t(0));
+    if (boxW > 0 && boxH > 0) {
+        // The box's top-left pixel of the raster, wherever it is drawn.
+        std::uint8_t* boxBytes = coverage + std::ptrdiff_t(boxTop) * byteStride + boxLeft;
         gfx::SurfacePtr raster(
             wide ? cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(wideData), CAIRO_FORMAT_ARGB32,
-                                                       width, height, width * 4)
+                                                       boxW, boxH, boxW * 4)
                  : cairo_image_surface_create_for_data(coverage, CAIRO_FORMAT_A8, width, height, byteStride));
         if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) {
             status_ = CVLStatus::OutOfMemory;
             return;
         }
         if (wide)
-            std::fill_n(wideData, pixels, 0u);
-        else
-            std::fill_n(coverage, std::size_t(byteStride) * std::size_t(height), std::uint8_t(0));
-        gfx::CairoPtr rcr(cairo_create(raster.get()));
-        cairo_set_source_rgba(rcr.get(), 1, 1, 1, 1);
-        cairo_matrix_t toRaster;
-        cairo_matrix_init_translate(&toRaster, -x0, -y0);
-        for (const CPlacedLayout& p : placed) {
-            cairo_matrix_t matrix;
-            cairo_matrix_multiply(&matrix, &p.matrix, &toRaster);
-            cairo_set_matrix(rcr.get(), &matrix);
-            cairo_move_to(rcr.get(), 0, 0);
-            pango_cairo_show_layout(rcr.get(), p.layout);
+            std::fill_n(wideData, boxPixels, 0u);
+        {
+            gfx::CairoPtr rcr(cairo_create(raster.get()));
+            cairo_set_source_rgba(rcr.get(), 1, 1, 1, 1);
+            cairo_matrix_t toRaster;
+            cairo_matrix_init_translate(&toRaster, -x0 - (wide ? boxLeft : 0), -y0 - (wide ? boxTop : 0));
+            for (const CPlacedLayout& p : placed) {
+                cairo_matrix_t matrix;
+                cairo_matrix_multiply(&matrix, &p.matrix, &toRaster);
+                cairo_set_matrix(rcr.get(), &matrix);
+                cairo_move_to(rcr.get(), 0, 0);
+                pango_cairo_show_layout(rcr.get(), p.layout);
+            }
         }
-        rcr.reset();
         cairo_surface_flush(raster.get());
+        if (wide)
+            for (int y = 0; y < boxH; ++y) {
+                const std::uint32_t* in = wideData + std::size_t(y) * std::size_t(boxW);
+                std::uint8_t* out = boxBytes + std::ptrdiff_t(y) * byteStride;
+                for (int x = 0; x < boxW; ++x)
+                    out[x] = std::uint8_t(in[x] >> 24);
+            }
     }
-    if (wide)
-        for (int y = 0; y < height; ++y) {
-            const std::uint32_t* in = wideData + std::size_t(y) * std::size_t(width);
-            std::uint8_t* out = coverage + std::ptrdiff_t(y) * byteStride;
-            for (int x = 0; x < width; ++x)
-                out[x] = std::uint8_t(in[x] >> 24);
-        }
     gfx::GrowCoverage(coverage, byteStride, width, height, reach, grown, byteStride);
 
     cairo_t* cr = cr_.get();
