@@ -34,7 +34,7 @@ public:
     std::uint32_t* Wide(std::size_t count) { return Get(wide_, count); }
     void Trim()
     {
-        if (coverage_.size() + grown_.size() + 4 * wide_.size() > (std::size_t(1) << 25)) {
+        if (coverage_.size() + grown_.size() + 4 * wide_.size() > (std::size_t(1) << 24)) {
             coverage_ = {};
             grown_ = {};
             wide_ = {};
