@@ -550,13 +550,17 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
         const auto rim = [&](std::uint8_t* line, int x, int y, int j, int qx) {
             ++lookedAt;
             double d = r + 0.5;
-            double reach2 = Square(d + kHalfDiagonal);  // a pixel whose centre is nearer may hold nearer ink
+            // A pixel whose squared distance between centres is below this may hold nearer ink
+            // (a whole number: the bound rounded up).
+            std::int64_t reach2 = std::int64_t(std::ceil(Square(d + kHalfDiagonal)));
             const auto look = [&](int nx, int ny) {
-                if (Distance2(x - nx, y - ny) < reach2 && pixels.At(nx, ny) != 0) {
-                    const double e = pixels.Distance(nx, ny, x - nx, y - ny, d, polygons);
+                const std::int64_t dx = x - nx;
+                const std::int64_t dy = y - ny;
+                if (dx * dx + dy * dy < reach2 && pixels.At(nx, ny) != 0) {
+                    const double e = pixels.Distance(nx, ny, double(dx), double(dy), d, polygons);
                     if (e < d) {
                         d = e;
-                        reach2 = Square(d + kHalfDiagonal);
+                        reach2 = std::int64_t(std::ceil(Square(d + kHalfDiagonal)));
                     }
                 }
             };
