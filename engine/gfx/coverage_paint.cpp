@@ -25,15 +25,15 @@ std::uint32_t Scale(std::uint32_t p, std::uint32_t m)
     return rb | ag;
 }
 
-// Saturating sum per channel.
+// Saturating sum per channel, two channels at a time.
 std::uint32_t Add(std::uint32_t a, std::uint32_t b)
 {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t s = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
-        out |= std::min(s, 0xFFu) << shift;
-    }
-    return out;
+    const auto pair = [](std::uint32_t x, std::uint32_t y) {
+        std::uint32_t t = x + y;
+        t |= 0x10000100 - ((t >> 8) & 0x00010001);
+        return t & 0x00FF00FF;
+    };
+    return pair(a & 0x00FF00FF, b & 0x00FF00FF) | (pair((a >> 8) & 0x00FF00FF, (b >> 8) & 0x00FF00FF) << 8);
 }
 
 void Paint(cairo_t* cr, const std::uint8_t* coverage, std::ptrdiff_t stride, int width, int height, int x, int y);
@@ -146,6 +146,12 @@ void Paint(cairo_t* cr, const std::uint8_t* coverage, std::ptrdiff_t stride, int
             }
             if (a == 0xFF && opaque) {
                 int end = u + 1;
+                // Eight bytes of full coverage at a time, then the rest one by one.
+                for (std::uint64_t eight = 0; end + 8 <= right; end += 8) {
+                    std::memcpy(&eight, m + end, 8);
+                    if (eight != ~std::uint64_t(0))
+                        break;
+                }
                 while (end < right && m[end] == 0xFF)
                     ++end;
                 std::fill(out + u, out + end, source);
