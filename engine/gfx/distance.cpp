@@ -2,17 +2,28 @@
 #include "gfx/distance.h"
 
 #include "gfx/parallel.h"
+#include "gfx/pixel_ink.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vitrelle::gfx {
 
 namespace {
+
+using pixel_ink::CCachedPolygon;
+using pixel_ink::CPixelInk;
+using pixel_ink::CPixelPolygon;
 
 // No ink in that direction of the column.
 constexpr std::uint16_t kNone = 0xFFFF;
@@ -20,6 +31,17 @@ constexpr std::uint16_t kNone = 0xFFFF;
 double Square(double a)
 {
     return a * a;
+}
+
+// The largest whole a with a * a <= n, for n >= 0.
+std::int64_t FloorRoot(std::int64_t n)
+{
+    std::int64_t a = std::int64_t(std::sqrt(double(n)));
+    while (a * a > n)
+        --a;
+    while ((a + 1) * (a + 1) <= n)
+        ++a;
+    return a;
 }
 
 double Distance2(int dx, int dy)
@@ -60,6 +82,29 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// One row of a sweep down or up the columns: 0 under ink, else one more than the row before,
+// kNone staying kNone.
+void Step(const std::uint8_t* in, const std::uint16_t* before, std::uint16_t* here, std::size_t n)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: a saturating add keeps kNone, a mask of the bytes without ink clears
+    // the rest.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i blank = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), zero);
+        const __m128i low = _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)), one);
+        const __m128i high = _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i + 8)), one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(here + i), _mm_and_si128(low, _mm_unpacklo_epi8(blank, blank)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(here + i + 8),
+                         _mm_and_si128(high, _mm_unpackhi_epi8(blank, blank)));
+    }
+#endif
+    for (; i < n; ++i)
+        here[i] = std::uint16_t(in[i] != 0 ? 0 : before[i] + (before[i] != kNone));
+}
+
 // How far up and down its column each pixel's nearest ink lies (kNone where there is none): the
 // first pass of the transform. Columns are independent: bands of them go to several threads,
 // each sweeping down and up row by row.
@@ -67,7 +112,7 @@ class CColumnInk {
 public:
     CColumnInk(const std::uint8_t* ink, std::ptrdiff_t stride, int width, int height, std::uint16_t* up,
                std::uint16_t* down)
-        : width_(width), up_(up), down_(down)
+        : width_(width), height_(height), up_(up), down_(down)
     {
         ForRowBands(0, width, height, [&](int x0, int x1) {
             const std::size_t n = std::size_t(x1 - x0);
@@ -80,8 +125,7 @@ public:
                     for (std::size_t i = 0; i < n; ++i)
                         here[i] = in[i] != 0 ? 0 : kNone;
                 else
-                    for (std::size_t i = 0; i < n; ++i)
-                        here[i] = in[i] != 0 ? 0 : std::uint16_t(std::min(unsigned(above[i]) + 1u, unsigned(kNone)));
+                    Step(in, above, here, n);
             }
             for (int y = height; y-- > 0;) {
                 const std::uint8_t* in = ink + std::ptrdiff_t(y) * stride + x0;
@@ -91,19 +135,35 @@ public:
                     for (std::size_t i = 0; i < n; ++i)
                         here[i] = in[i] != 0 ? 0 : kNone;
                 else
-                    for (std::size_t i = 0; i < n; ++i)
-                        here[i] = in[i] != 0 ? 0 : std::uint16_t(std::min(unsigned(below[i]) + 1u, unsigned(kNone)));
+                    Step(in, below, here, n);
             }
         });
     }
     std::uint16_t Up(int x, int y) const { return up_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
     std::uint16_t Down(int x, int y) const { return down_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
     // Each column's distance to its nearest ink on row y, -1 for none.
-    void Row(int y, std::int32_t* g) const
+    void Row(int y, std::int32_t* g) const { Row(y, g, 0, width_); }
+    // The same for the columns [first, end) only.
+    void Row(int y, std::int32_t* g, int first, int end) const
     {
         const std::uint16_t* up = up_ + std::size_t(y) * std::size_t(width_);
         const std::uint16_t* down = down_ + std::size_t(y) * std::size_t(width_);
-        for (int x = 0; x < width_; ++x) {
+        int x = first;
+#if defined(__SSE2__)
+        // Eight at a time while no distance can reach 32768, where widening with the sign turns
+        // kNone into -1.
+        if (height_ < 32768)
+            for (; x + 8 <= end; x += 8) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + x));
+                const __m128i least = _mm_sub_epi16(a, _mm_subs_epu16(a, b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x),
+                                 _mm_srai_epi32(_mm_unpacklo_epi16(least, least), 16));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x + 4),
+                                 _mm_srai_epi32(_mm_unpackhi_epi16(least, least), 16));
+            }
+#endif
+        for (; x < end; ++x) {
             const std::uint16_t d = std::min(up[x], down[x]);
             g[x] = d == kNone ? -1 : std::int32_t(d);
         }
@@ -111,6 +171,7 @@ public:
 
 private:
     int width_;
+    int height_;
     const std::uint16_t* up_;
     const std::uint16_t* down_;
 };
@@ -124,9 +185,14 @@ public:
     // False when no column has any ink.
     bool Build(const std::int32_t* g, int width)
     {
+        return Build(g, 0, width, std::numeric_limits<std::int64_t>::max());
+    }
+    // The same over the columns [first, end) whose squared distance is below `beyond` only.
+    bool Build(const std::int32_t* g, int first, int end, std::int64_t beyond)
+    {
         int k = -1;
-        for (int q = 0; q < width; ++q) {
-            if (g[q] < 0)
+        for (int q = first; q < end; ++q) {
+            if (g[q] < 0 || std::int64_t(g[q]) * g[q] >= beyond)
                 continue;
             const std::int64_t fq = std::int64_t(g[q]) * g[q] + std::int64_t(q) * q;
             // The newest segment goes while q's parabola starts before it does.
@@ -148,6 +214,21 @@ public:
     }
     int Last() const { return last_; }
     int Column(int j) const { return v_[std::size_t(j)]; }
+    // The last x that segment j holds (the envelope's last holds the rest of the row).
+    int End(int j, int width) const
+    {
+        if (j >= last_)
+            return width - 1;
+        const std::int64_t num = f_[std::size_t(j) + 1] - f_[std::size_t(j)];
+        const std::int64_t den = std::int64_t(2) * (v_[std::size_t(j) + 1] - v_[std::size_t(j)]);
+        // Rounded down: in floating point, then made exact.
+        std::int64_t q = std::int64_t(std::floor(double(num) / double(den)));
+        while (q * den > num)
+            --q;
+        while ((q + 1) * den <= num)
+            ++q;
+        return int(std::clamp<std::int64_t>(q, -1, width - 1));
+    }
     // Moves j on to the segment that holds x, for x given in increasing order.
     int Advance(int j, int x) const
     {
@@ -163,151 +244,11 @@ private:
     int last_ = -1;
 };
 
-// The ink inside one pixel as a convex polygon around its centre, at most five corners.
-struct CPixelPolygon {
-    std::array<double, 10> xy{};
-    int corners = 0;
-    // The square cut by an edge keeps the part with nx * x + ny * y >= t (no cut: t is -1).
-    double nx = 0;
-    double ny = 0;
-    double t = -1;
-    double half = 0.5;  // of the square, smaller for a centred square of a lone dot
+// Numbers each call, for the polygon caches its threads keep.
+std::atomic<std::uint64_t> nextCall{0};
 
-    // From the point (px, py) to the polygon (0 inside it), or any distance of at least
-    // `enough` when it is that far.
-    double Distance(double px, double py, double enough) const
-    {
-        // The point of the pixel's square nearest (px, py) is the polygon's nearest too when
-        // the cut keeps it; the polygon lies wholly on the kept side of the edge.
-        const double sx = std::clamp(px, -half, half);
-        const double sy = std::clamp(py, -half, half);
-        if (sx * nx + sy * ny >= t)
-            return std::sqrt(Square(px - sx) + Square(py - sy));
-        if (t - (px * nx + py * ny) >= enough)
-            return t - (px * nx + py * ny);
-        bool inside = corners >= 3;
-        double best = std::numeric_limits<double>::infinity();
-        for (int i = 0; i < corners; ++i) {
-            const double ax = xy[std::size_t(2 * i)];
-            const double ay = xy[std::size_t(2 * i + 1)];
-            const int k = i + 1 == corners ? 0 : i + 1;
-            const double ex = xy[std::size_t(2 * k)] - ax;
-            const double ey = xy[std::size_t(2 * k + 1)] - ay;
-            // Corners run counter-clockwise in the y-down frame: inside is on the left.
-            inside = inside && ex * (py - ay) - ey * (px - ax) >= 0;
-            const double l2 = ex * ex + ey * ey;
-            const double u = l2 > 0 ? std::clamp(((px - ax) * ex + (py - ay) * ey) / l2, 0.0, 1.0) : 0.0;
-            best = std::min(best, Square(px - ax - u * ex) + Square(py - ay - u * ey));
-        }
-        return inside ? 0.0 : std::sqrt(best);
-    }
-};
-
-// The ink inside the pixels of a raster, and how far a point is from the ink of one of them. The
-// polygons of partly covered pixels are kept in a small cache: the pixels near the outline's edge
-// look at the same few ink pixels again and again.
-class CPixelInk {
-public:
-    CPixelInk(const std::uint8_t* ink, std::ptrdiff_t stride, int width, int height)
-        : ink_(ink), stride_(stride), width_(width), height_(height)
-    {
-    }
-    std::uint8_t At(int x, int y) const
-    {
-        return x < 0 || y < 0 || x >= width_ || y >= height_ ? 0 : ink_[std::ptrdiff_t(y) * stride_ + x];
-    }
-
-    // The distance from the point (dx, dy) away from the centre of ink pixel (x, y) to its ink,
-    // or any distance of at least `enough` when it is that far.
-    template <typename Cache>
-    double Distance(int x, int y, double dx, double dy, double enough, Cache& cache) const
-    {
-        const std::uint8_t a = At(x, y);
-        // The ink lies within the pixel's square.
-        const double square = BoxDistance(dx, dy, 0.5);
-        if (a == 255 || square >= enough)
-            return square;
-        const std::int64_t key = std::int64_t(y) * width_ + x;
-        // The cache holds a power of two of slots: a mask, not a division.
-        auto& slot = cache[std::size_t(key) & (cache.size() - 1)];
-        if (slot.first != key) {
-            slot.first = key;
-            slot.second = Polygon(x, y, a);
-        }
-        return slot.second.Distance(dx, dy, enough);
-    }
-
-private:
-    // From (dx, dy) to the square of half side h around the centre.
-    static double BoxDistance(double dx, double dy, double h)
-    {
-        return std::sqrt(Square(std::max(std::fabs(dx) - h, 0.0)) + Square(std::max(std::fabs(dy) - h, 0.0)));
-    }
-
-    CPixelPolygon Polygon(int x, int y, std::uint8_t a) const
-    {
-        // Towards more ink, by the Sobel operator.
-        const double gx = (At(x + 1, y - 1) + 2.0 * At(x + 1, y) + At(x + 1, y + 1)) -
-                          (At(x - 1, y - 1) + 2.0 * At(x - 1, y) + At(x - 1, y + 1));
-        const double gy = (At(x - 1, y + 1) + 2.0 * At(x, y + 1) + At(x + 1, y + 1)) -
-                          (At(x - 1, y - 1) + 2.0 * At(x, y - 1) + At(x + 1, y - 1));
-        const double length = std::sqrt(gx * gx + gy * gy);
-        const double coverage = a / 255.0;
-        CPixelPolygon polygon;
-        if (length < 1e-9) {
-            // No direction (a lone dot, a hairline's middle): a square of the same share, centred.
-            const double h = std::sqrt(coverage) / 2;
-            polygon.xy = {-h, -h, h, -h, h, h, -h, h};
-            polygon.corners = 4;
-            polygon.half = h;
-            return polygon;
-        }
-        const double nx = gx / length;
-        const double ny = gy / length;
-        const double t = EdgeOffset(nx, ny, coverage);
-        polygon.nx = nx;
-        polygon.ny = ny;
-        polygon.t = t;
-        // The pixel's square cut by the edge: the part with n.s >= t.
-        constexpr double kSquare[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
-        for (int i = 0; i < 4; ++i) {
-            const double* p = kSquare[i];
-            const double* q = kSquare[(i + 1) % 4];
-            const double sp = p[0] * nx + p[1] * ny - t;
-            const double sq = q[0] * nx + q[1] * ny - t;
-            if (sp >= 0) {
-                polygon.xy[std::size_t(2 * polygon.corners)] = p[0];
-                polygon.xy[std::size_t(2 * polygon.corners++ + 1)] = p[1];
-            }
-            if ((sp >= 0) != (sq >= 0)) {
-                const double u = sp / (sp - sq);
-                polygon.xy[std::size_t(2 * polygon.corners)] = p[0] + u * (q[0] - p[0]);
-                polygon.xy[std::size_t(2 * polygon.corners++ + 1)] = p[1] + u * (q[1] - p[1]);
-            }
-        }
-        return polygon;
-    }
-
-    // The t for which the part of the pixel with n.s >= t covers `coverage` of it (n a unit
-    // vector): linear while the edge crosses two opposite sides, quadratic near the corners.
-    static double EdgeOffset(double nx, double ny, double coverage)
-    {
-        const double big = std::max(std::fabs(nx), std::fabs(ny));
-        const double small = std::min(std::fabs(nx), std::fabs(ny));
-        const double reach = (big + small) / 2;
-        const double corner = small / (2 * big);  // the share cut off where the corner region ends
-        if (coverage < corner)
-            return reach - std::sqrt(2 * big * small * coverage);
-        if (coverage > 1 - corner)
-            return -(reach - std::sqrt(2 * big * small * (1 - coverage)));
-        return big * (0.5 - coverage);
-    }
-
-    const std::uint8_t* ink_;
-    std::ptrdiff_t stride_;
-    int width_;
-    int height_;
-};
+// Segments of the envelope shorter than this are looked at pixel by pixel.
+constexpr int kShortSegment = 6;
 
 // The raster in square tiles, the last ones of a row or column cut short.
 constexpr int kTile = 16;
@@ -369,7 +310,6 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     const std::size_t count = std::size_t(width) * std::size_t(height);
     std::uint16_t* up = scratch.Get(2 * count);
     const CColumnInk columns(ink, inkStride, width, height, up, up + count);
-    const CPixelInk pixels(ink, inkStride, width, height);
     const double r = reach;
     // The ink of a pixel lies within half a diagonal of its centre, and the ink of the nearest
     // ink pixel (by the distance D between centres) within half a pixel where it faces the
@@ -377,6 +317,11 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     // bound nothing is within reach, within the inner one the pixel is fully inside.
     const double outer = Square(r + 0.5 + kHalfDiagonal);
     const double inner = r >= 1.0 ? Square(r - 1.0) : -1.0;
+    // The same bounds for whole squared distances: d2 <= innerI is within, d2 >= outerI beyond.
+    const std::int64_t innerI = inner >= 0 ? std::int64_t(std::floor(inner)) : -1;
+    const std::int64_t outerI = std::int64_t(std::ceil(outer));
+    // How far along a row a column's ink can be and still lie within the outer bound.
+    const int columnReach = int(FloorRoot(outerI - 1)) + 1;
     // Each tile by the distance D from one pixel near its middle to the nearest ink pixel: any
     // other pixel's lies within the distance between the two of D (the nearest ink moves no
     // faster than the pixel), so a tile may be wholly beyond the outer bound or wholly within
@@ -411,15 +356,105 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
         return true;
     };
     // Bands of whole tile rows, each classifying its own tiles before looking at its pixels.
-    ForRowBands(0, grid.rows, width * kTile, [&](int firstTile, int endTile) {
+    const std::uint64_t call = nextCall.fetch_add(1, std::memory_order_relaxed) + 1;
+    const CPixelInk pixels(ink, inkStride, width, height, call);
+    // One tile row a band once there is work for several threads: the rim's pixels gather along
+    // the lines of text, and short bands share them out more evenly.
+    std::atomic<std::int64_t> runPixels{0};
+    std::atomic<std::int64_t> lookedAtPixels{0};
+    const auto band = [&](int firstTile, int endTile) {
+        // Counted for the stats, added up however the band ends.
+        std::int64_t runs = 0;
+        std::int64_t lookedAt = 0;
+        struct CAddUp {
+            std::atomic<std::int64_t>& to;
+            const std::int64_t& from;
+            ~CAddUp() { to.fetch_add(from, std::memory_order_relaxed); }
+        };
+        const CAddUp addRuns{runPixels, runs};
+        const CAddUp addLookedAt{lookedAtPixels, lookedAt};
         CEnvelope envelope(width);
         std::vector<std::int32_t> g(static_cast<std::size_t>(width));
         for (int ty = firstTile; ty < endTile && tiles; ++ty)
             if (!classify(ty, envelope, g.data()))
                 return;  // no ink at all
-        std::vector<std::pair<std::int64_t, CPixelPolygon>> polygons(kPolygonSlots, {-1, CPixelPolygon()});
+        // Kept by the thread between calls, each call's keys its own: no slot to clear.
+        thread_local std::vector<CCachedPolygon> polygons(kPolygonSlots);
         const int first = grid.Span(firstTile, height).first;
         const int end = grid.Span(endTile - 1, height).second;
+        // Pixel (x, y) near the outline's edge, its nearest ink in column q of segment j. Only a
+        // distance below r + 1/2 matters, and any below r - 1/2 gives full coverage. The ink
+        // around the nearest ink pixel first, then the nearest ink up and down the columns of the
+        // neighbouring segments (two strokes at nearly the same distance), each with the pixels
+        // around it, whose ink may face the point better: a pixel whose centre lies farther than
+        // the distance found plus half a diagonal cannot hold nearer ink.
+        const auto rim = [&](std::uint8_t* line, int x, int y, int j, int qx) {
+            ++lookedAt;
+            double d = r + 0.5;
+            // A pixel whose squared distance between centres is below this may hold nearer ink
+            // (a whole number: the bound rounded up).
+            std::int64_t reach2 = std::int64_t(std::ceil(Square(d + kHalfDiagonal)));
+            const auto look = [&](int nx, int ny) {
+                const std::int64_t dx = x - nx;
+                const std::int64_t dy = y - ny;
+                if (dx * dx + dy * dy < reach2 && pixels.At(nx, ny) != 0) {
+                    const double e = pixels.Distance(nx, ny, double(dx), double(dy), d, polygons);
+                    if (e < d) {
+                        d = e;
+                        reach2 = std::int64_t(std::ceil(Square(d + kHalfDiagonal)));
+                    }
+                }
+            };
+            // The nearest ink pixel and its neighbours, the pixel itself first: its distance is
+            // usually the least, and prunes the others.
+            const int bx = qx;
+            const int by = y - (columns.Up(qx, y) == g[std::size_t(qx)] ? columns.Up(qx, y) : -columns.Down(qx, y));
+            for (int k = 0; k < 9 && d > r - 0.5; ++k)
+                look(bx + kAround[k][0], by + kAround[k][1]);
+            // The neighbourhoods of the other centres near the first are gathered in a window of
+            // 8 x 8 pixels around it (bit 8 (dy + 3) + dx + 3 for an offset dx, dy), so that each
+            // pixel is looked at once; those further away are looked at directly.
+            constexpr std::uint64_t kNine = 0x070707;
+            std::uint64_t window = 0;
+            std::array<std::pair<int, int>, 6> seen;
+            int seenCount = 0;
+            const auto around = [&](int cx, int cy) {
+                if (cx == bx && cy == by)
+                    return;
+                for (int i = 0; i < seenCount; ++i)
+                    if (seen[std::size_t(i)] == std::pair{cx, cy})
+                        return;
+                seen[std::size_t(seenCount++)] = {cx, cy};
+                if (Distance2(x - cx, y - cy) >= Square(d + kHalfDiagonal + std::numbers::sqrt2))
+                    return;
+                const int ox = cx - bx;
+                const int oy = cy - by;
+                if (ox >= -2 && ox <= 3 && oy >= -2 && oy <= 3) {
+                    window |= kNine << ((oy + 2) * 8 + (ox + 2));
+                    return;
+                }
+                for (int k = 0; k < 9 && d > r - 0.5; ++k)
+                    look(cx + kAround[k][0], cy + kAround[k][1]);
+            };
+            // The nearest ink up and down the columns of the neighbouring segments (two strokes
+            // at nearly the same distance), each with the pixels around it, whose ink may face
+            // the point better.
+            for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d > r - 0.5; ++s) {
+                const int cx = envelope.Column(s);
+                if (const std::uint16_t u = columns.Up(cx, y); u != kNone)
+                    around(cx, y - u);
+                if (const std::uint16_t dn = columns.Down(cx, y); dn != kNone && dn != 0)
+                    around(cx, y + dn);
+            }
+            window &= ~(kNine << 18);  // the first neighbourhood, looked at above
+            while (window != 0 && d > r - 0.5) {
+                const int bit = std::countr_zero(window);
+                window &= window - 1;
+                look(bx + (bit & 7) - 3, by + (bit >> 3) - 3);
+            }
+            const double c = std::clamp(r + 0.5 - d, 0.0, 1.0);
+            line[x] = std::max(line[x], std::uint8_t(std::lround(c * 255.0)));
+        };
         for (int y = first; y < end; ++y) {
             std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
             const std::uint8_t* kind = kinds.data() + std::size_t(y / kTile) * std::size_t(grid.columns);
@@ -433,64 +468,95 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
             }
             if (!work)
                 continue;
-            columns.Row(y, g.data());
-            if (!envelope.Build(g.data(), width))
-                return;  // no ink at all
-            for (int x = 0, j = 0; x < width; ++x) {
-                if (tiles && kind[x / kTile] != kTileWork) {
-                    x = grid.Span(x / kTile, width).second - 1;
+            // The runs of tiles to look at, each walked segment by segment of the envelope: within
+            // one the distance grows with |x - q| from its column q, so the pixels wholly within
+            // reach, those beyond it and the rim between are runs found without looking at them.
+            // Only the columns within the outer bound of a run can hold its nearest ink: each
+            // group of runs builds the envelope of those, leaving out the columns whose own ink is
+            // beyond the bound.
+            for (int tx = 0; tx < grid.columns;) {
+                if (tiles && kind[tx] != kTileWork) {
+                    ++tx;
                     continue;
                 }
-                j = envelope.Advance(j, x);
-                const int qx = envelope.Column(j);
-                const double d2 = Square(double(x - qx)) + Square(double(g[std::size_t(qx)]));
-                if (d2 >= outer)
-                    continue;
-                if (d2 <= inner) {
-                    line[x] = 255;
-                    continue;
+                int endTile = tx + 1;
+                for (;;) {
+                    while (endTile < grid.columns && (!tiles || kind[endTile] == kTileWork))
+                        ++endTile;
+                    // Runs whose reaches overlap share one envelope.
+                    int next = endTile;
+                    while (next < grid.columns && kind[next] != kTileWork)
+                        ++next;
+                    if (next >= grid.columns ||
+                        grid.Span(next, width).first - grid.Span(endTile - 1, width).second > 2 * columnReach)
+                        break;
+                    endTile = next + 1;
                 }
-                // Near the outline's edge. Only a distance below r + 1/2 matters, and any below
-                // r - 1/2 gives full coverage. The ink around the nearest ink pixel first, then
-                // the nearest ink up and down the columns of the neighbouring segments (two
-                // strokes at nearly the same distance), each with the pixels around it, whose
-                // ink may face the point better: a pixel whose centre lies farther than the
-                // distance found plus half a diagonal cannot hold nearer ink.
-                double d = r + 0.5;
-                std::array<std::pair<int, int>, 7> seen;
-                int seenCount = 0;
-                const auto around = [&](int cx, int cy) {
-                    for (int i = 0; i < seenCount; ++i)
-                        if (seen[std::size_t(i)] == std::pair{cx, cy})
-                            return;
-                    seen[std::size_t(seenCount++)] = {cx, cy};
-                    if (Distance2(x - cx, y - cy) >= Square(d + kHalfDiagonal + std::numbers::sqrt2))
-                        return;
-                    // The centre first: its distance is usually the least, and prunes the others.
-                    for (int k = 0; k < 9 && d > r - 0.5; ++k) {
-                        const int nx = cx + kAround[k][0];
-                        const int ny = cy + kAround[k][1];
-                        if (Distance2(x - nx, y - ny) < Square(d + kHalfDiagonal) && pixels.At(nx, ny) != 0)
-                            d = std::min(d, pixels.Distance(nx, ny, x - nx, y - ny, d, polygons));
+                const int xa = grid.Span(tx, width).first;
+                const int xb = grid.Span(endTile - 1, width).second;
+                const int lo = std::max(0, xa - columnReach);
+                const int hi = std::min(width, xb + columnReach);
+                columns.Row(y, g.data(), lo, hi);
+                if (envelope.Build(g.data(), lo, hi, outerI)) {
+                    for (int x = xa, j = 0; x < xb;) {
+                        if (tiles && kind[x / kTile] != kTileWork) {
+                            x = grid.Span(x / kTile, width).second;
+                            continue;
+                        }
+                        j = envelope.Advance(j, x);
+                        const int last =
+                            std::min({envelope.End(j, width), xb - 1, grid.Span(x / kTile, width).second - 1});
+                        const int q = envelope.Column(j);
+                        const std::int64_t g2 = std::int64_t(g[std::size_t(q)]) * g[std::size_t(q)];
+                        const int segmentStart = x;
+                        if (last - x < kShortSegment) {
+                            // Too short to be worth the roots: pixel by pixel.
+                            for (int u = x; u <= last; ++u) {
+                                const std::int64_t d2 = std::int64_t(u - q) * (u - q) + g2;
+                                if (d2 <= innerI)
+                                    line[u] = 255;
+                                else if (d2 < outerI)
+                                    rim(line, u, y, j, q);
+                            }
+                            x = last + 1;
+                            continue;
+                        }
+                        // Offsets from q: |x - q| <= fillReach is wholly within, |x - q| <= rimReach
+                        // near the edge, anything further beyond.
+                        const std::int64_t fillReach = innerI >= g2 ? FloorRoot(innerI - g2) : -1;
+                        const std::int64_t rimReach = outerI > g2 ? FloorRoot(outerI - g2 - 1) : -1;
+                        const auto clampTo = [&](std::int64_t a) {
+                            return int(std::clamp<std::int64_t>(a, x, last + 1));
+                        };
+                        // [rimStart, fillStart) rim, [fillStart, fillEnd) within, [fillEnd, rimEnd) rim.
+                        const int rimStart = clampTo(q - rimReach);
+                        const int rimEnd = clampTo(q + rimReach + 1);
+                        const int fillStart = fillReach >= 0 ? clampTo(q - fillReach) : rimEnd;
+                        const int fillEnd = fillReach >= 0 ? clampTo(q + fillReach + 1) : rimEnd;
+                        runs += (last + 1 - segmentStart) - (rimEnd - rimStart) + (fillEnd - fillStart);
+                        for (int u = rimStart; u < std::min(fillStart, rimEnd); ++u)
+                            rim(line, u, y, j, q);
+                        if (fillStart < fillEnd)
+                            std::fill(line + fillStart, line + fillEnd, std::uint8_t(255));
+                        for (int u = std::max(fillEnd, rimStart); u < rimEnd; ++u)
+                            rim(line, u, y, j, q);
+                        x = last + 1;
                     }
-                };
-                around(qx, y - (columns.Up(qx, y) == g[std::size_t(qx)] ? columns.Up(qx, y) : -columns.Down(qx, y)));
-                for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d > r - 0.5; ++s) {
-                    const int cx = envelope.Column(s);
-                    if (const std::uint16_t u = columns.Up(cx, y); u != kNone)
-                        around(cx, y - u);
-                    if (const std::uint16_t dn = columns.Down(cx, y); dn != kNone && dn != 0)
-                        around(cx, y + dn);
                 }
-                const double c = std::clamp(r + 0.5 - d, 0.0, 1.0);
-                line[x] = std::max(line[x], std::uint8_t(std::lround(c * 255.0)));
+                tx = endTile;
             }
         }
-    });
+    };
+    if (std::int64_t(width) * height >= (std::int64_t(1) << 16) && ParallelThreads() > 1)
+        ParallelFor(grid.rows, [&](int ty) { band(ty, ty + 1); });
+    else
+        band(0, grid.rows);
     if (stats != nullptr) {
         stats->tiles = std::int64_t(kinds.size());
         stats->tilesFilled = std::count(kinds.begin(), kinds.end(), kTileFill);
         stats->tilesLeft = std::count(kinds.begin(), kinds.end(), kTileLeave);
+        stats->pixelsInRuns = runPixels.load();
+        stats->pixelsLookedAt = lookedAtPixels.load();
     }
     scratch.Trim();
 }

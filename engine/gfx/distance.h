@@ -37,6 +37,10 @@ struct CGrowStats {
     std::int64_t tiles = 0;        // tiles of the raster
     std::int64_t tilesFilled = 0;  // wholly within the reach
     std::int64_t tilesLeft = 0;    // wholly beyond it
+    // Within the other tiles: pixels found wholly within the reach or beyond it a run at a time
+    // from the nearest ink's column, and pixels near the outline's edge looked at one by one.
+    std::int64_t pixelsInRuns = 0;
+    std::int64_t pixelsLookedAt = 0;
 };
 void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, int height, float reach,
                   std::uint8_t* out, std::ptrdiff_t outStride, bool tiles = true, CGrowStats* stats = nullptr);

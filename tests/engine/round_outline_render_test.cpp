@@ -4,6 +4,7 @@
 // the first, colour glyphs are outlined by their shape, and the graphics' drawing is the grown
 // coverage of the lines it rasterises whatever the turn and stretch.
 #include "font_cache.h"
+#include "gfx/coverage_paint.h"
 #include "gfx/distance.h"
 #include "gfx/graphics.h"
 #include "render.h"
@@ -272,12 +273,15 @@ TEST_P(RoundOutlinePlacementTest, TheOutlineIsTheGrownCoverageOfTheDrawnText)
     }
     auto outlined = CVLBitmap::Create(kSide, kSide);
     auto drawn = CVLBitmap::Create(kSide, kSide);
+    const std::uint64_t directBefore = gfx::DirectCoveragePaints();
     {
         CVLGraphics g(outlined);
         place(g);
         g.DrawRoundOutline({{text, rect}}, *font, format, 0xFFFFFFFF, 7.5f);
         EXPECT_EQ(g.LastStatus(), CVLStatus::Ok);
     }
+    // Painted pixel by pixel onto the plain canvas, not through cairo's mask.
+    EXPECT_EQ(gfx::DirectCoveragePaints(), directBefore + 1);
     {
         CVLGraphics g(drawn);
         place(g);

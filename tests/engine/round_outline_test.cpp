@@ -262,6 +262,50 @@ TEST(DistanceTransformTest, WholeTilesMatchPixelByPixel)
     EXPECT_GE(stats.tilesLeft, stats.tiles - 4);
 }
 
+// Within the tiles it looks into, the transform decides whole runs of pixels from the nearest
+// ink's column: every pixel within r - 1 of the nearest ink pixel (by centres) is filled, every
+// one further than r + 1/2 + sqrt(1/2) keeps its own ink, and only those between are looked at
+// one by one. Checked pixel by pixel against the nearest ink found independently.
+TEST(DistanceTransformTest, RunsAgreeWithTheNearestInk)
+{
+    struct Case {
+        float reach;
+        double degrees;
+    };
+    const Case cases[] = {{0.0f, 0}, {0.5f, 10}, {2.0f, 30}, {7.5f, 0}, {20.0f, 30}, {80.0f, 0}};
+    for (const Case& c : cases) {
+        const CTextPath text("あ Bo", c.degrees, int(c.reach) + 6);
+        const std::vector<std::uint8_t> ink = text.Fill(true);
+        const gfx::CNearestInk nearest = gfx::NearestInk(ink, text.width, text.height);
+        std::string label = "reach ";
+        label += std::to_string(c.reach);
+        for (const bool tiles : {true, false}) {
+            gfx::CGrowStats stats;
+            const std::vector<std::uint8_t> grown =
+                gfx::GrowCoverage(ink, text.width, text.height, c.reach, tiles, &stats);
+            const double inner = c.reach >= 1 ? std::pow(c.reach - 1.0, 2) : -1.0;
+            const double outer = std::pow(c.reach + 0.5 + std::sqrt(0.5), 2);
+            std::int64_t between = 0;
+            int wrong = 0;
+            for (int y = 0; y < text.height; ++y)
+                for (int x = 0; x < text.width; ++x) {
+                    const std::size_t i = std::size_t(y) * std::size_t(text.width) + std::size_t(x);
+                    const double d2 = std::pow(nearest.x[i] - x, 2) + std::pow(nearest.y[i] - y, 2);
+                    if (d2 <= inner)
+                        wrong += grown[i] != 255;
+                    else if (d2 >= outer)
+                        wrong += grown[i] != ink[i];
+                    else
+                        ++between;
+                }
+            EXPECT_EQ(wrong, 0) << label;
+            EXPECT_GT(stats.pixelsInRuns, 0) << label;
+            // Tiles decided whole hold no pixel between the bounds: all of those were looked at.
+            EXPECT_EQ(stats.pixelsLookedAt, between) << label << (tiles ? " tiles" : " no tiles");
+        }
+    }
+}
+
 struct GeometryCase {
     float reach;
     double degrees;
