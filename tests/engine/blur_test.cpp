@@ -97,6 +97,20 @@ int LargestDifference(const std::vector<std::uint32_t>& fast, const CPlanes& ref
     return worst;
 }
 
+// A coverage (A8) layer holding the alpha of `pixels`.
+std::shared_ptr<CVLBitmap> CoverageOf(const std::vector<std::uint32_t>& pixels, int width, int height)
+{
+    auto layer = CreateLayer(width, height, CVLBitmap::Format::A8);
+    cairo_surface_flush(layer->Surface());
+    auto* data = cairo_image_surface_get_data(layer->Surface());
+    const int stride = cairo_image_surface_get_stride(layer->Surface());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            data[std::size_t(y) * stride + x] = std::uint8_t(pixels[std::size_t(y) * width + x] >> 24);
+    cairo_surface_mark_dirty(layer->Surface());
+    return layer;
+}
+
 // The premultiplied words of a bitmap, row by row.
 std::vector<std::uint32_t> RawPixels(const CVLBitmap& bitmap)
 {
@@ -183,6 +197,14 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
         BlurPremultiplied(inPlace.data(), w, h, w, c.radius);
         ASSERT_EQ(fast, inPlace);
     } else {
+        // The same coverage as a layer of its own (one byte a pixel) gives the same pixels.
+        auto coverage = CoverageOf(pixels, w, h);
+        auto fromCoverage = CVLBitmap::Create(w, h);
+        const std::uint64_t coverageBefore = CoverageLayerRuns();
+        BlurLayerOver(*fromCoverage, *coverage, c.radius, {true, c.solid, false});
+        EXPECT_EQ(CoverageLayerRuns() - coverageBefore, 1u);
+        EXPECT_EQ(RawPixels(*fromCoverage), fast);
+        EXPECT_EQ(coverage->StraightPixels(), std::vector<ARGB>(pixels.size(), 0u));
         // The references blurred the opaque colour: the solid colour goes on at their coverage.
         const std::uint32_t full = Premultiply(c.solid);
         for (CPlanes* reference : {&boxed, &gaussian})
@@ -280,32 +302,35 @@ TEST(BlurTest, ASquareSpreadsSymmetricallyAsFarAsTheReach)
 }
 
 // A layer's memory comes back transparent whether the blur cleared it or the layer was dropped
-// with ink on it.
+// with ink on it, in both formats (a coverage layer's width need not be a multiple of four).
 TEST(BlurLayerTest, ALayerIsTransparentWhenItsMemoryIsUsedAgain)
 {
-    constexpr int kSide = 64;
+    constexpr int kSide = 63;
     auto draw = [](const std::shared_ptr<CVLBitmap>& layer) {
         CVLGraphics g(layer);
         g.FillRectangle(CVLBrush::Solid(0xFF204080), {10, 12, 20, 9});
     };
     auto isTransparent = [](const CVLBitmap& layer) {
-        const std::vector<std::uint32_t> words = RawPixels(layer);
-        return std::all_of(words.begin(), words.end(), [](std::uint32_t w) { return w == 0; });
+        const std::vector<ARGB> pixels = layer.StraightPixels();
+        return !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [](ARGB p) { return p == 0; });
     };
-    for (int radius : {3, 30}) {
-        auto target = CVLBitmap::Create(kSide, kSide);
-        auto layer = CreateLayer(kSide, kSide);
-        ASSERT_TRUE(isTransparent(*layer));
-        draw(layer);
-        BlurLayerOver(*target, *layer, radius, {true, 0xFF000000, false});
-        EXPECT_FALSE(isTransparent(*target));
-        layer.reset();
-        layer = CreateLayer(kSide, kSide);
-        EXPECT_TRUE(isTransparent(*layer)) << radius;
-        draw(layer);
-        layer.reset();
-        EXPECT_TRUE(isTransparent(*CreateLayer(kSide / 2, kSide))) << radius;
-    }
+    for (const auto format : {CVLBitmap::Format::Argb32, CVLBitmap::Format::A8})
+        for (int radius : {3, 30}) {
+            auto target = CVLBitmap::Create(kSide, kSide);
+            auto layer = CreateLayer(kSide, kSide, format);
+            ASSERT_EQ(layer->PixelFormat(), format);
+            ASSERT_TRUE(isTransparent(*layer));
+            draw(layer);
+            EXPECT_EQ(AlphaOf(layer->GetPixel(15, 15)), 255u);
+            BlurLayerOver(*target, *layer, radius, {true, 0xFF000000, false});
+            EXPECT_FALSE(isTransparent(*target));
+            layer.reset();
+            layer = CreateLayer(kSide, kSide, format);
+            EXPECT_TRUE(isTransparent(*layer)) << radius;
+            draw(layer);
+            layer.reset();
+            EXPECT_TRUE(isTransparent(*CreateLayer(kSide / 2, kSide, format))) << radius;
+        }
 }
 
 }  // namespace

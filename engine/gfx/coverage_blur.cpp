@@ -1,0 +1,488 @@
+// SPDX-License-Identifier: MIT
+#include "gfx/coverage_blur.h"
+
+#include "gfx/parallel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vitrelle::gfx {
+
+namespace {
+
+using Sample = BlurSample;
+
+// A run hands its rows to the other threads only from this many pixels on: below it, waking
+// them costs more than they save.
+constexpr std::int64_t kPixelsPerBand = std::int64_t(1) << 18;
+// Work buffers are kept by each thread from one blur to the next, up to this many bytes each.
+constexpr std::size_t kKeptBytes = std::size_t(16) << 20;
+
+template <typename T>
+T* Scratch(std::vector<T>& buffer, std::size_t count)
+{
+    if (buffer.size() < count)
+        buffer.resize(count);
+    return buffer.data();
+}
+
+template <typename T>
+void Release(std::vector<T>& buffer)
+{
+    if (buffer.capacity() * sizeof(T) > kKeptBytes)
+        std::vector<T>().swap(buffer);
+}
+
+bool Alone(std::int64_t pixels)
+{
+    return pixels < 2 * kPixelsPerBand || ParallelThreads() == 1;
+}
+
+// body(first, end) over bands of [0, rows), rows `width` pixels wide.
+void Bands(int rows, int width, const std::function<void(int, int)>& body)
+{
+    if (rows <= 0)
+        return;
+    const std::int64_t pixels = std::int64_t(rows) * std::max(width, 1);
+    const int bands =
+        Alone(pixels) ? 1
+                      : int(std::clamp<std::int64_t>(pixels / kPixelsPerBand, 1, std::min(ParallelThreads(), rows)));
+    if (bands == 1) {
+        body(0, rows);
+        return;
+    }
+    ParallelFor(bands,
+                [&](int i) { body(int(std::int64_t(rows) * i / bands), int(std::int64_t(rows) * (i + 1) / bands)); });
+}
+
+#if defined(__SSE2__)
+__m128i Load(const Sample* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+void Store(Sample* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// round(x / 255) in every 16-bit lane, for x up to 255 * 255.
+__m128i Div255(__m128i x)
+{
+    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+#endif
+
+std::uint32_t Div255(std::uint32_t x)
+{
+    const std::uint32_t t = x + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// The kernel's weights in 16-bit fixed point (65536 stands for 1), the centre's first.
+std::vector<Sample> FixedWeights(const std::vector<float>& kernel)
+{
+    std::vector<Sample> weights;
+    for (float k : kernel)
+        weights.push_back(Sample(std::min(65535L, std::lround(double(k) * 65536.0))));
+    return weights;
+}
+
+// out[e] = the sum over i in [-half, half] of centre[e + i * step] * weights[|i|] / 65536, for e
+// in [0, n): each product's fraction is dropped and half a unit a product added back at once.
+void Convolve(const Sample* centre, std::ptrdiff_t step, const std::vector<Sample>& weights, Sample* out, int n)
+{
+    const int half = int(weights.size()) - 1;
+    const Sample bias = Sample(half + 1);
+    int e = 0;
+#if defined(__SSE2__)
+    __m128i w[32];
+    for (int i = 0; i <= half && i < 32; ++i)
+        w[i] = _mm_set1_epi16(short(weights[std::size_t(i)]));
+    if (half < 32)
+        for (; e + 8 <= n; e += 8) {
+            const Sample* c = centre + e;
+            __m128i acc = _mm_add_epi16(_mm_set1_epi16(short(bias)), _mm_mulhi_epu16(Load(c), w[0]));
+            for (int i = 1; i <= half; ++i) {
+                acc = _mm_add_epi16(acc, _mm_mulhi_epu16(Load(c - i * step), w[i]));
+                acc = _mm_add_epi16(acc, _mm_mulhi_epu16(Load(c + i * step), w[i]));
+            }
+            Store(out + e, acc);
+        }
+#endif
+    for (; e < n; ++e) {
+        const Sample* c = centre + e;
+        std::uint32_t acc = bias + ((std::uint32_t(c[0]) * weights[0]) >> 16);
+        for (int i = 1; i <= half; ++i)
+            acc += ((std::uint32_t(c[-i * step]) * weights[std::size_t(i)]) >> 16) +
+                   ((std::uint32_t(c[i * step]) * weights[std::size_t(i)]) >> 16);
+        out[e] = Sample(acc);
+    }
+}
+
+// Lays a colour over a row of the target at the coverage of each sample.
+class CColourer {
+public:
+    explicit CColourer(const CLayerColour& colour) : full_(Premultiply(colour.colour)), spread_(colour.spread) {}
+
+    // Pixel x of `row` (n pixels) gets the colour at the coverage of samples[x], drawn over it.
+    void Row(const Sample* samples, std::uint32_t* row, int n) const
+    {
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i colour = _mm_setr_epi16(
+            short(full_ & 0xff), short((full_ >> 8) & 0xff), short((full_ >> 16) & 0xff), short(full_ >> 24),
+            short(full_ & 0xff), short((full_ >> 8) & 0xff), short((full_ >> 16) & 0xff), short(full_ >> 24));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k128 = _mm_set1_epi16(128);
+        const __m128i k255 = _mm_set1_epi16(255);
+        for (; x + 4 <= n; x += 4) {
+            __m128i c =
+                _mm_srli_epi16(_mm_adds_epu16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + x)), k128), 8);
+            if (spread_)
+                c = _mm_adds_epu16(c, c);
+            c = _mm_min_epi16(c, k255);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(c, zero)) == 0xffff)
+                continue;  // nothing to draw
+            const __m128i pairs = _mm_unpacklo_epi16(c, c);
+            __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi32(pairs, pairs), colour));
+            __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi32(pairs, pairs), colour));
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            const __m128i under = _mm_loadu_si128(at);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(under, zero)) != 0xffff) {
+                // OVER: what lies beneath keeps (255 - alpha) / 255 of itself.
+                const __m128i restLo = _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xff), 0xff));
+                const __m128i restHi = _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xff), 0xff));
+                lo = _mm_add_epi16(lo, Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(under, zero), restLo)));
+                hi = _mm_add_epi16(hi, Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(under, zero), restHi)));
+            }
+            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < n; ++x) {
+            std::uint32_t c = (std::uint32_t(samples[x]) + 128) >> 8;
+            c = std::min<std::uint32_t>(255, spread_ ? 2 * c : c);
+            if (c == 0)
+                continue;
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                pixel |= Div255(((full_ >> shift) & 0xff) * c) << shift;
+            const std::uint32_t rest = 255 - (pixel >> 24);
+            const std::uint32_t under = row[x];
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                out |= (((pixel >> shift) & 0xff) + Div255(((under >> shift) & 0xff) * rest)) << shift;
+            row[x] = out;
+        }
+    }
+
+private:
+    std::uint32_t full_;
+    bool spread_;
+};
+
+// Coverage bytes x0 .. x1 of row y as samples (eight bits more) into out[0 ..).
+void LoadRow(const CCoverageSource& source, int y, int x0, int x1, Sample* out)
+{
+    const std::uint8_t* in = source.data + std::ptrdiff_t(y) * source.stride + std::ptrdiff_t(x0) * source.pitch;
+    if (source.pitch == 1) {
+        for (int x = 0; x < x1 - x0; ++x)
+            out[x] = Sample(in[x] << 8);
+    } else {
+        for (int x = 0; x < x1 - x0; ++x)
+            out[x] = Sample(in[std::ptrdiff_t(x) * source.pitch] << 8);
+    }
+}
+
+// The Gaussian kernel at full resolution: along the ink's rows into a plane with `half` rows of
+// zeros above and below, then down the plane a row at a time into the target.
+void KernelOver(const CCoverageSource& source, CRect region, CRect ink, const std::vector<float>& kernel,
+                std::uint32_t* target, int targetStride, const CColourer& colourer)
+{
+    const std::vector<Sample> weights = FixedWeights(kernel);
+    const int half = int(weights.size()) - 1;
+    const int w = region.x1 - region.x0;
+    const int h = region.y1 - region.y0;
+    thread_local std::vector<Sample> planeBuffer;
+    Sample* plane = Scratch(planeBuffer, std::size_t(w) * (h + 2 * half));
+    Sample* top = plane + std::size_t(w) * half;  // row 0 of the region
+    const int inkTop = ink.y0 - region.y0;
+    const int inkBottom = ink.y1 - region.y0;
+    std::memset(plane, 0, sizeof(Sample) * std::size_t(w) * (half + inkTop));
+    std::memset(top + std::size_t(w) * inkBottom, 0, sizeof(Sample) * std::size_t(w) * (h - inkBottom + half));
+    Bands(inkBottom - inkTop, w, [&](int first, int end) {
+        thread_local std::vector<Sample> rowBuffer;
+        Sample* padded = Scratch(rowBuffer, std::size_t(w + 2 * half + 16));
+        std::fill(padded, padded + w + 2 * half + 16, Sample(0));
+        Sample* in = padded + half;
+        const int left = ink.x0 - region.x0;
+        for (int y = inkTop + first; y < inkTop + end; ++y) {
+            LoadRow(source, region.y0 + y, ink.x0, ink.x1, in + left);
+            Convolve(in, 1, weights, top + std::size_t(y) * w, w);
+        }
+    });
+    Bands(h, w, [&](int first, int end) {
+        thread_local std::vector<Sample> outBuffer;
+        Sample* out = Scratch(outBuffer, std::size_t(w));
+        for (int y = first; y < end; ++y) {
+            Convolve(top + std::size_t(y) * w, w, weights, out, w);
+            colourer.Row(out, target + std::ptrdiff_t(region.y0 + y) * targetStride + region.x0, w);
+        }
+    });
+    Release(planeBuffer);
+}
+
+// The boxes at full resolution.
+void BoxesOver(const CCoverageSource& source, CRect region, CRect ink, const CBlurPlan& plan, std::uint32_t* target,
+               int targetStride, const CColourer& colourer)
+{
+    const int w = region.x1 - region.x0;
+    const int h = region.y1 - region.y0;
+    thread_local std::vector<Sample> planeBuffer;
+    Sample* plane = Scratch(planeBuffer, std::size_t(w) * h);
+    std::memset(plane, 0, sizeof(Sample) * std::size_t(w) * h);
+    for (int y = ink.y0; y < ink.y1; ++y)
+        LoadRow(source, y, ink.x0, ink.x1, plane + std::size_t(y - region.y0) * w + (ink.x0 - region.x0));
+    BlurSamplePlane(plane, w, h, plan, Alone(std::int64_t(w) * h));
+    Bands(h, w, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            colourer.Row(plane + std::size_t(y) * w, target + std::ptrdiff_t(region.y0 + y) * targetStride + region.x0,
+                         w);
+    });
+    Release(planeBuffer);
+}
+
+// Weighs two rows of 12-bit samples, `a` (2 * F - wb) and `b` (wb): m[i] for i in [i0, i1).
+template <int F>
+void MixRows(const Sample* a, const Sample* b, int wb, int i0, int i1, Sample* m)
+{
+    constexpr int kLog = F == 2 ? 2 : 3;  // of 2 * F
+    const int wa = 2 * F - wb;
+    int i = i0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(wa));
+    const __m128i vb = _mm_set1_epi16(short(wb));
+    const __m128i round = _mm_set1_epi16(short(F));
+    for (; i + 8 <= i1; i += 8)
+        Store(m + i, _mm_srli_epi16(
+                         _mm_add_epi16(
+                             _mm_add_epi16(_mm_mullo_epi16(Load(a + i), va), _mm_mullo_epi16(Load(b + i), vb)), round),
+                         kLog));
+#endif
+    for (; i < i1; ++i)
+        m[i] = Sample((a[i] * wa + b[i] * wb + F) >> kLog);
+}
+
+// Pixels F * i + q, i in [i0, i1), of an upsampled row into out[(i - i0) * F + q] (and up to 8 * F
+// pixels more) from the row `m` of 12-bit samples (m[i0 - 1] .. m[i1 + 8] readable): the mean of
+// the two samples around the pixel's centre, weighed by distance, as 16-bit samples.
+template <int F>
+void Upsample(const Sample* m, int i0, int i1, Sample* out)
+{
+    // Pixel F * i + q lies between samples i + kFirst[q] and the next, the next weighing
+    // kWeight[q] of 2 * F.
+    constexpr int kFull = 2 * F;
+    constexpr int kLog = F == 2 ? 2 : 3;
+    constexpr std::array<int, 4> kFirst = F == 2 ? std::array<int, 4>{-1, 0} : std::array<int, 4>{-1, -1, 0, 0};
+    constexpr std::array<int, 4> kWeight = F == 2 ? std::array<int, 4>{3, 1} : std::array<int, 4>{5, 7, 1, 3};
+    int i = i0;
+#if defined(__SSE2__)
+    // 12 bits weighed by up to 8 fit in 16.
+    const auto mix = [](__m128i a, __m128i b, int wb) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(short(kFull - wb))),
+                                          _mm_mullo_epi16(b, _mm_set1_epi16(short(wb))));
+        return _mm_slli_epi16(_mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(short(F))), kLog), 4);
+    };
+    for (; i < i1; i += 8) {
+        const __m128i before = Load(m + i - 1);
+        const __m128i at = Load(m + i);
+        const __m128i after = Load(m + i + 1);
+        Sample* o = out + std::size_t(i - i0) * F;
+        if constexpr (F == 2) {
+            const __m128i r0 = mix(before, at, kWeight[0]);
+            const __m128i r1 = mix(at, after, kWeight[1]);
+            Store(o, _mm_unpacklo_epi16(r0, r1));
+            Store(o + 8, _mm_unpackhi_epi16(r0, r1));
+        } else {
+            const __m128i r0 = mix(before, at, kWeight[0]);
+            const __m128i r1 = mix(before, at, kWeight[1]);
+            const __m128i r2 = mix(at, after, kWeight[2]);
+            const __m128i r3 = mix(at, after, kWeight[3]);
+            const __m128i a = _mm_unpacklo_epi16(r0, r1);
+            const __m128i b = _mm_unpacklo_epi16(r2, r3);
+            const __m128i c = _mm_unpackhi_epi16(r0, r1);
+            const __m128i d = _mm_unpackhi_epi16(r2, r3);
+            Store(o, _mm_unpacklo_epi32(a, b));
+            Store(o + 8, _mm_unpackhi_epi32(a, b));
+            Store(o + 16, _mm_unpacklo_epi32(c, d));
+            Store(o + 24, _mm_unpackhi_epi32(c, d));
+        }
+    }
+#endif
+    for (; i < i1; ++i)
+        for (int q = 0; q < F; ++q) {
+            const Sample* pair = m + i + kFirst[std::size_t(q)];
+            const int b = kWeight[std::size_t(q)];
+            const std::uint32_t sum = std::uint32_t(pair[0]) * (kFull - b) + std::uint32_t(pair[1]) * b + F;
+            out[std::size_t(i - i0) * F + q] = Sample((sum >> kLog) << 4);
+        }
+}
+
+// The first and last sample of a row of 12-bit samples that gives a pixel any coverage at all
+// (8 or more), or an empty span.
+struct CSpan {
+    int first = 0;
+    int end = 0;  // one past the last
+};
+
+CSpan LitSpan(const Sample* row, int n)
+{
+    int first = 0;
+    while (first < n && row[first] < 8)
+        ++first;
+    int end = n;
+    while (end > first && row[end - 1] < 8)
+        --end;
+    return {first, end};
+}
+
+// At 1 / F of the resolution: each F x F block of the region summed into one sample, the small
+// plane blurred, and every pixel the bilinear mean of the four samples around it.
+template <int F>
+void ReducedOver(const CCoverageSource& source, CRect region, CRect ink, const CBlurPlan& plan, std::uint32_t* target,
+                 int targetStride, const CColourer& colourer)
+{
+    const int w = region.x1 - region.x0;
+    const int h = region.y1 - region.y0;
+    const int lw = (w + F - 1) / F;
+    const int lh = (h + F - 1) / F;
+    constexpr int kShift = F == 2 ? 6 : 4;  // F x F bytes summed, eight bits more
+    thread_local std::vector<Sample> lowBuffer;
+    Sample* low = Scratch(lowBuffer, std::size_t(lw) * lh);
+    std::memset(low, 0, sizeof(Sample) * std::size_t(lw) * lh);
+    CountReducedRun();
+
+    // Only the blocks the ink touches.
+    const int i0 = (ink.x0 - region.x0) / F;
+    const int i1 = (ink.x1 - region.x0 + F - 1) / F;
+    const int j0 = (ink.y0 - region.y0) / F;
+    const int j1 = (ink.y1 - region.y0 + F - 1) / F;
+    {
+        thread_local std::vector<std::uint16_t> sumBuffer;
+        const int bx0 = region.x0 + i0 * F;
+        const int bx1 = std::min(region.x1, region.x0 + i1 * F);
+        std::uint16_t* sums = Scratch(sumBuffer, std::size_t(i1 - i0) * F);
+        for (int j = j0; j < j1; ++j) {
+            std::fill(sums, sums + std::size_t(i1 - i0) * F, std::uint16_t(0));
+            const int first = std::max(region.y0 + j * F, ink.y0);
+            const int end = std::min({region.y0 + j * F + F, ink.y1, region.y1});
+            for (int y = first; y < end; ++y) {
+                const std::uint8_t* in = source.data + std::ptrdiff_t(y) * source.stride;
+                if (source.pitch == 1) {
+                    for (int x = bx0; x < bx1; ++x)
+                        sums[x - bx0] = std::uint16_t(sums[x - bx0] + in[x]);
+                } else {
+                    for (int x = bx0; x < bx1; ++x)
+                        sums[x - bx0] = std::uint16_t(sums[x - bx0] + in[std::ptrdiff_t(x) * source.pitch]);
+                }
+            }
+            Sample* out = low + std::size_t(j) * lw;
+            for (int i = i0; i < i1; ++i) {
+                const std::uint16_t* s = sums + std::size_t(i - i0) * F;
+                std::uint32_t total = 0;
+                for (int dx = 0; dx < F; ++dx)
+                    total += s[dx];
+                out[i] = Sample(total << kShift);
+            }
+        }
+    }
+    BlurSamplePlane(low, lw, lh, plan, Alone(std::int64_t(lw) * lh * F * F));
+    // In 12 bits from here on, with the span of each row that can give a pixel any coverage.
+    thread_local std::vector<CSpan> spanBuffer;
+    CSpan* spans = Scratch(spanBuffer, std::size_t(lh));
+    for (int j = 0; j < lh; ++j) {
+        Sample* row = low + std::size_t(j) * lw;
+        for (int i = 0; i < lw; ++i)
+            row[i] = Sample(row[i] >> 4);
+        spans[j] = LitSpan(row, lw);
+    }
+
+    // Pixel row F * j + p lies between sample rows j + kFirst[p] and the next, the next weighing
+    // kWeight[p] of 2 * F.
+    constexpr std::array<int, 4> kFirst = F == 2 ? std::array<int, 4>{-1, 0} : std::array<int, 4>{-1, -1, 0, 0};
+    constexpr std::array<int, 4> kWeight = F == 2 ? std::array<int, 4>{3, 1} : std::array<int, 4>{5, 7, 1, 3};
+    Bands(h, w, [&](int first, int end) {
+        thread_local std::vector<Sample> upBuffer;
+        // The mixed row with zero samples before and after it, and the pixels' row.
+        const std::size_t mixedSize = std::size_t(lw) + 24;
+        Sample* mixed = Scratch(upBuffer, mixedSize + std::size_t(lw + 16) * F + 2 * lw + 16);
+        Sample* row = mixed + mixedSize;
+        Sample* zeros = row + std::size_t(lw + 16) * F;
+        std::fill(mixed, mixed + mixedSize, Sample(0));
+        std::fill(zeros, zeros + lw + 16, Sample(0));
+        Sample* m = mixed + 8;
+        for (int y = first; y < end; ++y) {
+            const int p = y % F;
+            const int j = y / F + kFirst[std::size_t(p)];
+            const Sample* above = j >= 0 ? low + std::size_t(j) * lw : zeros;
+            const Sample* below = j + 1 < lh ? low + std::size_t(j + 1) * lw : zeros;
+            // Only the samples around those that can light a pixel are mixed and drawn.
+            const CSpan a = j >= 0 ? spans[j] : CSpan{};
+            const CSpan b = j + 1 < lh ? spans[j + 1] : CSpan{};
+            if (a.first >= a.end && b.first >= b.end)
+                continue;
+            const int litFirst = a.first >= a.end ? b.first : b.first >= b.end ? a.first : std::min(a.first, b.first);
+            const int litEnd = std::max(a.end, b.end);
+            const int i0 = std::max(0, litFirst - 1);
+            const int i1 = std::min(lw, litEnd + 1);
+            const int m0 = std::max(0, i0 - 1);
+            const int m1 = std::min(lw, i1 + 1);
+            MixRows<F>(above, below, kWeight[std::size_t(p)], m0, m1, m);
+            // The samples beyond the mixed ones are transparent.
+            if (m0 > 0)
+                m[m0 - 1] = 0;
+            std::fill(m + m1, m + m1 + 9, Sample(0));
+            Upsample<F>(m, i0, i1, row);
+            const int x0 = i0 * F;
+            const int x1 = std::min(w, i1 * F);
+            colourer.Row(row, target + std::ptrdiff_t(region.y0 + y) * targetStride + region.x0 + x0, x1 - x0);
+        }
+    });
+    Release(lowBuffer);
+}
+
+}  // namespace
+
+void BlurCoverageOver(const CCoverageSource& source, CRect region, CRect ink, int radius, std::uint32_t* target,
+                      int targetStride, const CLayerColour& colour)
+{
+    const CColourer colourer(colour);
+        fprintf(stderr, "region %d %d %d %d ink %d %d %d %d r %d\n", region.x0, region.y0, region.x1, region.y1, ink.x0,
+                ink.y0, ink.x1, ink.y1, radius);
+    switch (ReductionForRadius(radius)) {
+        case 2:
+            ReducedOver<2>(source, region, ink, ReducedBlurPlan(radius, 2), target, targetStride, colourer);
+            return;
+        case 4:
+            ReducedOver<4>(source, region, ink, ReducedBlurPlan(radius, 4), target, targetStride, colourer);
+            return;
+        default:
+            break;
+    }
+    const CBlurPlan plan = BlurPlanForRadius(radius);
+    if (!plan.kernel.empty())
+        KernelOver(source, region, ink, plan.kernel, target, targetStride, colourer);
+    else
+        BoxesOver(source, region, ink, plan, target, targetStride, colourer);
+}
+
+}  // namespace vitrelle::gfx
