@@ -42,6 +42,10 @@ void Release(std::vector<T>& buffer)
 }
 
 // One box of half-width r down `rows` rows of `count` samples each (rows `count` apart).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// A version for AVX2 as well, picked when the program starts: the loops run twice as wide.
+__attribute__((target_clones("avx2", "default")))
+#endif
 void BoxColumns(const Sample* in, Sample* out, int rows, int count, int r, std::int32_t* s)
 {
     const float inv = 1.0f / float(2 * r + 1);

@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vitrelle::gfx {
 
@@ -74,12 +77,95 @@ void Store(Sample* p, __m128i v)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// round(x / 255) in every 16-bit lane, for x up to 255 * 255.
+// round(x / 255) in every 16-bit lane, for x up to 255 * 255: (t + (t >> 8)) >> 8 with
+// t = x + 128, which is (t * 257) >> 16.
 __m128i Div255(__m128i x)
 {
-    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VITRELLE_AVX2 1
+// Whether the processor runs AVX2: the widest loops below have a version for it.
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Only called from functions for AVX2, whose vectors pass between them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+__attribute__((target("avx2"))) __m256i Load16(const Sample* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) __m256i Div255x16(__m256i x)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// Convolve's loop, sixteen samples at a time; returns how many samples it did.
+__attribute__((target("avx2"))) int ConvolveAvx2(const Sample* centre, std::ptrdiff_t step, const Sample* weights,
+                                                 int half, Sample bias, Sample* out, int n)
+{
+    __m256i w[32];
+    for (int i = 0; i <= half; ++i)
+        w[i] = _mm256_set1_epi16(short(weights[i]));
+    int e = 0;
+    for (; e + 16 <= n; e += 16) {
+        const Sample* c = centre + e;
+        __m256i acc = _mm256_add_epi16(_mm256_set1_epi16(short(bias)), _mm256_mulhi_epu16(Load16(c), w[0]));
+        for (int i = 1; i <= half; ++i) {
+            acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(Load16(c - i * step), w[i]));
+            acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(Load16(c + i * step), w[i]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e), acc);
+    }
+    return e;
+}
+
+// CColourer::Row's loop, eight pixels at a time, each colour's channels as 16-bit pairs (blue
+// and red, green and alpha) in the pixel's 32 bits; returns how many pixels it did.
+__attribute__((target("avx2"))) int ColourAvx2(const Sample* samples, std::uint32_t* row, int n, std::uint32_t full,
+                                               bool spread)
+{
+    const __m256i blueRed = _mm256_set1_epi32(int((full & 0xff) | ((full >> 16) & 0xff) << 16));
+    const __m256i greenAlpha = _mm256_set1_epi32(int(((full >> 8) & 0xff) | ((full >> 24) & 0xff) << 16));
+    const __m256i pairMask = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i k255 = _mm256_set1_epi32(255);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m128i c = _mm_srli_epi16(
+            _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + x)), _mm_set1_epi16(128)), 8);
+        if (spread)
+            c = _mm_adds_epu16(c, c);
+        c = _mm_min_epi16(c, _mm_set1_epi16(255));
+        if (_mm_testz_si128(c, c))
+            continue;  // nothing to draw
+        const __m256i c32 = _mm256_cvtepu16_epi32(c);
+        const __m256i both = _mm256_or_si256(c32, _mm256_slli_epi32(c32, 16));
+        const __m256i br = Div255x16(_mm256_mullo_epi16(both, blueRed));
+        const __m256i ga = Div255x16(_mm256_mullo_epi16(both, greenAlpha));
+        __m256i pixels = _mm256_or_si256(br, _mm256_slli_epi32(ga, 8));
+        auto* at = reinterpret_cast<__m256i*>(row + x);
+        const __m256i under = _mm256_loadu_si256(at);
+        if (!_mm256_testz_si256(under, under)) {
+            // OVER: what lies beneath keeps (255 - alpha) / 255 of itself.
+            const __m256i rest = _mm256_sub_epi32(k255, _mm256_srli_epi32(ga, 16));
+            const __m256i rests = _mm256_or_si256(rest, _mm256_slli_epi32(rest, 16));
+            const __m256i underBr = Div255x16(_mm256_mullo_epi16(_mm256_and_si256(under, pairMask), rests));
+            const __m256i underGa =
+                Div255x16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(under, 8), pairMask), rests));
+            pixels = _mm256_add_epi32(pixels, _mm256_or_si256(underBr, _mm256_slli_epi32(underGa, 8)));
+        }
+        _mm256_storeu_si256(at, pixels);
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
 #endif
 
 std::uint32_t Div255(std::uint32_t x)
@@ -104,6 +190,10 @@ void Convolve(const Sample* centre, std::ptrdiff_t step, const std::vector<Sampl
     const int half = int(weights.size()) - 1;
     const Sample bias = Sample(half + 1);
     int e = 0;
+#if defined(VITRELLE_AVX2)
+    if (half < 32 && HasAvx2())
+        e = ConvolveAvx2(centre, step, weights.data(), half, bias, out, n);
+#endif
 #if defined(__SSE2__)
     __m128i w[32];
     for (int i = 0; i <= half && i < 32; ++i)
@@ -138,6 +228,10 @@ public:
     void Row(const Sample* samples, std::uint32_t* row, int n) const
     {
         int x = 0;
+#if defined(VITRELLE_AVX2)
+        if (HasAvx2())
+            x = ColourAvx2(samples, row, n, full_, spread_);
+#endif
 #if defined(__SSE2__)
         const __m128i colour = _mm_setr_epi16(
             short(full_ & 0xff), short((full_ >> 8) & 0xff), short((full_ >> 16) & 0xff), short(full_ >> 24),
@@ -466,8 +560,8 @@ void BlurCoverageOver(const CCoverageSource& source, CRect region, CRect ink, in
                       int targetStride, const CLayerColour& colour)
 {
     const CColourer colourer(colour);
-        fprintf(stderr, "region %d %d %d %d ink %d %d %d %d r %d\n", region.x0, region.y0, region.x1, region.y1, ink.x0,
-                ink.y0, ink.x1, ink.y1, radius);
+    fprintf(stderr, "region %d %d %d %d ink %d %d %d %d r %d\n", region.x0, region.y0, region.x1, region.y1, ink.x0,
+            ink.y0, ink.x1, ink.y1, radius);
     switch (ReductionForRadius(radius)) {
         case 2:
             ReducedOver<2>(source, region, ink, ReducedBlurPlan(radius, 2), target, targetStride, colourer);
