@@ -157,10 +157,10 @@ Sample* RunPasses(const CBlurPlan& plan, Sample* a, Sample* b, int rows, int cou
 
 // A Gaussian of `sigma`: boxes when their whole widths are fine enough, else the kernel cut off
 // `half` pixels from its centre.
-CBlurPlan PlanForSigma(double sigma, int half)
+CBlurPlan PlanForSigma(double sigma, int half, int boxesFrom = kBoxBlurFrom)
 {
     CBlurPlan plan;
-    if (half < kBoxBlurFrom) {
+    if (half < boxesFrom) {
         double total = 0;
         for (int i = 0; i <= half; ++i) {
             const double w = std::exp(-double(i) * i / (2 * sigma * sigma));
@@ -186,12 +186,12 @@ CBlurPlan PlanForSigma(double sigma, int half)
 
 // The plan at 1 / `factor` of the resolution: averaging the blocks adds the variance of a box of
 // `factor` pixels and the bilinear mean about that of a tent as wide, which the blur leaves out.
-CBlurPlan ReducedPlan(int radius, int factor)
+CBlurPlan ReducedPlan(int radius, int factor, int boxesFrom = kBoxBlurFrom)
 {
     const double sigma = radius / 3.0;
     const double added = (double(factor) * factor - 1) / 12.0 + double(factor) * factor / 6.0;
     const double lowSigma = std::sqrt(std::max(sigma * sigma - added, 1.0)) / factor;
-    return PlanForSigma(lowSigma, int(std::ceil(3 * lowSigma)));
+    return PlanForSigma(lowSigma, int(std::ceil(3 * lowSigma)), boxesFrom);
 }
 
 // The passes along the rows of a plane of `h` rows of `w` pixels, C samples each, rows `w * C`
@@ -688,9 +688,9 @@ std::shared_ptr<CVLBitmap> CreateLayer(int width, int height, CVLBitmap::Format 
 
 namespace gfx {
 
-CBlurPlan ReducedBlurPlan(int radius, int factor)
+CBlurPlan ReducedBlurPlan(int radius, int factor, int boxesFrom)
 {
-    return ReducedPlan(radius, factor);
+    return ReducedPlan(radius, factor, boxesFrom);
 }
 
 void BlurSamplePlane(BlurSample* plane, int w, int h, const CBlurPlan& plan, bool alone)

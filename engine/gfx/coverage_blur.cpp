@@ -26,6 +26,10 @@ using Sample = BlurSample;
 // A run hands its rows to the other threads only from this many pixels on: below it, waking
 // them costs more than they save.
 constexpr std::int64_t kPixelsPerBand = std::int64_t(1) << 18;
+// The reduced plane is blurred with the Gaussian's kernel itself (16 samples a step, no
+// turning of the plane on its side as the boxes need) while it reaches less than this many
+// samples, with boxes from there on, so that the cost stays bounded.
+constexpr int kKernelBelow = 25;
 // Work buffers are kept by each thread from one blur to the next, up to this many bytes each.
 constexpr std::size_t kKeptBytes = std::size_t(16) << 20;
 
@@ -87,10 +91,16 @@ __m128i Div255(__m128i x)
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VITRELLE_AVX2 1
-// Whether the processor runs AVX2: the widest loops below have a version for it.
+// Whether the processor runs AVX2 (or SSSE3): the widest loops below have a version for it.
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
     return has;
 }
 
@@ -109,7 +119,7 @@ __attribute__((target("avx2"))) __m256i Div255x16(__m256i x)
 
 // Convolve's loop, sixteen samples at a time; returns how many samples it did.
 __attribute__((target("avx2"))) int ConvolveAvx2(const Sample* centre, std::ptrdiff_t step, const Sample* weights,
-                                                 int half, Sample bias, Sample* out, int n)
+                                                 int half, bool widen, Sample* out, int n)
 {
     __m256i w[32];
     for (int i = 0; i <= half; ++i)
@@ -117,12 +127,32 @@ __attribute__((target("avx2"))) int ConvolveAvx2(const Sample* centre, std::ptrd
     int e = 0;
     for (; e + 16 <= n; e += 16) {
         const Sample* c = centre + e;
-        __m256i acc = _mm256_add_epi16(_mm256_set1_epi16(short(bias)), _mm256_mulhi_epu16(Load16(c), w[0]));
+        __m256i acc = _mm256_mulhrs_epi16(Load16(c), w[0]);
         for (int i = 1; i <= half; ++i) {
-            acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(Load16(c - i * step), w[i]));
-            acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(Load16(c + i * step), w[i]));
+            acc = _mm256_add_epi16(acc, _mm256_mulhrs_epi16(Load16(c - i * step), w[i]));
+            acc = _mm256_add_epi16(acc, _mm256_mulhrs_epi16(Load16(c + i * step), w[i]));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e), acc);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e), widen ? _mm256_slli_epi16(acc, 1) : acc);
+    }
+    return e;
+}
+
+// The same eight samples at a time.
+__attribute__((target("ssse3"))) int ConvolveSsse3(const Sample* centre, std::ptrdiff_t step, const Sample* weights,
+                                                   int half, bool widen, Sample* out, int n)
+{
+    __m128i w[32];
+    for (int i = 0; i <= half; ++i)
+        w[i] = _mm_set1_epi16(short(weights[i]));
+    int e = 0;
+    for (; e + 8 <= n; e += 8) {
+        const Sample* c = centre + e;
+        __m128i acc = _mm_mulhrs_epi16(Load(c), w[0]);
+        for (int i = 1; i <= half; ++i) {
+            acc = _mm_add_epi16(acc, _mm_mulhrs_epi16(Load(c - i * step), w[i]));
+            acc = _mm_add_epi16(acc, _mm_mulhrs_epi16(Load(c + i * step), w[i]));
+        }
+        Store(out + e, widen ? _mm_slli_epi16(acc, 1) : acc);
     }
     return e;
 }
@@ -174,48 +204,38 @@ std::uint32_t Div255(std::uint32_t x)
     return (t + (t >> 8)) >> 8;
 }
 
-// The kernel's weights in 16-bit fixed point (65536 stands for 1), the centre's first.
+// The kernel's weights in 15-bit fixed point (32768 stands for 1), the centre's first.
 std::vector<Sample> FixedWeights(const std::vector<float>& kernel)
 {
     std::vector<Sample> weights;
     for (float k : kernel)
-        weights.push_back(Sample(std::min(65535L, std::lround(double(k) * 65536.0))));
+        weights.push_back(Sample(std::min(32767L, std::lround(double(k) * 32768.0))));
     return weights;
 }
 
-// out[e] = the sum over i in [-half, half] of centre[e + i * step] * weights[|i|] / 65536, for e
-// in [0, n): each product's fraction is dropped and half a unit a product added back at once.
-void Convolve(const Sample* centre, std::ptrdiff_t step, const std::vector<Sample>& weights, Sample* out, int n)
+// out[e] = the sum over i in [-half, half] of centre[e + i * step] * weights[|i|] / 32768, each
+// product rounded, for e in [0, n): samples of 15 bits (seven below a pixel's) in and out, or
+// doubled to 16 bits out when `widen`.
+void Convolve(const Sample* centre, std::ptrdiff_t step, const std::vector<Sample>& weights, Sample* out, int n,
+              bool widen)
 {
     const int half = int(weights.size()) - 1;
-    const Sample bias = Sample(half + 1);
     int e = 0;
 #if defined(VITRELLE_AVX2)
     if (half < 32 && HasAvx2())
-        e = ConvolveAvx2(centre, step, weights.data(), half, bias, out, n);
-#endif
-#if defined(__SSE2__)
-    __m128i w[32];
-    for (int i = 0; i <= half && i < 32; ++i)
-        w[i] = _mm_set1_epi16(short(weights[std::size_t(i)]));
-    if (half < 32)
-        for (; e + 8 <= n; e += 8) {
-            const Sample* c = centre + e;
-            __m128i acc = _mm_add_epi16(_mm_set1_epi16(short(bias)), _mm_mulhi_epu16(Load(c), w[0]));
-            for (int i = 1; i <= half; ++i) {
-                acc = _mm_add_epi16(acc, _mm_mulhi_epu16(Load(c - i * step), w[i]));
-                acc = _mm_add_epi16(acc, _mm_mulhi_epu16(Load(c + i * step), w[i]));
-            }
-            Store(out + e, acc);
-        }
+        e = ConvolveAvx2(centre, step, weights.data(), half, widen, out, n);
+    else if (half < 32 && HasSsse3())
+        e = ConvolveSsse3(centre, step, weights.data(), half, widen, out, n);
 #endif
     for (; e < n; ++e) {
         const Sample* c = centre + e;
-        std::uint32_t acc = bias + ((std::uint32_t(c[0]) * weights[0]) >> 16);
+        const auto product = [&weights](Sample v, int i) {
+            return (std::uint32_t(v) * weights[std::size_t(i)] + 16384) >> 15;
+        };
+        std::uint32_t acc = product(c[0], 0);
         for (int i = 1; i <= half; ++i)
-            acc += ((std::uint32_t(c[-i * step]) * weights[std::size_t(i)]) >> 16) +
-                   ((std::uint32_t(c[i * step]) * weights[std::size_t(i)]) >> 16);
-        out[e] = Sample(acc);
+            acc += product(c[-i * step], i) + product(c[i * step], i);
+        out[e] = Sample(widen ? acc << 1 : acc);
     }
 }
 
@@ -284,16 +304,16 @@ private:
     bool spread_;
 };
 
-// Coverage bytes x0 .. x1 of row y as samples (eight bits more) into out[0 ..).
-void LoadRow(const CCoverageSource& source, int y, int x0, int x1, Sample* out)
+// Coverage bytes x0 .. x1 of row y as samples (`shift` bits more) into out[0 ..).
+void LoadRow(const CCoverageSource& source, int y, int x0, int x1, int shift, Sample* out)
 {
     const std::uint8_t* in = source.data + std::ptrdiff_t(y) * source.stride + std::ptrdiff_t(x0) * source.pitch;
     if (source.pitch == 1) {
         for (int x = 0; x < x1 - x0; ++x)
-            out[x] = Sample(in[x] << 8);
+            out[x] = Sample(in[x] << shift);
     } else {
         for (int x = 0; x < x1 - x0; ++x)
-            out[x] = Sample(in[std::ptrdiff_t(x) * source.pitch] << 8);
+            out[x] = Sample(in[std::ptrdiff_t(x) * source.pitch] << shift);
     }
 }
 
@@ -320,15 +340,15 @@ void KernelOver(const CCoverageSource& source, CRect region, CRect ink, const st
         Sample* in = padded + half;
         const int left = ink.x0 - region.x0;
         for (int y = inkTop + first; y < inkTop + end; ++y) {
-            LoadRow(source, region.y0 + y, ink.x0, ink.x1, in + left);
-            Convolve(in, 1, weights, top + std::size_t(y) * w, w);
+            LoadRow(source, region.y0 + y, ink.x0, ink.x1, 7, in + left);
+            Convolve(in, 1, weights, top + std::size_t(y) * w, w, false);
         }
     });
     Bands(h, w, [&](int first, int end) {
         thread_local std::vector<Sample> outBuffer;
         Sample* out = Scratch(outBuffer, std::size_t(w));
         for (int y = first; y < end; ++y) {
-            Convolve(top + std::size_t(y) * w, w, weights, out, w);
+            Convolve(top + std::size_t(y) * w, w, weights, out, w, true);
             colourer.Row(out, target + std::ptrdiff_t(region.y0 + y) * targetStride + region.x0, w);
         }
     });
@@ -345,7 +365,7 @@ void BoxesOver(const CCoverageSource& source, CRect region, CRect ink, const CBl
     Sample* plane = Scratch(planeBuffer, std::size_t(w) * h);
     std::memset(plane, 0, sizeof(Sample) * std::size_t(w) * h);
     for (int y = ink.y0; y < ink.y1; ++y)
-        LoadRow(source, y, ink.x0, ink.x1, plane + std::size_t(y - region.y0) * w + (ink.x0 - region.x0));
+        LoadRow(source, y, ink.x0, ink.x1, 8, plane + std::size_t(y - region.y0) * w + (ink.x0 - region.x0));
     BlurSamplePlane(plane, w, h, plan, Alone(std::int64_t(w) * h));
     Bands(h, w, [&](int first, int end) {
         for (int y = first; y < end; ++y)
@@ -449,6 +469,30 @@ CSpan LitSpan(const Sample* row, int n)
     return {first, end};
 }
 
+// The kernel along the rows and down the columns of a plane of lw x lh samples, in place, on the
+// calling thread; rows outside [j0, j1) are 0.
+void KernelPlane(Sample* plane, int lw, int lh, int j0, int j1, const std::vector<Sample>& weights)
+{
+    const int half = int(weights.size()) - 1;
+    thread_local std::vector<Sample> alongBuffer;
+    thread_local std::vector<Sample> rowBuffer;
+    // The plane blurred along its rows, with `half` rows of zeros above and below.
+    Sample* along = Scratch(alongBuffer, std::size_t(lw) * (lh + 2 * half));
+    Sample* padded = Scratch(rowBuffer, std::size_t(lw + 2 * half + 16));
+    std::fill(padded, padded + lw + 2 * half + 16, Sample(0));
+    std::memset(along, 0, sizeof(Sample) * std::size_t(lw) * (half + j0));
+    std::memset(along + std::size_t(lw) * (half + j1), 0, sizeof(Sample) * std::size_t(lw) * (lh - j1 + half));
+    for (int j = j0; j < j1; ++j) {
+        const Sample* row = plane + std::size_t(j) * lw;
+        for (int i = 0; i < lw; ++i)
+            padded[half + i] = Sample(row[i] >> 1);
+        Convolve(padded + half, 1, weights, along + std::size_t(j + half) * lw, lw, false);
+    }
+    for (int j = 0; j < lh; ++j)
+        Convolve(along + std::size_t(j + half) * lw, lw, weights, plane + std::size_t(j) * lw, lw, true);
+    Release(alongBuffer);
+}
+
 // At 1 / F of the resolution: each F x F block of the region summed into one sample, the small
 // plane blurred, and every pixel the bilinear mean of the four samples around it.
 template <int F>
@@ -499,7 +543,10 @@ void ReducedOver(const CCoverageSource& source, CRect region, CRect ink, const C
             }
         }
     }
-    BlurSamplePlane(low, lw, lh, plan, Alone(std::int64_t(lw) * lh * F * F));
+    if (!plan.kernel.empty())
+        KernelPlane(low, lw, lh, j0, j1, FixedWeights(plan.kernel));
+    else
+        BlurSamplePlane(low, lw, lh, plan, Alone(std::int64_t(lw) * lh * F * F));
     // In 12 bits from here on, with the span of each row that can give a pixel any coverage.
     thread_local std::vector<CSpan> spanBuffer;
     CSpan* spans = Scratch(spanBuffer, std::size_t(lh));
@@ -560,14 +607,14 @@ void BlurCoverageOver(const CCoverageSource& source, CRect region, CRect ink, in
                       int targetStride, const CLayerColour& colour)
 {
     const CColourer colourer(colour);
-    fprintf(stderr, "region %d %d %d %d ink %d %d %d %d r %d\n", region.x0, region.y0, region.x1, region.y1, ink.x0,
-            ink.y0, ink.x1, ink.y1, radius);
     switch (ReductionForRadius(radius)) {
         case 2:
-            ReducedOver<2>(source, region, ink, ReducedBlurPlan(radius, 2), target, targetStride, colourer);
+            ReducedOver<2>(source, region, ink, ReducedBlurPlan(radius, 2, kKernelBelow), target, targetStride,
+                           colourer);
             return;
         case 4:
-            ReducedOver<4>(source, region, ink, ReducedBlurPlan(radius, 4), target, targetStride, colourer);
+            ReducedOver<4>(source, region, ink, ReducedBlurPlan(radius, 4, kBoxBlurFrom), target, targetStride,
+                           colourer);
             return;
         default:
             break;

@@ -33,10 +33,11 @@ struct CRect {
 void BlurCoverageOver(const CCoverageSource& source, CRect region, CRect ink, int radius, std::uint32_t* target,
                       int targetStride, const CLayerColour& colour);
 
-// From blur.cpp: the plan at 1 / `factor` of the resolution, the plan's passes along the rows and
-// down the columns of a plane of w x h samples (on the calling thread when `alone`), and the
+// From blur.cpp: the plan at 1 / `factor` of the resolution (the Gaussian's kernel while it
+// reaches less than `boxesFrom` samples, boxes from there on), the plan's passes along the rows
+// and down the columns of a plane of w x h samples (on the calling thread when `alone`), and the
 // count of reduced runs.
-CBlurPlan ReducedBlurPlan(int radius, int factor);
+CBlurPlan ReducedBlurPlan(int radius, int factor, int boxesFrom);
 void BlurSamplePlane(BlurSample* plane, int w, int h, const CBlurPlan& plan, bool alone);
 void CountReducedRun();
 

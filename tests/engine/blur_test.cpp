@@ -255,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Radii, BlurDifferentialTest,
                                            BlurCase{"QuarteredSolidR120", 120, 0, 40, 0xFFFFFFFF},
                                            BlurCase{"SolidR3", 3, 0, 20, 0xFF2060E0},
                                            BlurCase{"SolidTranslucentR14Turned", 14, -20, 20, 0x80E06020},
-                                           BlurCase{"QuarteredSolidR60", 60, 0, 16, 0xC0FFFFFF}),
+                                           BlurCase{"QuarteredSolidR60", 60, 0, 16, 0xC0FFFFFF},
+                                           BlurCase{"HalvedSolidR39", 39, 0, 16, 0xC0FFFFFF}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The boxes' variances add up to the Gaussian's (sigma = R / 3) as nearly as odd widths allow,
