@@ -22,6 +22,8 @@ namespace vitrelle::gfx {
 namespace {
 
 using Sample = BlurSample;
+// The sample of full coverage (255 with eight bits below it).
+constexpr std::uint32_t kFullSample = 255 * 256;
 
 // A run hands its rows to the other threads only from this many pixels on: below it, waking
 // them costs more than they save.
@@ -81,12 +83,6 @@ void Store(Sample* p, __m128i v)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// round(x / 255) in every 16-bit lane, for x up to 255 * 255: (t + (t >> 8)) >> 8 with
-// t = x + 128, which is (t * 257) >> 16.
-__m128i Div255(__m128i x)
-{
-    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
-}
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -162,23 +158,23 @@ __attribute__((target("ssse3"))) int ConvolveSsse3(const Sample* centre, std::pt
 __attribute__((target("avx2"))) int ColourAvx2(const Sample* samples, std::uint32_t* row, int n, std::uint32_t full,
                                                bool spread)
 {
-    const __m256i blueRed = _mm256_set1_epi32(int((full & 0xff) | ((full >> 16) & 0xff) << 16));
-    const __m256i greenAlpha = _mm256_set1_epi32(int(((full >> 8) & 0xff) | ((full >> 24) & 0xff) << 16));
+    const __m256i blueRed = _mm256_set1_epi32(int((full & 0xff) * 257 | ((full >> 16) & 0xff) * 257 << 16));
+    const __m256i greenAlpha = _mm256_set1_epi32(int(((full >> 8) & 0xff) * 257 | (full >> 24) * 257 << 16));
     const __m256i pairMask = _mm256_set1_epi32(0x00ff00ff);
     const __m256i k255 = _mm256_set1_epi32(255);
+    const __m256i k128 = _mm256_set1_epi16(128);
     int x = 0;
     for (; x + 8 <= n; x += 8) {
-        __m128i c = _mm_srli_epi16(
-            _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + x)), _mm_set1_epi16(128)), 8);
-        if (spread)
-            c = _mm_adds_epu16(c, c);
-        c = _mm_min_epi16(c, _mm_set1_epi16(255));
-        if (_mm_testz_si128(c, c))
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + x));
+        if (_mm_testz_si128(v, v))
             continue;  // nothing to draw
-        const __m256i c32 = _mm256_cvtepu16_epi32(c);
-        const __m256i both = _mm256_or_si256(c32, _mm256_slli_epi32(c32, 16));
-        const __m256i br = Div255x16(_mm256_mullo_epi16(both, blueRed));
-        const __m256i ga = Div255x16(_mm256_mullo_epi16(both, greenAlpha));
+        if (spread)
+            v = _mm_adds_epu16(v, v);
+        v = _mm_min_epu16(v, _mm_set1_epi16(short(kFullSample)));
+        const __m256i v32 = _mm256_cvtepu16_epi32(v);
+        const __m256i both = _mm256_or_si256(v32, _mm256_slli_epi32(v32, 16));
+        const __m256i br = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(both, blueRed), k128), 8);
+        const __m256i ga = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(both, greenAlpha), k128), 8);
         __m256i pixels = _mm256_or_si256(br, _mm256_slli_epi32(ga, 8));
         auto* at = reinterpret_cast<__m256i*>(row + x);
         const __m256i under = _mm256_loadu_si256(at);
@@ -239,7 +235,9 @@ void Convolve(const Sample* centre, std::ptrdiff_t step, const std::vector<Sampl
     }
 }
 
-// Lays a colour over a row of the target at the coverage of each sample.
+// Lays a colour over a row of the target at the coverage of each sample: each channel is
+// channel * coverage / 255 rounded once, from the sample itself (not from a coverage rounded to
+// a byte first, whose error the tails of a wide blur would add up).
 class CColourer {
 public:
     explicit CColourer(const CLayerColour& colour) : full_(Premultiply(colour.colour)), spread_(colour.spread) {}
@@ -252,44 +250,14 @@ public:
         if (HasAvx2())
             x = ColourAvx2(samples, row, n, full_, spread_);
 #endif
-#if defined(__SSE2__)
-        const __m128i colour = _mm_setr_epi16(
-            short(full_ & 0xff), short((full_ >> 8) & 0xff), short((full_ >> 16) & 0xff), short(full_ >> 24),
-            short(full_ & 0xff), short((full_ >> 8) & 0xff), short((full_ >> 16) & 0xff), short(full_ >> 24));
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i k128 = _mm_set1_epi16(128);
-        const __m128i k255 = _mm_set1_epi16(255);
-        for (; x + 4 <= n; x += 4) {
-            __m128i c =
-                _mm_srli_epi16(_mm_adds_epu16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + x)), k128), 8);
-            if (spread_)
-                c = _mm_adds_epu16(c, c);
-            c = _mm_min_epi16(c, k255);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(c, zero)) == 0xffff)
-                continue;  // nothing to draw
-            const __m128i pairs = _mm_unpacklo_epi16(c, c);
-            __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi32(pairs, pairs), colour));
-            __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi32(pairs, pairs), colour));
-            auto* at = reinterpret_cast<__m128i*>(row + x);
-            const __m128i under = _mm_loadu_si128(at);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(under, zero)) != 0xffff) {
-                // OVER: what lies beneath keeps (255 - alpha) / 255 of itself.
-                const __m128i restLo = _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xff), 0xff));
-                const __m128i restHi = _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xff), 0xff));
-                lo = _mm_add_epi16(lo, Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(under, zero), restLo)));
-                hi = _mm_add_epi16(hi, Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(under, zero), restHi)));
-            }
-            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
-        }
-#endif
         for (; x < n; ++x) {
-            std::uint32_t c = (std::uint32_t(samples[x]) + 128) >> 8;
-            c = std::min<std::uint32_t>(255, spread_ ? 2 * c : c);
-            if (c == 0)
+            std::uint32_t v = samples[x];
+            if (v == 0)
                 continue;
+            v = std::min<std::uint32_t>(kFullSample, spread_ ? 2 * v : v);
             std::uint32_t pixel = 0;
             for (int shift = 0; shift < 32; shift += 8)
-                pixel |= Div255(((full_ >> shift) & 0xff) * c) << shift;
+                pixel |= ((((v * (((full_ >> shift) & 0xff) * 257)) >> 16) + 128) >> 8) << shift;
             const std::uint32_t rest = 255 - (pixel >> 24);
             const std::uint32_t under = row[x];
             std::uint32_t out = 0;
@@ -613,7 +581,7 @@ void BlurCoverageOver(const CCoverageSource& source, CRect region, CRect ink, in
                            colourer);
             return;
         case 4:
-            ReducedOver<4>(source, region, ink, ReducedBlurPlan(radius, 4, kBoxBlurFrom), target, targetStride,
+            ReducedOver<4>(source, region, ink, ReducedBlurPlan(radius, 4, kKernelBelow), target, targetStride,
                            colourer);
             return;
         default:

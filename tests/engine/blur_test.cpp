@@ -224,8 +224,8 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
     EXPECT_LE(fromGaussian, kGaussianTolerance);
     if (!reduced) {
         worstBoxes_ = std::max(worstBoxes_, fromBoxes);
-        // Solid colours are rounded twice: once as coverage, once as colour at that coverage.
-        EXPECT_LE(fromBoxes, c.solid == 0 ? 1 : 2);
+        // Solid colours are rounded once, as the colour at the blurred coverage.
+        EXPECT_LE(fromBoxes, 1);
     }
 
     // Still premultiplied (no channel above its alpha), and the alpha is spread, not lost.
