@@ -120,8 +120,9 @@ __attribute__((target("avx2"))) int ConvolveAvx2(const Sample* centre, std::ptrd
     __m256i w[32];
     for (int i = 0; i <= half; ++i)
         w[i] = _mm256_set1_epi16(short(weights[i]));
-    int e = 0;
-    for (; e + 16 <= n; e += 16) {
+    // The last step is taken from n - 16 (the outputs never feed the inputs), so that no
+    // sample is left to the slow loop.
+    for (int e = 0; e < n && n >= 16; e = std::min(e + 16, n - 16 > e ? n - 16 : n)) {
         const Sample* c = centre + e;
         __m256i acc = _mm256_mulhrs_epi16(Load16(c), w[0]);
         for (int i = 1; i <= half; ++i) {
@@ -130,7 +131,7 @@ __attribute__((target("avx2"))) int ConvolveAvx2(const Sample* centre, std::ptrd
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e), widen ? _mm256_slli_epi16(acc, 1) : acc);
     }
-    return e;
+    return n >= 16 ? n : 0;
 }
 
 // The same eight samples at a time.
@@ -140,8 +141,7 @@ __attribute__((target("ssse3"))) int ConvolveSsse3(const Sample* centre, std::pt
     __m128i w[32];
     for (int i = 0; i <= half; ++i)
         w[i] = _mm_set1_epi16(short(weights[i]));
-    int e = 0;
-    for (; e + 8 <= n; e += 8) {
+    for (int e = 0; e < n && n >= 8; e = std::min(e + 8, n - 8 > e ? n - 8 : n)) {
         const Sample* c = centre + e;
         __m128i acc = _mm_mulhrs_epi16(Load(c), w[0]);
         for (int i = 1; i <= half; ++i) {
@@ -150,7 +150,7 @@ __attribute__((target("ssse3"))) int ConvolveSsse3(const Sample* centre, std::pt
         }
         Store(out + e, widen ? _mm_slli_epi16(acc, 1) : acc);
     }
-    return e;
+    return n >= 8 ? n : 0;
 }
 
 // CColourer::Row's loop, eight pixels at a time, each colour's channels as 16-bit pairs (blue
@@ -190,6 +190,50 @@ __attribute__((target("avx2"))) int ColourAvx2(const Sample* samples, std::uint3
         _mm256_storeu_si256(at, pixels);
     }
     return x;
+}
+// Two rows of 12-bit samples weighed wa : wb (of 2 ^ log), as 16-bit samples.
+__attribute__((target("avx2"))) __m256i MixAvx2(__m256i a, __m256i b, int wa, int wb, int log)
+{
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_set1_epi16(short(wa))),
+                                         _mm256_mullo_epi16(b, _mm256_set1_epi16(short(wb))));
+    const __m256i rounded = _mm256_add_epi16(sum, _mm256_set1_epi16(short(1 << (log - 1))));
+    return _mm256_slli_epi16(_mm256_srl_epi16(rounded, _mm_cvtsi32_si128(log)), 4);
+}
+
+// Upsample's loop for F = 2 or 4, sixteen samples of `m` at a time (as far as i1 + 16).
+__attribute__((target("avx2"))) void UpsampleAvx2(const Sample* m, int i0, int i1, int factor, Sample* out)
+{
+    for (int i = i0; i < i1; i += 16) {
+        const __m256i before = Load16(m + i - 1);
+        const __m256i at = Load16(m + i);
+        const __m256i after = Load16(m + i + 1);
+        Sample* o = out + std::size_t(i - i0) * factor;
+        if (factor == 2) {
+            const __m256i r0 = MixAvx2(before, at, 1, 3, 2);
+            const __m256i r1 = MixAvx2(at, after, 3, 1, 2);
+            const __m256i lo = _mm256_unpacklo_epi16(r0, r1);
+            const __m256i hi = _mm256_unpackhi_epi16(r0, r1);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(lo, hi, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+        } else {
+            const __m256i r0 = MixAvx2(before, at, 3, 5, 3);
+            const __m256i r1 = MixAvx2(before, at, 1, 7, 3);
+            const __m256i r2 = MixAvx2(at, after, 7, 1, 3);
+            const __m256i r3 = MixAvx2(at, after, 5, 3, 3);
+            const __m256i a = _mm256_unpacklo_epi16(r0, r1);
+            const __m256i b = _mm256_unpacklo_epi16(r2, r3);
+            const __m256i c = _mm256_unpackhi_epi16(r0, r1);
+            const __m256i d = _mm256_unpackhi_epi16(r2, r3);
+            const __m256i ab0 = _mm256_unpacklo_epi32(a, b);
+            const __m256i ab1 = _mm256_unpackhi_epi32(a, b);
+            const __m256i cd0 = _mm256_unpacklo_epi32(c, d);
+            const __m256i cd1 = _mm256_unpackhi_epi32(c, d);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(ab0, ab1, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16), _mm256_permute2x128_si256(cd0, cd1, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32), _mm256_permute2x128_si256(ab0, ab1, 0x31));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 48), _mm256_permute2x128_si256(cd0, cd1, 0x31));
+        }
+    }
 }
 #pragma GCC diagnostic pop
 #endif
@@ -265,6 +309,17 @@ public:
                 out |= (((pixel >> shift) & 0xff) + Div255(((under >> shift) & 0xff) * rest)) << shift;
             row[x] = out;
         }
+    }
+
+    // Samples of 12 bits (four below a pixel's) under this light no pixel: the colour's
+    // strongest channel, its alpha, rounds to 0 at their coverage.
+    int DarkBelow() const
+    {
+        const std::uint32_t alpha = full_ >> 24;
+        if (alpha == 0)
+            return 1 << 16;
+        const double below = 8388608.0 / (alpha * 257.0) / (spread_ ? 2 : 1);  // in 16-bit samples
+        return std::max(1, int(below / 16));
     }
 
 private:
@@ -364,8 +419,8 @@ void MixRows(const Sample* a, const Sample* b, int wb, int i0, int i1, Sample* m
         m[i] = Sample((a[i] * wa + b[i] * wb + F) >> kLog);
 }
 
-// Pixels F * i + q, i in [i0, i1), of an upsampled row into out[(i - i0) * F + q] (and up to 8 * F
-// pixels more) from the row `m` of 12-bit samples (m[i0 - 1] .. m[i1 + 8] readable): the mean of
+// Pixels F * i + q, i in [i0, i1), of an upsampled row into out[(i - i0) * F + q] (and up to 16 * F
+// pixels more) from the row `m` of 12-bit samples (m[i0 - 1] .. m[i1 + 16] readable): the mean of
 // the two samples around the pixel's centre, weighed by distance, as 16-bit samples.
 template <int F>
 void Upsample(const Sample* m, int i0, int i1, Sample* out)
@@ -377,6 +432,12 @@ void Upsample(const Sample* m, int i0, int i1, Sample* out)
     constexpr std::array<int, 4> kFirst = F == 2 ? std::array<int, 4>{-1, 0} : std::array<int, 4>{-1, -1, 0, 0};
     constexpr std::array<int, 4> kWeight = F == 2 ? std::array<int, 4>{3, 1} : std::array<int, 4>{5, 7, 1, 3};
     int i = i0;
+#if defined(VITRELLE_AVX2)
+    if (HasAvx2()) {
+        UpsampleAvx2(m, i0, i1, F, out);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     // 12 bits weighed by up to 8 fit in 16.
     const auto mix = [](__m128i a, __m128i b, int wb) {
@@ -419,20 +480,20 @@ void Upsample(const Sample* m, int i0, int i1, Sample* out)
         }
 }
 
-// The first and last sample of a row of 12-bit samples that gives a pixel any coverage at all
-// (8 or more), or an empty span.
+// The first and last sample of a row of 12-bit samples that can light a pixel (`dark` or more),
+// or an empty span.
 struct CSpan {
     int first = 0;
     int end = 0;  // one past the last
 };
 
-CSpan LitSpan(const Sample* row, int n)
+CSpan LitSpan(const Sample* row, int n, int dark)
 {
     int first = 0;
-    while (first < n && row[first] < 8)
+    while (first < n && row[first] < dark)
         ++first;
     int end = n;
-    while (end > first && row[end - 1] < 8)
+    while (end > first && row[end - 1] < dark)
         --end;
     return {first, end};
 }
@@ -517,12 +578,13 @@ void ReducedOver(const CCoverageSource& source, CRect region, CRect ink, const C
         BlurSamplePlane(low, lw, lh, plan, Alone(std::int64_t(lw) * lh * F * F));
     // In 12 bits from here on, with the span of each row that can give a pixel any coverage.
     thread_local std::vector<CSpan> spanBuffer;
+    const int dark = colourer.DarkBelow();
     CSpan* spans = Scratch(spanBuffer, std::size_t(lh));
     for (int j = 0; j < lh; ++j) {
         Sample* row = low + std::size_t(j) * lw;
         for (int i = 0; i < lw; ++i)
             row[i] = Sample(row[i] >> 4);
-        spans[j] = LitSpan(row, lw);
+        spans[j] = LitSpan(row, lw, dark);
     }
 
     // Pixel row F * j + p lies between sample rows j + kFirst[p] and the next, the next weighing
@@ -532,7 +594,7 @@ void ReducedOver(const CCoverageSource& source, CRect region, CRect ink, const C
     Bands(h, w, [&](int first, int end) {
         thread_local std::vector<Sample> upBuffer;
         // The mixed row with zero samples before and after it, and the pixels' row.
-        const std::size_t mixedSize = std::size_t(lw) + 24;
+        const std::size_t mixedSize = std::size_t(lw) + 48;
         Sample* mixed = Scratch(upBuffer, mixedSize + std::size_t(lw + 16) * F + 2 * lw + 16);
         Sample* row = mixed + mixedSize;
         Sample* zeros = row + std::size_t(lw + 16) * F;
@@ -559,7 +621,7 @@ void ReducedOver(const CCoverageSource& source, CRect region, CRect ink, const C
             // The samples beyond the mixed ones are transparent.
             if (m0 > 0)
                 m[m0 - 1] = 0;
-            std::fill(m + m1, m + m1 + 9, Sample(0));
+            std::fill(m + m1, m + m1 + 18, Sample(0));
             Upsample<F>(m, i0, i1, row);
             const int x0 = i0 * F;
             const int x1 = std::min(w, i1 * F);
