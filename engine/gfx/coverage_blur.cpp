@@ -21,9 +21,12 @@ namespace {
 
 using Sample = BlurSample;
 
-// A run hands its rows to the other threads only from this many pixels on: below it, waking
-// them costs more than they save.
+// Each band of a run handed to the other threads holds about this many pixels, and a run is
+// handed out only from kAloneBelow pixels on: below it (a few hundred lines of text), one thread
+// is done before helpers that other processes keep waiting would be, and waking them costs more
+// than they save when idle.
 constexpr std::int64_t kPixelsPerBand = std::int64_t(1) << 18;
+constexpr std::int64_t kAloneBelow = std::int64_t(1) << 21;
 // The reduced plane is blurred with the Gaussian's kernel itself (16 samples a step, no
 // turning of the plane on its side as the boxes need) while it reaches less than this many
 // samples, with boxes from there on, so that the cost stays bounded.
@@ -48,7 +51,7 @@ void Release(std::vector<T>& buffer)
 
 bool Alone(std::int64_t pixels)
 {
-    return pixels < 2 * kPixelsPerBand || ParallelThreads() == 1;
+    return pixels < kAloneBelow || ParallelThreads() == 1;
 }
 
 // body(first, end) over bands of [0, rows), rows `width` pixels wide.

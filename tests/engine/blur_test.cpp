@@ -6,11 +6,13 @@
 // and the total alpha.
 #include "gfx/blur.h"
 #include "gfx/graphics.h"
+#include "gfx/parallel.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -332,6 +334,40 @@ TEST(BlurLayerTest, ALayerIsTransparentWhenItsMemoryIsUsedAgain)
             layer.reset();
             EXPECT_TRUE(isTransparent(*CreateLayer(kSide / 2, kSide, format))) << radius;
         }
+}
+
+// A layer large enough to be blurred in bands on several threads gives the pixels one thread
+// gives, whichever way its radius is blurred (kernel, boxes, halved, quartered).
+TEST(BlurLayerTest, BandsOnSeveralThreadsGiveTheOneThreadsPixels)
+{
+    constexpr int kWidth = 2000;
+    constexpr int kHeight = 1500;
+    const auto blur = [](int radius) {
+        auto layer = CreateLayer(kWidth, kHeight, CVLBitmap::Format::A8);
+        {
+            CVLGraphics g(layer);
+            for (int i = 0; i < 12; ++i)
+                g.FillRectangle(CVLBrush::Solid(0xFF000000), {60.0f + 160 * i, 50.0f + 40 * i, 60.5f, 1000.25f});
+        }
+        auto target = CVLBitmap::Create(kWidth, kHeight);
+        {
+            CVLGraphics g(target);
+            g.FillRectangle(CVLBrush::Solid(0x80204060), {0, 0, kWidth / 2.0f, float(kHeight)});
+        }
+        BlurLayerOver(*target, *layer, radius, {true, 0xC0E08020, false});
+        return RawPixels(*target);
+    };
+    for (int radius : {3, 12, 30, 60}) {
+        const CParallelStats before = ParallelStats();
+        const std::vector<std::uint32_t> banded = blur(radius);
+        if (ParallelThreads() > 1) {
+            EXPECT_GT(ParallelStats().runs, before.runs) << radius;
+        }
+        LimitParallelThreads(1);
+        const std::vector<std::uint32_t> alone = blur(radius);
+        LimitParallelThreads(INT_MAX);
+        EXPECT_EQ(banded, alone) << radius;
+    }
 }
 
 }  // namespace
