@@ -12,9 +12,9 @@ namespace {
 // A transparent layer of the canvas's size, drawn by `draw` with the canvas's transform; null
 // when no memory is left for it.
 template <typename Draw>
-std::shared_ptr<CVLBitmap> DrawLayer(const CVLCanvasFrame& frame, Draw draw)
+std::shared_ptr<CVLBitmap> DrawLayer(const CVLCanvasFrame& frame, CVLBitmap::Format format, Draw draw)
 {
-    auto layer = CreateLayer(frame.canvas->Width(), frame.canvas->Height());
+    auto layer = CreateLayer(frame.canvas->Width(), frame.canvas->Height(), format);
     if (!layer->IsValid())
         return nullptr;
     CVLGraphics g(layer, frame.layouts);
@@ -77,7 +77,9 @@ void DrawShadowPass(CVLGraphics& g, const CVLCanvasFrame& frame, CVLParams& p, c
     const ARGB stored = fill.color;
     if (colour.solid)
         fill.color = WithOpaqueAlpha(stored);
-    auto layer = DrawLayer(frame, [&](CVLGraphics& lg) { DrawFillPass(lg, p, block, kind); });
+    // One colour is drawn as coverage alone (where glyphs overlap their coverage adds up).
+    const auto format = colour.solid ? CVLBitmap::Format::A8 : CVLBitmap::Format::Argb32;
+    auto layer = DrawLayer(frame, format, [&](CVLGraphics& lg) { DrawFillPass(lg, p, block, kind); });
     fill.color = stored;
     if (layer)
         BlurLayerOver(*frame.canvas, *layer, radius, colour);
@@ -97,10 +99,13 @@ void DrawGlowPass(const CVLCanvasFrame& frame, const CVLParams& p, const CVLText
     shapes.shadowFill.fillType = CVLBrushInfo::kSolid;
     shapes.shadowFill.color = opaque;
     shapes.shadowOffsetX = shapes.shadowOffsetY = 0;
-    auto layer = DrawLayer(frame, [&](CVLGraphics& lg) {
+    // Glyphs alone are drawn as coverage; outlines (whose copies may be written into the layer's
+    // words directly) on an ARGB layer.
+    const bool outlined = p.style == CVLParams::kOutline || p.style == CVLParams::kOutline2;
+    auto layer = DrawLayer(frame, outlined ? CVLBitmap::Format::Argb32 : CVLBitmap::Format::A8, [&](CVLGraphics& lg) {
         if (p.style == CVLParams::kOutline2)
             DrawOutline2Pass(lg, shapes, block);
-        if (p.style == CVLParams::kOutline || p.style == CVLParams::kOutline2)
+        if (outlined)
             DrawOutlinePass(lg, shapes, block);
         DrawFillPass(lg, shapes, block, 1);
     });

@@ -40,6 +40,26 @@ gfx::SurfacePtr CreateSurface(cairo_format_t format, int width, int height)
     return s;
 }
 
+cairo_format_t CairoFormat(CVLBitmap::Format format)
+{
+    switch (format) {
+        case CVLBitmap::Format::Rgb24:
+            return CAIRO_FORMAT_RGB24;
+        case CVLBitmap::Format::A8:
+            return CAIRO_FORMAT_A8;
+        default:
+            return CAIRO_FORMAT_ARGB32;
+    }
+}
+
+// Pixel x of a row as a word: ARGB as stored, or the coverage in the alpha byte.
+std::uint32_t Word(const unsigned char* row, int x, CVLBitmap::Format format)
+{
+    if (format == CVLBitmap::Format::A8)
+        return std::uint32_t(row[x]) << 24;
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
 }  // namespace
 
 std::uint32_t Premultiply(ARGB c)
@@ -70,8 +90,7 @@ std::shared_ptr<CVLBitmap> CVLBitmap::Create(int width, int height, Format forma
     bitmap->format_ = format;
     if (!SizeAllowed(width, height))
         return bitmap;
-    const cairo_format_t cairoFormat = format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
-    gfx::SurfacePtr s = CreateSurface(cairoFormat, width, height);
+    gfx::SurfacePtr s = CreateSurface(CairoFormat(format), width, height);
     if (!s || cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
         return bitmap;
     bitmap->surface_ = std::move(s);
@@ -84,7 +103,7 @@ std::shared_ptr<CVLBitmap> CVLBitmap::FromStraightPixels(const std::uint8_t* pix
                                                          Format format)
 {
     auto bitmap = Create(width, height, format);
-    if (!bitmap->IsValid() || pixels == nullptr)
+    if (!bitmap->IsValid() || pixels == nullptr || format == Format::A8)
         return bitmap;
     cairo_surface_flush(bitmap->surface_.get());
     unsigned char* dst = cairo_image_surface_get_data(bitmap->surface_.get());
@@ -111,9 +130,9 @@ std::shared_ptr<CVLBitmap> CVLBitmap::Wrap(std::shared_ptr<const void> owner, st
 {
     std::shared_ptr<CVLBitmap> bitmap(new CVLBitmap());
     bitmap->format_ = format;
-    const cairo_format_t cairoFormat = format == Format::Argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+    const cairo_format_t cairoFormat = CairoFormat(format);
     if (!SizeAllowed(width, height) || pixels == nullptr || !owner ||
-        stride != cairo_format_stride_for_width(cairoFormat, width) || stride != width * 4)
+        stride != cairo_format_stride_for_width(cairoFormat, width) || (format != Format::A8 && stride != width * 4))
         return bitmap;
     gfx::SurfacePtr s(cairo_image_surface_create_for_data(pixels, cairoFormat, width, height, stride));
     // The surface itself keeps the bytes: a pattern may hold it after the bitmap has gone.
@@ -138,7 +157,7 @@ ARGB CVLBitmap::GetPixel(int x, int y) const
     cairo_surface_flush(surface_.get());
     const unsigned char* data = cairo_image_surface_get_data(surface_.get());
     const int stride = cairo_image_surface_get_stride(surface_.get());
-    const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x];
+    const std::uint32_t v = Word(data + std::size_t(y) * std::size_t(stride), x, format_);
     return format_ == Format::Rgb24 ? (v | 0xff000000u) : Unpremultiply(v);
 }
 
@@ -152,9 +171,11 @@ std::vector<ARGB> CVLBitmap::StraightPixels() const
     const unsigned char* data = cairo_image_surface_get_data(surface_.get());
     const int stride = cairo_image_surface_get_stride(surface_.get());
     for (int y = 0; y < height_; ++y) {
-        auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-        for (int x = 0; x < width_; ++x)
-            out.push_back(format_ == Format::Rgb24 ? (row[x] | 0xff000000u) : Unpremultiply(row[x]));
+        const unsigned char* row = data + std::size_t(y) * std::size_t(stride);
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t v = Word(row, x, format_);
+            out.push_back(format_ == Format::Rgb24 ? (v | 0xff000000u) : Unpremultiply(v));
+        }
     }
     return out;
 }
@@ -167,9 +188,9 @@ bool CVLBitmap::IsFullyOpaque() const
     const unsigned char* data = cairo_image_surface_get_data(surface_.get());
     const int stride = cairo_image_surface_get_stride(surface_.get());
     for (int y = 0; y < height_; ++y) {
-        auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+        const unsigned char* row = data + std::size_t(y) * std::size_t(stride);
         for (int x = 0; x < width_; ++x)
-            if ((row[x] >> 24) != 0xff)
+            if ((Word(row, x, format_) >> 24) != 0xff)
                 return false;
     }
     return true;

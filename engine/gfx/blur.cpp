@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gfx/blur.h"
 
+#include "gfx/coverage_blur.h"
+
 #include "gfx/parallel.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace vitrelle {
@@ -39,6 +42,10 @@ void Release(std::vector<T>& buffer)
 }
 
 // One box of half-width r down `rows` rows of `count` samples each (rows `count` apart).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// A version for AVX2 as well, picked when the program starts: the loops run twice as wide.
+__attribute__((target_clones("avx2", "default")))
+#endif
 void BoxColumns(const Sample* in, Sample* out, int rows, int count, int r, std::int32_t* s)
 {
     const float inv = 1.0f / float(2 * r + 1);
@@ -81,23 +88,48 @@ void KernelColumns(const Sample* in, Sample* out, int rows, int count, const std
     }
 }
 
-// The smallest rectangle holding every pixel that is not fully transparent; false when none is.
-bool InkBounds(const std::uint32_t* pixels, int width, int height, int stride, int& x0, int& y0, int& x1, int& y1)
+// The first and last element of a row of n that is not 0; false when all are.
+template <typename T>
+bool RowInk(const T* row, int n, int& first, int& last)
+{
+    // Blocks of 64 bytes are tested at once.
+    constexpr int kBlock = int(64 / sizeof(T));
+    const auto blank = [row](int at) {
+        T any = 0;
+        for (int k = 0; k < kBlock; ++k)
+            any |= row[at + k];
+        return any == 0;
+    };
+    int b = 0;
+    while (b + kBlock <= n && blank(b))
+        b += kBlock;
+    while (b < n && row[b] == 0)
+        ++b;
+    if (b == n)
+        return false;
+    int e = n;
+    while (e - kBlock >= b && blank(e - kBlock))
+        e -= kBlock;
+    while (row[e - 1] == 0)
+        --e;
+    first = b;
+    last = e - 1;
+    return true;
+}
+
+// The smallest rectangle holding every element (a pixel's word, or its coverage byte) that is
+// not 0; false when none is. `stride` counts elements.
+template <typename T>
+bool InkBounds(const T* pixels, int width, int height, std::ptrdiff_t stride, int& x0, int& y0, int& x1, int& y1)
 {
     x0 = width;
     x1 = 0;
     y0 = height;
     y1 = 0;
     for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = pixels + std::size_t(y) * stride;
-        int first = 0;
-        while (first < width && row[first] == 0)
-            ++first;
-        if (first == width)
+        int first, last;
+        if (!RowInk(pixels + std::ptrdiff_t(y) * stride, width, first, last))
             continue;
-        int last = width - 1;
-        while (row[last] == 0)
-            --last;
         x0 = std::min(x0, first);
         x1 = std::max(x1, last + 1);
         y0 = std::min(y0, y);
@@ -125,10 +157,10 @@ Sample* RunPasses(const CBlurPlan& plan, Sample* a, Sample* b, int rows, int cou
 
 // A Gaussian of `sigma`: boxes when their whole widths are fine enough, else the kernel cut off
 // `half` pixels from its centre.
-CBlurPlan PlanForSigma(double sigma, int half)
+CBlurPlan PlanForSigma(double sigma, int half, int boxesFrom = kBoxBlurFrom)
 {
     CBlurPlan plan;
-    if (half < kBoxBlurFrom) {
+    if (half < boxesFrom) {
         double total = 0;
         for (int i = 0; i <= half; ++i) {
             const double w = std::exp(-double(i) * i / (2 * sigma * sigma));
@@ -154,12 +186,12 @@ CBlurPlan PlanForSigma(double sigma, int half)
 
 // The plan at 1 / `factor` of the resolution: averaging the blocks adds the variance of a box of
 // `factor` pixels and the bilinear mean about that of a tent as wide, which the blur leaves out.
-CBlurPlan ReducedPlan(int radius, int factor)
+CBlurPlan ReducedPlan(int radius, int factor, int boxesFrom = kBoxBlurFrom)
 {
     const double sigma = radius / 3.0;
     const double added = (double(factor) * factor - 1) / 12.0 + double(factor) * factor / 6.0;
     const double lowSigma = std::sqrt(std::max(sigma * sigma - added, 1.0)) / factor;
-    return PlanForSigma(lowSigma, int(std::ceil(3 * lowSigma)));
+    return PlanForSigma(lowSigma, int(std::ceil(3 * lowSigma)), boxesFrom);
 }
 
 // The passes along the rows of a plane of `h` rows of `w` pixels, C samples each, rows `w * C`
@@ -167,13 +199,19 @@ CBlurPlan ReducedPlan(int radius, int factor)
 // samples of pixel x at side[x * lanes + g * C + c]), so that the passes run down it with all its
 // rows side by side (as down the columns below), and turned back into the plane.
 template <int C, typename Load>
-void BlurAlongRows(Sample* plane, int w, int h, const CBlurPlan& plan, const Load& load)
+void BlurAlongRows(Sample* plane, int w, int h, const CBlurPlan& plan, const Load& load, bool alone = false)
 {
     const int rowSamples = w * C;
     constexpr int kGroupRows = 32 / C;
     constexpr int kLanes = kGroupRows * C;
     const int groups = (h + kGroupRows - 1) / kGroupRows;
-    ForRowBands(0, groups, w * kGroupRows, [&](int firstGroup, int endGroup) {
+    const auto bands = [&](const std::function<void(int, int)>& body) {
+        if (alone)
+            body(0, groups);
+        else
+            ForRowBands(0, groups, w * kGroupRows, body);
+    };
+    bands([&](int firstGroup, int endGroup) {
         thread_local std::vector<Sample> sideBuffer;
         Sample* a = Scratch(sideBuffer, std::size_t(w) * kLanes * 2);
         Sample* b = a + std::size_t(w) * kLanes;
@@ -196,10 +234,17 @@ void BlurAlongRows(Sample* plane, int w, int h, const CBlurPlan& plan, const Loa
 
 // The passes down the columns of a plane of `h` rows of `rowSamples` samples, a band of samples
 // at a time.
-void BlurDownColumns(Sample* plane, int rowSamples, int h, const CBlurPlan& plan)
+void BlurDownColumns(Sample* plane, int rowSamples, int h, const CBlurPlan& plan, bool alone = false)
 {
     const int bands = (rowSamples + kBandSamples - 1) / kBandSamples;
-    ParallelFor(bands, [&](int band) {
+    const auto each = [&](const std::function<void(int)>& body) {
+        if (alone)
+            for (int band = 0; band < bands; ++band)
+                body(band);
+        else
+            ParallelFor(bands, body);
+    };
+    each([&](int band) {
         const int e0 = band * kBandSamples;
         const int count = std::min(kBandSamples, rowSamples - e0);
         thread_local std::vector<Sample> bandBuffer;
@@ -454,15 +499,6 @@ std::uint32_t OverPixel(std::uint32_t src, std::uint32_t dst)
     return src + (MulPair(dst, rest) | (MulPair(dst >> 8, rest) << 8));
 }
 
-// The premultiplied pixel of `full` (premultiplied) at `coverage` of 255.
-std::uint32_t AtCoverage(std::uint32_t full, std::uint32_t coverage)
-{
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((((full >> shift) & 0xff) * coverage + 127) / 255) << shift;
-    return out;
-}
-
 struct CSurfaceWords {
     std::uint32_t* data = nullptr;
     int stride = 0;  // in words
@@ -477,24 +513,34 @@ CSurfaceWords Words(const CVLBitmap& bitmap)
             cairo_image_surface_get_stride(surface) / 4};
 }
 
-// The memory of the thread's last layer, and whether every word of it is known to be 0 (the
-// blur cleared what was drawn): then it is handed out again without clearing.
+// The memory of the thread's last layer of each format (ARGB, coverage), and whether every byte
+// of it is known to be 0 (the blur cleared what was drawn): then it is handed out again without
+// clearing.
 struct CKeptLayer {
     std::shared_ptr<std::vector<std::uint32_t>> words;
     bool clear = false;
 };
-thread_local CKeptLayer keptLayer;
+thread_local std::array<CKeptLayer, 2> keptLayers;
 
-// Clears the rectangle (x0, y0)-(x1, y1) of `layer`, which holds all its ink, and notes when
-// that leaves the thread's kept memory all transparent.
-void ClearUsedPart(CVLBitmap& layer, std::uint32_t* data, int stride, int x0, int y0, int x1, int y1)
+CKeptLayer& KeptLayer(CVLBitmap::Format format)
+{
+    return keptLayers[format == CVLBitmap::Format::A8 ? 1 : 0];
+}
+
+// Clears the rectangle (x0, y0)-(x1, y1) of `layer` (`stride` bytes a row, `size` bytes a pixel),
+// which holds all its ink, and notes when that leaves the thread's kept memory all transparent.
+void ClearUsedPart(CVLBitmap& layer, std::uint8_t* data, std::ptrdiff_t stride, int size, int x0, int y0, int x1,
+                   int y1)
 {
     for (int y = y0; y < y1; ++y)
-        std::memset(data + std::size_t(y) * stride + x0, 0, sizeof(std::uint32_t) * std::size_t(x1 - x0));
+        std::memset(data + std::ptrdiff_t(y) * stride + std::ptrdiff_t(x0) * size, 0, std::size_t(size) * (x1 - x0));
     cairo_surface_mark_dirty(layer.Surface());
-    if (keptLayer.words && keptLayer.words->data() == data)
-        keptLayer.clear = true;
+    CKeptLayer& kept = KeptLayer(layer.PixelFormat());
+    if (kept.words && reinterpret_cast<std::uint8_t*>(kept.words->data()) == data)
+        kept.clear = true;
 }
+
+std::atomic<std::uint64_t> coverageLayerRuns{0};
 
 }  // namespace
 
@@ -552,18 +598,25 @@ void BlurPremultiplied(CVLBitmap& bitmap, int radius)
 void BlurLayerOver(CVLBitmap& target, CVLBitmap& layer, int radius, const CLayerColour& colour)
 {
     const CSurfaceWords dst = Words(target);
-    const CSurfaceWords src = Words(layer);
     const int width = layer.Width();
     const int height = layer.Height();
-    if (dst.data == nullptr || src.data == nullptr || target.Width() != width || target.Height() != height)
+    const bool coverage = layer.PixelFormat() == CVLBitmap::Format::A8;
+    if (dst.data == nullptr || !layer.IsValid() || (!coverage && layer.PixelFormat() != CVLBitmap::Format::Argb32) ||
+        target.Width() != width || target.Height() != height)
         return;
     cairo_surface_flush(layer.Surface());
+    auto* bytes = cairo_image_surface_get_data(layer.Surface());
+    const std::ptrdiff_t stride = cairo_image_surface_get_stride(layer.Surface());
+    const int size = coverage ? 1 : 4;
     const int reach = BlurReach(radius);
     int x0, y0, x1, y1;
     if (reach == 0)
         return;
-    if (!InkBounds(src.data, width, height, src.stride, x0, y0, x1, y1)) {
-        ClearUsedPart(layer, src.data, src.stride, 0, 0, 0, 0);
+    const bool inked =
+        coverage ? InkBounds(bytes, width, height, stride, x0, y0, x1, y1)
+                 : InkBounds(reinterpret_cast<const std::uint32_t*>(bytes), width, height, stride / 4, x0, y0, x1, y1);
+    if (!inked) {
+        ClearUsedPart(layer, bytes, stride, size, 0, 0, 0, 0);
         return;
     }
     const int inkX0 = x0, inkY0 = y0, inkX1 = x1, inkY1 = y1;
@@ -572,46 +625,16 @@ void BlurLayerOver(CVLBitmap& target, CVLBitmap& layer, int radius, const CLayer
     x1 = std::min(width, x1 + reach);
     y1 = std::min(height, y1 + reach);
     cairo_surface_flush(target.Surface());
-    if (colour.solid) {
-        // The pixel for each blurred coverage, spread or not, by the sample rounded to eight bits
-        // (256 stands for 255 too).
-        const std::uint32_t full = Premultiply(colour.colour);
-        std::array<std::uint32_t, 257> pixelOf{};
-        for (std::uint32_t coverage = 0; coverage < 257; ++coverage) {
-            const std::uint32_t c = std::min<std::uint32_t>(255, colour.spread ? 2 * coverage : coverage);
-            pixelOf[coverage] = AtCoverage(full, c);
-        }
-        BlurRegion<1>(src.data, src.stride, x0, y0, x1, y1, radius,
-                      [&](int y, int e0, int count, const Sample* values) {
-                          std::uint32_t* row = dst.data + std::size_t(y0 + y) * dst.stride + x0 + e0;
-                          // Eight pixels at a time: none to draw, or all on transparent pixels
-                          // (as under most of a shadow), or one by one.
-                          constexpr int kRun = 8;
-                          int e = 0;
-                          for (; e + kRun <= count; e += kRun) {
-                              std::uint32_t drawn = 0;
-                              std::uint32_t under = 0;
-                              for (int k = 0; k < kRun; ++k) {
-                                  drawn |= pixelOf[(values[e + k] + 128u) >> 8];
-                                  under |= row[e + k];
-                              }
-                              if (drawn == 0)
-                                  continue;
-                              if (under == 0) {
-                                  for (int k = 0; k < kRun; ++k)
-                                      row[e + k] = pixelOf[(values[e + k] + 128u) >> 8];
-                                  continue;
-                              }
-                              for (int k = 0; k < kRun; ++k)
-                                  if (const std::uint32_t pixel = pixelOf[(values[e + k] + 128u) >> 8]; pixel != 0)
-                                      row[e + k] = OverPixel(pixel, row[e + k]);
-                          }
-                          for (; e < count; ++e)
-                              if (const std::uint32_t pixel = pixelOf[(values[e] + 128u) >> 8]; pixel != 0)
-                                  row[e] = OverPixel(pixel, row[e]);
-                      });
+    if (coverage || colour.solid) {
+        // One colour: only the coverage is blurred, the colour laid on at the result.
+        if (coverage)
+            ++coverageLayerRuns;
+        const gfx::CCoverageSource source{coverage ? bytes : bytes + 3, stride, size};
+        gfx::BlurCoverageOver(source, {x0, y0, x1, y1}, {inkX0, inkY0, inkX1, inkY1}, radius, dst.data, dst.stride,
+                              {true, colour.colour, colour.spread});
     } else {
-        BlurRegion<4>(src.data, src.stride, x0, y0, x1, y1, radius,
+        const auto* src = reinterpret_cast<const std::uint32_t*>(bytes);
+        BlurRegion<4>(src, int(stride / 4), x0, y0, x1, y1, radius,
                       [&](int y, int e0, int count, const Sample* values) {
                           std::uint32_t* row = dst.data + std::size_t(y0 + y) * dst.stride + x0 + e0 / 4;
                           for (int e = 0; e < count; e += 4) {
@@ -624,15 +647,25 @@ void BlurLayerOver(CVLBitmap& target, CVLBitmap& layer, int radius, const CLayer
                       });
     }
     cairo_surface_mark_dirty(target.Surface());
-    ClearUsedPart(layer, src.data, src.stride, inkX0, inkY0, inkX1, inkY1);
+    ClearUsedPart(layer, bytes, stride, size, inkX0, inkY0, inkX1, inkY1);
 }
 
-std::shared_ptr<CVLBitmap> CreateLayer(int width, int height)
+std::uint64_t CoverageLayerRuns()
 {
-    // The thread's last layer is used again when it is large enough and nobody holds it any more;
-    // it needs clearing only when the blur did not clear it.
+    return coverageLayerRuns.load();
+}
+
+std::shared_ptr<CVLBitmap> CreateLayer(int width, int height, CVLBitmap::Format format)
+{
+    // The thread's last layer of the format is used again when it is large enough and nobody
+    // holds it any more; it needs clearing only when the blur did not clear it.
+    const bool coverage = format == CVLBitmap::Format::A8;
+    if (!coverage)
+        format = CVLBitmap::Format::Argb32;
+    CKeptLayer& keptLayer = KeptLayer(format);
     std::shared_ptr<std::vector<std::uint32_t>>& kept = keptLayer.words;
-    const std::size_t words = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    const int stride = coverage ? (std::max(width, 0) + 3) / 4 * 4 : std::max(width, 0) * 4;
+    const std::size_t words = std::size_t(stride / 4) * std::size_t(std::max(height, 0));
     if (!kept || kept.use_count() > 1 || kept->size() < words) {
         kept = std::make_shared<std::vector<std::uint32_t>>();
         keptLayer.clear = true;
@@ -647,11 +680,37 @@ std::shared_ptr<CVLBitmap> CreateLayer(int width, int height)
     if (!keptLayer.clear)
         std::memset(kept->data(), 0, kept->size() * sizeof(std::uint32_t));
     keptLayer.clear = false;
-    auto layer = CVLBitmap::Wrap(kept, reinterpret_cast<std::uint8_t*>(kept->data()), width, height, width * 4,
-                                 CVLBitmap::Format::Argb32);
+    auto layer = CVLBitmap::Wrap(kept, reinterpret_cast<std::uint8_t*>(kept->data()), width, height, stride, format);
     if (kept->size() * sizeof(std::uint32_t) > kKeptBytes)
         kept.reset();  // the layer alone keeps it
     return layer;
 }
+
+namespace gfx {
+
+CBlurPlan ReducedBlurPlan(int radius, int factor, int boxesFrom)
+{
+    return ReducedPlan(radius, factor, boxesFrom);
+}
+
+void BlurSamplePlane(BlurSample* plane, int w, int h, const CBlurPlan& plan, bool alone)
+{
+    BlurAlongRows<1>(
+        plane, w, h, plan,
+        [&](int y, Sample* side, int lanes, int g) {
+            const Sample* row = plane + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x)
+                side[std::size_t(x) * lanes + g] = row[x];
+        },
+        alone);
+    BlurDownColumns(plane, w, h, plan, alone);
+}
+
+void CountReducedRun()
+{
+    ++reducedRuns;
+}
+
+}  // namespace gfx
 
 }  // namespace vitrelle

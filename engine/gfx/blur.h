@@ -59,14 +59,17 @@ struct CLayerColour {
 };
 
 // Blurs `layer` by `radius` as BlurPremultiplied does and draws the result over `target` (the
-// same size) with the OVER operator. The layer is left transparent (only the part drawn on is
-// cleared), so that CreateLayer hands its memory out again without clearing it: draw nothing more
-// on it.
+// same size) with the OVER operator. A coverage (A8) layer is always taken as one colour. The
+// layer is left transparent (only the part drawn on is cleared), so that CreateLayer hands its
+// memory out again without clearing it: draw nothing more on it.
 void BlurLayerOver(CVLBitmap& target, CVLBitmap& layer, int radius, const CLayerColour& colour);
+// How many coverage (A8) layers were blurred since the process started.
+std::uint64_t CoverageLayerRuns();
 
-// A transparent bitmap of the given size for a layer; each thread keeps the memory of its last
-// layer (up to a bound) for the next, which comes to the same size in most renders, and clears it
-// only when BlurLayerOver did not.
-std::shared_ptr<CVLBitmap> CreateLayer(int width, int height);
+// A transparent bitmap of the given size for a layer, ARGB or, for one colour, coverage (A8: a
+// fourth of the memory to draw, scan and blur); each thread keeps the memory of its last layer
+// of each format (up to a bound) for the next, which comes to the same size in most renders, and
+// clears it only when BlurLayerOver did not.
+std::shared_ptr<CVLBitmap> CreateLayer(int width, int height, CVLBitmap::Format format = CVLBitmap::Format::Argb32);
 
 }  // namespace vitrelle

@@ -23,6 +23,8 @@ CVLGraphics::CVLGraphics(std::shared_ptr<CVLBitmap> target, std::shared_ptr<CLay
         status_ = CVLStatus::OutOfMemory;
         return;
     }
+    if (target_->PixelFormat() == CVLBitmap::Format::A8)
+        cairo_set_operator(cr_.get(), CAIRO_OPERATOR_ADD);
 }
 
 CVLGraphics::~CVLGraphics()

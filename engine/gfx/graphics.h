@@ -60,7 +60,9 @@ struct CVLPlacedLine {
 class CVLGraphics {
 public:
     // Lines are laid out through `layouts`, which may be shared with other graphics (and kept
-    // between drawings); without one the graphics keeps its own.
+    // between drawings); without one the graphics keeps its own. On a coverage (A8) bitmap shapes
+    // add up, capped at full coverage, instead of lying over each other: Cairo has a fast path
+    // for that alone on one-byte pixels.
     explicit CVLGraphics(std::shared_ptr<CVLBitmap> target, std::shared_ptr<CLayoutCache> layouts = nullptr);
     ~CVLGraphics();
     CVLGraphics(const CVLGraphics&) = delete;

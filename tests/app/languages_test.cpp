@@ -381,9 +381,11 @@ TEST_P(Languages, TabReachesNamedControlsInReadingOrder)
             EXPECT_TRUE(NamedByItself(w, window)) << "named only by its value: " << Describe(w);
         }
         // A mnemonic in a label works only through its buddy; without one it shows as "&".
-        for (const QLabel* label : window->findChildren<QLabel*>())
-            if (label->isVisibleTo(window) && Drawn(label->text()) != label->text())
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(window) && Drawn(label->text()) != label->text()) {
                 EXPECT_NE(label->buddy(), nullptr) << "mnemonic without buddy: " << label->text().toStdString();
+            }
+        }
         for (std::size_t i = 1; i < chain.size(); ++i) {
             const QRect a(chain[i - 1]->mapTo(window, QPoint()), chain[i - 1]->size());
             const QRect b(chain[i]->mapTo(window, QPoint()), chain[i]->size());

@@ -6,11 +6,13 @@
 // and the total alpha.
 #include "gfx/blur.h"
 #include "gfx/graphics.h"
+#include "gfx/parallel.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -95,6 +97,20 @@ int LargestDifference(const std::vector<std::uint32_t>& fast, const CPlanes& ref
             worst = std::max(worst, int(std::lround(std::fabs(got - reference.values[i * kChannels + c]))));
         }
     return worst;
+}
+
+// A coverage (A8) layer holding the alpha of `pixels`.
+std::shared_ptr<CVLBitmap> CoverageOf(const std::vector<std::uint32_t>& pixels, int width, int height)
+{
+    auto layer = CreateLayer(width, height, CVLBitmap::Format::A8);
+    cairo_surface_flush(layer->Surface());
+    auto* data = cairo_image_surface_get_data(layer->Surface());
+    const int stride = cairo_image_surface_get_stride(layer->Surface());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            data[std::size_t(y) * stride + x] = std::uint8_t(pixels[std::size_t(y) * width + x] >> 24);
+    cairo_surface_mark_dirty(layer->Surface());
+    return layer;
 }
 
 // The premultiplied words of a bitmap, row by row.
@@ -183,6 +199,14 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
         BlurPremultiplied(inPlace.data(), w, h, w, c.radius);
         ASSERT_EQ(fast, inPlace);
     } else {
+        // The same coverage as a layer of its own (one byte a pixel) gives the same pixels.
+        auto coverage = CoverageOf(pixels, w, h);
+        auto fromCoverage = CVLBitmap::Create(w, h);
+        const std::uint64_t coverageBefore = CoverageLayerRuns();
+        BlurLayerOver(*fromCoverage, *coverage, c.radius, {true, c.solid, false});
+        EXPECT_EQ(CoverageLayerRuns() - coverageBefore, 1u);
+        EXPECT_EQ(RawPixels(*fromCoverage), fast);
+        EXPECT_EQ(coverage->StraightPixels(), std::vector<ARGB>(pixels.size(), 0u));
         // The references blurred the opaque colour: the solid colour goes on at their coverage.
         const std::uint32_t full = Premultiply(c.solid);
         for (CPlanes* reference : {&boxed, &gaussian})
@@ -202,8 +226,8 @@ TEST_P(BlurDifferentialTest, MatchesTheDirectBoxesAndTheGaussian)
     EXPECT_LE(fromGaussian, kGaussianTolerance);
     if (!reduced) {
         worstBoxes_ = std::max(worstBoxes_, fromBoxes);
-        // Solid colours are rounded twice: once as coverage, once as colour at that coverage.
-        EXPECT_LE(fromBoxes, c.solid == 0 ? 1 : 2);
+        // Solid colours are rounded once, as the colour at the blurred coverage.
+        EXPECT_LE(fromBoxes, 1);
     }
 
     // Still premultiplied (no channel above its alpha), and the alpha is spread, not lost.
@@ -233,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Radii, BlurDifferentialTest,
                                            BlurCase{"QuarteredSolidR120", 120, 0, 40, 0xFFFFFFFF},
                                            BlurCase{"SolidR3", 3, 0, 20, 0xFF2060E0},
                                            BlurCase{"SolidTranslucentR14Turned", 14, -20, 20, 0x80E06020},
-                                           BlurCase{"QuarteredSolidR60", 60, 0, 16, 0xC0FFFFFF}),
+                                           BlurCase{"QuarteredSolidR60", 60, 0, 16, 0xC0FFFFFF},
+                                           BlurCase{"HalvedSolidR39", 39, 0, 16, 0xC0FFFFFF}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The boxes' variances add up to the Gaussian's (sigma = R / 3) as nearly as odd widths allow,
@@ -280,31 +305,68 @@ TEST(BlurTest, ASquareSpreadsSymmetricallyAsFarAsTheReach)
 }
 
 // A layer's memory comes back transparent whether the blur cleared it or the layer was dropped
-// with ink on it.
+// with ink on it, in both formats (a coverage layer's width need not be a multiple of four).
 TEST(BlurLayerTest, ALayerIsTransparentWhenItsMemoryIsUsedAgain)
 {
-    constexpr int kSide = 64;
+    constexpr int kSide = 63;
     auto draw = [](const std::shared_ptr<CVLBitmap>& layer) {
         CVLGraphics g(layer);
         g.FillRectangle(CVLBrush::Solid(0xFF204080), {10, 12, 20, 9});
     };
     auto isTransparent = [](const CVLBitmap& layer) {
-        const std::vector<std::uint32_t> words = RawPixels(layer);
-        return std::all_of(words.begin(), words.end(), [](std::uint32_t w) { return w == 0; });
+        const std::vector<ARGB> pixels = layer.StraightPixels();
+        return !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [](ARGB p) { return p == 0; });
     };
-    for (int radius : {3, 30}) {
-        auto target = CVLBitmap::Create(kSide, kSide);
-        auto layer = CreateLayer(kSide, kSide);
-        ASSERT_TRUE(isTransparent(*layer));
-        draw(layer);
-        BlurLayerOver(*target, *layer, radius, {true, 0xFF000000, false});
-        EXPECT_FALSE(isTransparent(*target));
-        layer.reset();
-        layer = CreateLayer(kSide, kSide);
-        EXPECT_TRUE(isTransparent(*layer)) << radius;
-        draw(layer);
-        layer.reset();
-        EXPECT_TRUE(isTransparent(*CreateLayer(kSide / 2, kSide))) << radius;
+    for (const auto format : {CVLBitmap::Format::Argb32, CVLBitmap::Format::A8})
+        for (int radius : {3, 30}) {
+            auto target = CVLBitmap::Create(kSide, kSide);
+            auto layer = CreateLayer(kSide, kSide, format);
+            ASSERT_EQ(layer->PixelFormat(), format);
+            ASSERT_TRUE(isTransparent(*layer));
+            draw(layer);
+            EXPECT_EQ(AlphaOf(layer->GetPixel(15, 15)), 255u);
+            BlurLayerOver(*target, *layer, radius, {true, 0xFF000000, false});
+            EXPECT_FALSE(isTransparent(*target));
+            layer.reset();
+            layer = CreateLayer(kSide, kSide, format);
+            EXPECT_TRUE(isTransparent(*layer)) << radius;
+            draw(layer);
+            layer.reset();
+            EXPECT_TRUE(isTransparent(*CreateLayer(kSide / 2, kSide, format))) << radius;
+        }
+}
+
+// A layer large enough to be blurred in bands on several threads gives the pixels one thread
+// gives, whichever way its radius is blurred (kernel, boxes, halved, quartered).
+TEST(BlurLayerTest, BandsOnSeveralThreadsGiveTheOneThreadsPixels)
+{
+    constexpr int kWidth = 2000;
+    constexpr int kHeight = 1500;
+    const auto blur = [](int radius) {
+        auto layer = CreateLayer(kWidth, kHeight, CVLBitmap::Format::A8);
+        {
+            CVLGraphics g(layer);
+            for (int i = 0; i < 12; ++i)
+                g.FillRectangle(CVLBrush::Solid(0xFF000000), {60.0f + 160 * i, 50.0f + 40 * i, 60.5f, 1000.25f});
+        }
+        auto target = CVLBitmap::Create(kWidth, kHeight);
+        {
+            CVLGraphics g(target);
+            g.FillRectangle(CVLBrush::Solid(0x80204060), {0, 0, kWidth / 2.0f, float(kHeight)});
+        }
+        BlurLayerOver(*target, *layer, radius, {true, 0xC0E08020, false});
+        return RawPixels(*target);
+    };
+    for (int radius : {3, 12, 30, 60}) {
+        const CParallelStats before = ParallelStats();
+        const std::vector<std::uint32_t> banded = blur(radius);
+        if (ParallelThreads() > 1) {
+            EXPECT_GT(ParallelStats().runs, before.runs) << radius;
+        }
+        LimitParallelThreads(1);
+        const std::vector<std::uint32_t> alone = blur(radius);
+        LimitParallelThreads(INT_MAX);
+        EXPECT_EQ(banded, alone) << radius;
     }
 }
 

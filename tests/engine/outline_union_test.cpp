@@ -224,8 +224,9 @@ TEST_P(OutlineUnionTest, MatchesTheExactUnionAndTheCopiesDrawnOneByOne)
         test::SaveForInspection(*copies, "outline-copies-" + c.name);
     }
     EXPECT_LE(fromExact, 1) << "largest per-channel difference from the exact union";
-    if (narrow)
+    if (narrow) {
         EXPECT_LE(fromCopies, fromCopiesBound) << "largest per-channel difference from the copies drawn one by one";
+    }
     EXPECT_EQ(offRim, 0) << "pixels off the antialiased rim that differ from the copies drawn one by one";
 }
 

@@ -130,6 +130,45 @@ TEST(SoftShadowColourTest, TheShadowKeepsItsColourWhereItThinsOut)
     EXPECT_GT(thin, 100);
 }
 
+// A shadow in one colour, and a glow around glyphs, are drawn and blurred as coverage alone (one
+// byte a pixel); a shadow in a gradient, and a glow around outlines, keep all four channels.
+struct LayerCase {
+    const char* label;
+    int style;
+    bool gradientShadow;
+    int glowRadius;
+    int coverageLayers;
+};
+
+class ShadowLayerTest : public ::testing::TestWithParam<LayerCase> {};
+
+TEST_P(ShadowLayerTest, OneColourIsBlurredAsCoverage)
+{
+    const LayerCase& c = GetParam();
+    CVLParams p;
+    UseTestStyle(p, c.style);
+    p.extra.shadowBlur = 6;
+    p.extra.shadow2Blur = 30;
+    p.extra.glowRadius = c.glowRadius;
+    p.extra.glowColor = c.glowRadius > 0 ? 0xFFFFD700 : 0;
+    if (c.gradientShadow) {
+        p.shadowFill.fillType = CVLBrushInfo::kGradient;
+        p.shadowFill.gradientColor1 = 0xFFE02040;
+        p.shadowFill.gradientColor2 = 0xFF20C0FF;
+    }
+    const std::uint64_t before = CoverageLayerRuns();
+    const auto image = RenderWithMargin(p, 0);
+    ASSERT_TRUE(image && image->IsValid());
+    EXPECT_EQ(CoverageLayerRuns() - before, std::uint64_t(c.coverageLayers));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, ShadowLayerTest,
+                         ::testing::Values(LayerCase{"OneShadow", CVLParams::kShadow, false, 0, 1},
+                                           LayerCase{"TwoShadowsAndAGlow", CVLParams::kShadow2, false, 8, 3},
+                                           LayerCase{"GradientShadowAndSecondShadow", CVLParams::kShadow2, true, 0, 1},
+                                           LayerCase{"GlowAroundOutlines", CVLParams::kOutline, false, 8, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // Blur settings the record's style does not draw change nothing, nor does a glow colour without a
 // radius; a radius of 0 is the hard shadow.
 struct UnchangedCase {
