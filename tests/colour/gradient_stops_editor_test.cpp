@@ -29,8 +29,9 @@ protected:
         QTest::mouseClick(FindControl(dialog, kIdGradientDetailsButton), Qt::LeftButton);
         CGradientStopsEditor* editor = dialog->StopsEditor();
         EXPECT_NE(editor, nullptr);
-        if (editor != nullptr)
+        if (editor != nullptr) {
             EXPECT_TRUE(editor->isVisible());
+        }
         return editor;
     }
 
