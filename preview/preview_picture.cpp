@@ -32,6 +32,23 @@ inline std::uint32_t Over(std::uint32_t p, std::uint32_t under)
     return alpha == 255 ? p : p + ByteMul(under, 255 - alpha);
 }
 
+#ifdef __SSE2__
+// Over on four pixels, with ByteMul's rounding on every byte.
+inline __m128i Over4(__m128i p, __m128i under)
+{
+    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(p, 24));
+    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+    __m128i redBlue = _mm_mullo_epi16(_mm_and_si128(under, lowBytes), inverse);
+    __m128i alphaGreen = _mm_mullo_epi16(_mm_srli_epi16(under, 8), inverse);
+    redBlue = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(redBlue, _mm_srli_epi16(redBlue, 8)), half), 8);
+    alphaGreen = _mm_add_epi16(_mm_add_epi16(alphaGreen, _mm_srli_epi16(alphaGreen, 8)), half);
+    alphaGreen = _mm_andnot_si128(lowBytes, alphaGreen);
+    return _mm_add_epi8(p, _mm_or_si128(alphaGreen, redBlue));
+}
+#endif
+
 int Mod(int value, int divisor)
 {
     const int r = value % divisor;
@@ -96,15 +113,13 @@ void CPreviewPicture::Blend(const QRect& r)
         std::memcpy(target, boardRow + bx, std::size_t(r.width()) * sizeof(std::uint32_t));
         int x = 0;
 #ifdef __SSE2__
-        // Runs of clear pixels are skipped eight at a time.
-        for (; x + 8 <= r.width(); x += 8) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x + 4));
-            const __m128i any = _mm_or_si128(low, high);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF)
+        // Four pixels at a time; clear ones leave the board as it is.
+        for (; x + 4 <= r.width(); x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, _mm_setzero_si128())) == 0xFFFF)
                 continue;
-            for (int i = x; i < x + 8; ++i)
-                target[i] = Over(source[i], target[i]);
+            auto* at = reinterpret_cast<__m128i*>(target + x);
+            _mm_storeu_si128(at, Over4(p, _mm_loadu_si128(at)));
         }
 #endif
         for (; x < r.width(); ++x)
