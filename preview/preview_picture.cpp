@@ -61,6 +61,10 @@ void CPreviewPicture::SetImage(const QImage& image)
 {
     image_ = image;
     composedValid_ = QRegion();
+    if (std::int64_t(image_.width()) * image_.height() > kMaxBlendedPixels) {
+        composed_ = QImage();
+        return;
+    }
     // Only grows: typing changes the size by a letter at a time, and fresh memory costs a page
     // fault per page on its first write, more than the blending itself.
     if (composed_.width() < image_.width() || composed_.height() < image_.height())
@@ -138,6 +142,13 @@ void CPreviewPicture::Draw(QPainter& painter, const QRect& view, QPoint origin, 
         // Image pixel p lies at view pixel p + kBorder - scroll.
         const QPoint imageToView(kBorder - scroll.x(), kBorder - scroll.y());
         const QRect shown = view & image_.rect().translated(imageToView);
+        if (!shown.isEmpty() && !Keeps()) {
+            // Board and image drawn here and now.
+            const QPoint corner(Mod(view.left() + scroll.x(), kTile), Mod(view.top() + scroll.y(), kTile));
+            painter.drawImage(view.topLeft() - origin, board_, QRect(corner, view.size()));
+            painter.drawImage(shown.topLeft() - origin, image_, shown.translated(-imageToView));
+            return;
+        }
         if (!shown.isEmpty()) {
             const QRect source = shown.translated(-imageToView);
             const QRegion missing = QRegion(source) - composedValid_;

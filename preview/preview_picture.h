@@ -19,11 +19,14 @@ namespace vitrelle {
 // The image is blended over its cells once, the first time a part of it is shown, and again
 // only when the image or a board colour changes; a scroll or a repaint of pixels already shown
 // copies them. Cells are kCell content pixels square; the image lies at content offset kBorder.
+// An image larger than kMaxBlendedPixels is drawn over the board at every repaint instead, so
+// that the preview never holds a second copy of a huge image.
 class CPreviewPicture {
 public:
     static constexpr int kCell = 16;
     static constexpr int kTile = 2 * kCell;
     static constexpr int kBorder = 8;
+    static constexpr std::int64_t kMaxBlendedPixels = std::int64_t(1) << 22;
 
     // The image shown from now on (premultiplied ARGB32 or RGB32; null: none). Nothing is
     // blended until a part of it is drawn.
@@ -44,9 +47,10 @@ private:
     // Makes sure the board holds at least `size` pixels plus a tile each way.
     void EnsureBoard(QSize size);
     void Blend(const QRect& imageRect);
+    bool Keeps() const { return !composed_.isNull(); }
 
     QImage image_;
-    QImage composed_;  // the image over its cells, RGB32, at its top left; at least image-sized
+    QImage composed_;  // the image over its cells, RGB32, at its top left; null when not kept
     QRegion composedValid_;
     QImage board_;  // RGB32; pixel (0, 0) is the corner of a tile
     ARGB base_ = 0xFF000000;

@@ -342,9 +342,9 @@ void CVLCtrl::paintEvent(QPaintEvent* event)
         }
         // Composed at one image pixel per pixel, then enlarged into zoom x zoom blocks.
         if (scratch_.width() < view.width() || scratch_.height() < view.height()) {
-            scratch_ =
-                QImage(std::max({scratch_.width(), kInitialScratchWidth, view.width()}),
-                       std::max({scratch_.height(), kInitialScratchHeight, view.height()}), QImage::Format_RGB32);
+            scratch_ = QImage(std::max({scratch_.width(), kInitialScratchWidth, view.width()}),
+                              std::max({scratch_.height(), kInitialScratchHeight, view.height()}),
+                              QImage::Format_ARGB32_Premultiplied);
         }
         QPainter scratchPainter(&scratch_);
         Compose(scratchPainter, view, view.topLeft());

@@ -154,6 +154,24 @@ TEST(PreviewPicture, BlendsEachPixelOnceUntilTheImageOrTheBoardChanges)
     EXPECT_EQ(picture.BlendedPixels(), beforeColours + 2 * firstView);
 }
 
+// A huge image is not copied: it is drawn over the board at every repaint, with the same pixels.
+TEST(PreviewPicture, DrawsAHugeImageWithoutKeepingABlendedCopy)
+{
+    QImage huge(2100, 2000, QImage::Format_ARGB32_Premultiplied);
+    ASSERT_GT(std::int64_t(huge.width()) * huge.height(), CPreviewPicture::kMaxBlendedPixels);
+    huge.fill(qPremultiply(qRgba(0x40, 0x80, 0xC0, 0x90)));
+    const QImage patch = Translucent(60, 50);
+    QPainter(&huge).drawImage(QPoint(1010, 905), patch);
+    CPreviewPicture picture;
+    picture.SetColours(kBase, kCell);
+    picture.SetImage(huge);
+    for (const QPoint scroll : {QPoint(1000, 900), QPoint(0, 0), QPoint(2080, 1990)}) {
+        EXPECT_EQ(CountDifferences(DrawnByPicture(picture, {100, 80}, scroll), DrawnByQt(huge, {100, 80}, scroll)), 0)
+            << scroll.x() << "," << scroll.y();
+    }
+    EXPECT_EQ(picture.BlendedPixels(), 0u);
+}
+
 // Typing changes the image a letter at a time: a smaller image after a larger one shows only
 // itself, nothing of the larger one's pixels.
 TEST(PreviewPicture, ASmallerImageAfterALargerOneShowsOnlyItself)
