@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -38,6 +40,21 @@ QString TwentyLines()
         text += QStringLiteral("%1行目 The quick brown fox jumps\n").arg(i);
     return text.trimmed();
 }
+
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 struct CEditorRig {
     CPreviewBackground background;
@@ -77,16 +94,27 @@ struct CEditorRig {
 
 // One keystroke (a letter, then its deletion on the next round) and the window's repaint, as the
 // event loop does it after the key: every widget the key changed (text box, preview, scroll
-// bars, status bar) paints its dirty region.
+// bars, status bar) paints its dirty region. Counters, per key: the render's own time wherever
+// it ran, the renders and preview paints, and the image pixels blended over the board.
 void KeystrokeToPreview(benchmark::State& state, const QString& content, int style, const QString& points)
 {
     CEditorRig rig(content, style, points);
+    CPaintCounter previewPaints(rig.dialog->PreviewControl()->viewport());
+    const std::uint64_t rendersBefore = rig.dialog->Renderer().Renders();
+    const std::uint64_t blendedBefore = rig.dialog->PreviewControl()->BlendedPixels();
+    double renderMs = 0;
     bool type = true;
     for (auto _ : state) {
         QTest::keyClick(rig.text, type ? Qt::Key_A : Qt::Key_Backspace);
         type = !type;
         rig.WaitForPreview();
+        renderMs += std::chrono::duration<double, std::milli>(rig.dialog->Renderer().LastRenderTime()).count();
     }
+    const auto keys = double(state.iterations());
+    state.counters["render_in_key_ms"] = renderMs / keys;
+    state.counters["renders_per_key"] = double(rig.dialog->Renderer().Renders() - rendersBefore) / keys;
+    state.counters["preview_paints_per_key"] = previewPaints.paints / keys;
+    state.counters["blended_px_per_key"] = double(rig.dialog->PreviewControl()->BlendedPixels() - blendedBefore) / keys;
 }
 
 // The engine alone on the same record and text.

@@ -50,6 +50,37 @@ void BM_PreviewRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_PreviewRepaint)->Args({8000, 1})->Args({8000, 8})->Args({400, 1})->Unit(benchmark::kMillisecond);
 
+// A text-like image: blocks of ink, some translucent, on a mostly clear canvas; `shift` moves
+// the ink a little, as a key moves the text of its line.
+std::shared_ptr<CVLBitmap> TextLikeImage(int width, int height, int shift)
+{
+    auto image = CVLBitmap::Create(width, height);
+    CVLGraphics g(image);
+    for (int y = 8; y + 40 < height; y += 64)
+        for (int x = 8 + shift; x + 22 < width; x += 30)
+            g.FillRectangle(CVLBrush::Solid((x / 30) % 3 == 0 ? 0x80203040 : 0xFF102030),
+                            CVLRectF{float(x), float(y), 22, 40});
+    return image;
+}
+
+// What a keystroke costs the preview: a new image of the same size, then the repaint of the
+// whole view.
+void BM_PreviewNewImage(benchmark::State& state)
+{
+    CPreviewRig rig(400, 1);
+    rig.ctrl.resize(1070, 820);
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::shared_ptr<CVLBitmap> images[2] = {TextLikeImage(width, height, 0), TextLikeImage(width, height, 3)};
+    int next = 0;
+    for (auto _ : state) {
+        rig.ctrl.SetImage(images[next]);
+        next = 1 - next;
+        rig.ctrl.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_PreviewNewImage)->Args({1056, 1280})->Args({7000, 300})->Unit(benchmark::kMillisecond);
+
 void BM_PreviewScrollStep(benchmark::State& state)
 {
     CPreviewRig rig(8000, static_cast<int>(state.range(0)));

@@ -29,6 +29,7 @@ CPreviewRenderer::~CPreviewRenderer()
 CPreviewRenderer::CDone CPreviewRenderer::Run(CVLRenderContext& context, CJob& job)
 {
     const auto start = std::chrono::steady_clock::now();
+    renders_.fetch_add(1);
     CDone done;
     done.serial = job.serial;
     CVLParams& params = *job.params;

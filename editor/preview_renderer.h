@@ -54,6 +54,9 @@ public:
     void Finish();
     // How long the last finished render took, wherever it ran.
     std::chrono::nanoseconds LastRenderTime() const { return lastRenderTime_; }
+    // Renders begun so far, here and on the worker, finished or stopped: one a request unless a
+    // newer request stopped or skipped it.
+    std::uint64_t Renders() const { return renders_.load(); }
     // The longest of the last kRecentRenders finished renders.
     std::chrono::nanoseconds RecentRenderTime() const;
     // The geometry of the image last emitted (why there is none, for a block too large for its
@@ -87,7 +90,7 @@ private:
     // Under mutex_: the worker's current drawing is no longer wanted.
     void StopStaleDrawing();
     void WorkerLoop();
-    static CDone Run(CVLRenderContext& context, CJob& job);
+    CDone Run(CVLRenderContext& context, CJob& job);
 
     std::chrono::nanoseconds budget_ = kInterfaceBudget;
     // The interface thread's own engine state; the worker makes its own on its thread, since
@@ -110,6 +113,7 @@ private:
     // Raised when a newer request makes the worker's drawing useless: it stops between passes.
     std::atomic<bool> stopDrawing_{false};
     std::optional<CDone> lastDone_;
+    std::atomic<std::uint64_t> renders_{0};
     bool stop_ = false;
     std::thread worker_;
 };

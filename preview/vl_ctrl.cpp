@@ -27,10 +27,7 @@ namespace vitrelle {
 namespace {
 
 // The image lies this many image pixels inside the scrollable content on every side.
-constexpr int kBorder = 8;
-// Checkerboard cells are this many image pixels square; the brush tile holds two by two.
-constexpr int kCell = 16;
-constexpr int kTile = 2 * kCell;
+constexpr int kBorder = CPreviewPicture::kBorder;
 constexpr int kLineStep = 8;
 constexpr int kWheelStep = 24;  // image pixels per wheel notch
 constexpr int kWheelNotch = 120;
@@ -150,6 +147,7 @@ void CVLCtrl::SetImage(std::shared_ptr<CVLBitmap> image)
     const QPoint scrolled(scrollX_, scrollY_);
     image_ = std::move(image);
     imageView_ = BitmapView(image_);
+    picture_.SetImage(imageView_);
     SetStatusText(kSizePane, HasImage() ? SizeText(ImageWidth(), ImageHeight()) : QString());
     RecalcScrollRange();
     if (QPoint(scrollX_, scrollY_) == scrolled)
@@ -319,38 +317,12 @@ void CVLCtrl::RedrawAll()
     viewport()->update();
 }
 
-const QBrush& CVLCtrl::CheckerBrush()
-{
-    const CPreviewBackgroundMode& fallback = CPreviewBackground::ModeEntry(mode_);
-    const ARGB base = background_ ? background_->BaseColor() : fallback.base;
-    const ARGB cell = background_ ? background_->CellColor() : fallback.cell;
-    if (checker_.style() != Qt::TexturePattern || base != checkerBase_ || cell != checkerCell_) {
-        // Cell (i, j) takes the cell colour when i + j is even: the tile's top-left and bottom-right.
-        QImage tile(kTile, kTile, QImage::Format_ARGB32_Premultiplied);
-        tile.fill(QColor::fromRgba(base));
-        QPainter p(&tile);
-        p.fillRect(0, 0, kCell, kCell, QColor::fromRgba(cell));
-        p.fillRect(kCell, kCell, kCell, kCell, QColor::fromRgba(cell));
-        p.end();
-        checker_ = QBrush(tile);
-        checkerBase_ = base;
-        checkerCell_ = cell;
-    }
-    return checker_;
-}
-
 void CVLCtrl::Compose(QPainter& painter, const QRect& view, QPoint origin)
 {
-    // Content pixel c lies at view pixel c - scroll; the tiles start at content multiples of kTile.
-    const QRect target = view.translated(-origin);
-    painter.setBrushOrigin(-((scrollX_ + origin.x()) % kTile), -((scrollY_ + origin.y()) % kTile));
-    painter.fillRect(target, CheckerBrush());
-    if (!HasImage())
-        return;
-    const QPoint imageToView(kBorder - scrollX_, kBorder - scrollY_);
-    const QRect source = view.translated(-imageToView).intersected(imageView_.rect());
-    if (!source.isEmpty())
-        painter.drawImage(source.topLeft() + imageToView - origin, imageView_, source);
+    const CPreviewBackgroundMode& fallback = CPreviewBackground::ModeEntry(mode_);
+    picture_.SetColours(background_ ? background_->BaseColor() : fallback.base,
+                        background_ ? background_->CellColor() : fallback.cell);
+    picture_.Draw(painter, view, origin, QPoint(scrollX_, scrollY_));
 }
 
 void CVLCtrl::paintEvent(QPaintEvent* event)

@@ -4,6 +4,7 @@
 #include "colour_value.h"
 #include "edge_drag.h"
 #include "image.h"
+#include "preview_picture.h"
 #include "preview_zoom.h"
 
 #include <QAbstractScrollArea>
@@ -82,6 +83,10 @@ public:
     // The viewport's device pixel under `logical`, a point in its device-independent pixels.
     QPoint ClientPoint(QPointF logical) const;
 
+    // Image pixels blended over the checkerboard so far: only pixels of a new image or a new
+    // board colour are, the first time they are shown; other repaints copy.
+    std::uint64_t BlendedPixels() const { return picture_.BlendedPixels(); }
+
     // kEdgeNone when no drag is in progress.
     int DragCode() const { return drag_.Code(); }
     const CVLEdgeDeltas& EdgeDeltas() const { return drag_.Deltas(); }
@@ -139,7 +144,6 @@ private:
     // Draws the checkerboard and the image for the view pixels `view` (image pixels counted from
     // the client's top-left) with the painter's origin at view pixel `origin`.
     void Compose(QPainter& painter, const QRect& view, QPoint origin);
-    const QBrush& CheckerBrush();
     // The pixels of the dotted frame in client coordinates (the outline, inclusive), or an empty
     // rectangle when no frame is shown.
     QRect FrameOutline() const;
@@ -151,11 +155,9 @@ private:
 
     QPointer<CPreviewBackground> background_;
     QImage scratch_;  // composed view pixels before enlargement; only grows
-    QBrush checker_;
+    CPreviewPicture picture_;
     QBrush frameDotsAcross_;
     QBrush frameDotsDown_;
-    ARGB checkerBase_ = 0;
-    ARGB checkerCell_ = 0;
     int scrollX_ = 0;
     int scrollY_ = 0;
     int maxX_ = 0;

@@ -106,6 +106,35 @@ TEST_F(PreviewTest, EveryTranslucentPixelBlendsOverItsOwnCell)
     }
 }
 
+// The image is blended over the board once; repaints, the hover frame and scrolling back copy it.
+TEST_F(PreviewTest, RepaintsCopyTheImageBlendedOnce)
+{
+    SetClientSize(120, 90);
+    ctrl->SetImage(MakeImage(300, 200, [](int x, int y) {
+        return MakeARGB(std::uint8_t((x + y) % 256), std::uint8_t(x), std::uint8_t(y), 0x40);
+    }));
+    const QImage first = GrabClient();
+    const std::uint64_t blended = ctrl->BlendedPixels();
+    EXPECT_EQ(blended, std::uint64_t(120 - 8) * std::uint64_t(90 - 8));
+
+    EXPECT_EQ(GrabClient(), first);
+    Move({60, 40});
+    GrabClient();
+    ctrl->horizontalScrollBar()->setValue(30);
+    GrabClient();
+    const std::uint64_t scrolled = ctrl->BlendedPixels();
+    EXPECT_EQ(scrolled, blended + std::uint64_t(30) * std::uint64_t(90 - 8));
+    ctrl->horizontalScrollBar()->setValue(0);
+    Leave();
+    EXPECT_EQ(GrabClient(), first);
+    EXPECT_EQ(ctrl->BlendedPixels(), scrolled);
+
+    // A new board colour blends the shown pixels again.
+    ctrl->SetBackground(2);
+    GrabClient();
+    EXPECT_EQ(ctrl->BlendedPixels(), scrolled + blended);
+}
+
 TEST_F(PreviewTest, ChangingTheBackgroundRepaintsWithTheNewColours)
 {
     SetClientSize(40, 40);

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "frame_dialog_test_fixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QTest>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vitrelle::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+struct KeyCase {
+    const char* name;
+    std::optional<std::chrono::nanoseconds> budget;
+};
+
+class KeystrokeRepaint : public FrameDialogTest, public ::testing::WithParamInterface<KeyCase> {
+protected:
+    // Runs the event loop until the newest request's image is shown, then lets every pending
+    // repaint happen.
+    void Settle()
+    {
+        const QDeadlineTimer safety(30s);
+        while (!dialog->Renderer().IsCurrent() && !safety.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        ASSERT_TRUE(dialog->Renderer().IsCurrent());
+        QCoreApplication::processEvents();
+    }
+};
+
+// Each key asks for one render and the preview paints once with its image: no signal sends a
+// second request, no repaint is asked twice, and the image is blended over the board once, at
+// most over the preview's client area.
+TEST_P(KeystrokeRepaint, EachKeyRendersOnceAndPaintsThePreviewOnce)
+{
+    if (GetParam().budget)
+        dialog->Renderer().SetInterfaceBudget(*GetParam().budget);
+    dialog->resize(1000, 700);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    TypeText(QStringLiteral("一行目 The quick brown fox\n二行目 jumps over the lazy dog"));
+    Settle();
+    CVLCtrl* preview = dialog->PreviewControl();
+    const CPaintCounter counter(preview->viewport());
+    TextBox()->setFocus();
+    TextBox()->moveCursor(QTextCursor::End);
+    const std::uint64_t clientPixels = std::uint64_t(preview->viewport()->width()) * preview->viewport()->height();
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Backspace, Qt::Key_Space, Qt::Key_Backspace}) {
+        const std::uint64_t renders = dialog->Renderer().Renders();
+        const int paints = counter.paints;
+        const std::uint64_t blended = preview->BlendedPixels();
+        QTest::keyClick(TextBox(), key);
+        Settle();
+        EXPECT_EQ(dialog->Renderer().Renders() - renders, 1u) << key;
+        EXPECT_EQ(counter.paints - paints, 1) << key;
+        EXPECT_GT(preview->BlendedPixels() - blended, 0u) << key;
+        EXPECT_LE(preview->BlendedPixels() - blended, clientPixels) << key;
+    }
+    EXPECT_EQ(dialog->Text(), u"一行目 The quick brown fox\n二行目 jumps over the lazy doga");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeystrokeRepaint,
+                         ::testing::Values(KeyCase{"InterfaceThread", std::chrono::nanoseconds::max()},
+                                           KeyCase{"Worker", 0ns}, KeyCase{"Measured", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vitrelle::test
