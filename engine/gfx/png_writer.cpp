@@ -240,14 +240,14 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
     const std::size_t rowLength = format.RowBytes() + 1;
     // Strips of at least 256 KB of pixels, so that each thread has work worth starting it for
     // and a strip's fresh dictionary costs little. An image of one strip leaves the helper
-    // threads alone (the first question about them starts them).
+    // threads alone (the first question about them starts them). How many strips there are
+    // does not depend on the machine's threads: every machine writes the same bytes.
     constexpr std::size_t kStripBytes = 256 * 1024;
+    constexpr int kMostStrips = 16;
     const int rowsPerStrip = int(std::max<std::size_t>(1, kStripBytes / rowLength));
     int strips = (height + rowsPerStrip - 1) / rowsPerStrip;
-    if (strips > 1) {
-        const unsigned threads = options.threads > 0 ? unsigned(options.threads) : unsigned(ParallelThreads());
-        strips = std::clamp(strips, 1, int(std::min(threads, 16u)));
-    }
+    if (strips > 1)
+        strips = std::clamp(strips, 1, options.threads > 0 ? std::min(options.threads, kMostStrips) : kMostStrips);
     // One block for the streams' state and rows and every strip's output, taken here: a helper
     // thread that called malloc would make a heap of its own, and each mapping, trimming and
     // protection change of it stops every thread of the process. Left unwritten: only the pages

@@ -20,7 +20,7 @@ struct CVLPngOptions {
     int filterChoice = 0xF8;      // libspng filter set: bit 3 none, 4 sub, 5 up, 6 average, 7 Paeth
     int compressionStrategy = 0;  // zlib strategy (0 default, 1 filtered, 2 huffman only, 3 RLE)
     // With one filter for every row (none or up), the rows are deflated in up to this many
-    // strips at once; 0 takes as many as the engine's threads (at most 16).
+    // strips on the engine's threads; 0 takes up to 16, on any machine alike.
     int threads = 0;
 
     static CVLPngOptions Fast();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "gfx/graphics.h"
+#include "gfx/parallel.h"
 #include "gfx/png_writer.h"
 #include "support/png_read.h"
 
@@ -134,6 +135,31 @@ TEST(PngTest, IncompressibleRowsComeBack)
         ASSERT_TRUE(png) << "level " << level;
         EXPECT_EQ(png->pixels, expected) << "level " << level;
     }
+}
+
+// The same image makes the same file on a machine of one thread and on one of many: the rows
+// are split into strips by their size alone, whatever threads deflate them.
+TEST(PngTest, TheBytesDoNotDependOnTheThreads)
+{
+    const int all = ParallelThreads();
+    if (all < 2)
+        GTEST_SKIP() << "one thread only";
+    const int width = 300;
+    const int height = 1000;  // five strips' worth of rows
+    std::vector<std::uint8_t> bgra(std::size_t(width) * std::size_t(height) * 4);
+    for (std::size_t i = 0; i < bgra.size(); ++i)
+        bgra[i] = std::uint8_t((i / 4 % 251) * (i % 4 + 1));
+    const auto bitmap = CVLBitmap::FromStraightPixels(bgra.data(), width, height, width * 4, CVLBitmap::Format::Argb32);
+    LimitParallelThreads(1);
+    const auto alone = EncodePng(*bitmap, CVLPngColor::Rgba32, CVLPngOptions::Fast());
+    LimitParallelThreads(all);
+    const auto together = EncodePng(*bitmap, CVLPngColor::Rgba32, CVLPngOptions::Fast());
+    ASSERT_TRUE(alone);
+    ASSERT_TRUE(together);
+    EXPECT_EQ(*alone, *together);
+    const auto png = test::DecodePng(*together);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->pixels, bitmap->StraightPixels());
 }
 
 TEST(PngTest, FailedBitmapHasNoPng)
