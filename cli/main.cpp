@@ -22,8 +22,10 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 using namespace vitrelle;
@@ -244,13 +246,17 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const int status = Run(argc, argv);
+    int status = Run(argc, argv);
+    // The help, the version and the profile listings go to standard output through its buffer:
+    // one that could not all be written fails the run, as a file that could not be written does.
+    std::cout.flush();
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && status == 0)
+        status = Fail(kExitFailure, std::string("cannot write to standard output: ") + std::strerror(errno));
     if (!kExitQuickly)
         return status;
     // What the program printed is all that is left to do: the destructors of the forty-odd
     // libraries it loaded (each a page fault or more, several percent of a small run) only free
     // memory the exit gives back anyway.
-    std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
     _exit(status);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -218,6 +219,25 @@ TEST_F(OutputPathTest, StandardOutputByNameCarriesThePng)
         EXPECT_TRUE(test::DecodePng(std::vector<std::uint8_t>(run.out.begin(), run.out.end())).has_value());
         EXPECT_TRUE(fs::is_symlink(folder / "stdout-link"));
         EXPECT_EQ(TreeNames(folder.Path()), std::vector<std::string>{"stdout-link"});
+    }
+}
+
+// The help, the version and the profile listings go to standard output: when it cannot take
+// them (a full disk here), the run fails with the system's reason, as an image that cannot be
+// written does.
+TEST_F(OutputPathTest, StandardOutputThatCannotBeWrittenIsAnError)
+{
+    if (!test::MakeDevice(folder.Path() / "full", S_IFCHR, 1, 7))
+        GTEST_SKIP() << "making a device node needs root";
+    for (const char* option : {"--version", "--help", "--list-profiles"}) {
+        const std::string command =
+            "cd '" + folder.Path().string() + "' && '" VITRELLE_RENDER "' " + option + " > full 2> err";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << option;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << option;
+        EXPECT_EQ(test::ReadText(folder.Path() / "err"),
+                  "vitrelle-render: cannot write to standard output: No space left on device\n")
+            << option;
     }
 }
 
