@@ -3,6 +3,7 @@
 
 #include "gfx/coverage_blur.h"
 
+#include "gfx/kept_buffer.h"
 #include "gfx/parallel.h"
 
 #include <algorithm>
@@ -26,20 +27,8 @@ constexpr int kBandSamples = 128;
 // blur itself), up to this many bytes each.
 constexpr std::size_t kKeptBytes = std::size_t(32) << 20;
 
-template <typename T>
-T* Scratch(std::vector<T>& buffer, std::size_t count)
-{
-    if (buffer.size() < count)
-        buffer.resize(count);
-    return buffer.data();
-}
-
-template <typename T>
-void Release(std::vector<T>& buffer)
-{
-    if (buffer.capacity() * sizeof(T) > kKeptBytes)
-        std::vector<T>().swap(buffer);
-}
+using gfx::Release;
+using gfx::Scratch;
 
 // One box of half-width r down `rows` rows of `count` samples each (rows `count` apart).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -228,7 +217,7 @@ void BlurAlongRows(Sample* plane, int w, int h, const CBlurPlan& plan, const Loa
                         row[x * C + c] = out[std::size_t(x) * kLanes + g * C + c];
             }
         }
-        Release(sideBuffer);
+        Release(sideBuffer, kKeptBytes);
     });
 }
 
@@ -255,7 +244,7 @@ void BlurDownColumns(Sample* plane, int rowSamples, int h, const CBlurPlan& plan
         const Sample* out = RunPasses(plan, a, b, h, count);
         for (int y = 0; y < h; ++y)
             std::memcpy(plane + std::size_t(y) * rowSamples + e0, out + std::size_t(y) * count, sizeof(Sample) * count);
-        Release(bandBuffer);
+        Release(bandBuffer, kKeptBytes);
     });
 }
 
@@ -360,7 +349,7 @@ void BlurRegionReduced(const std::uint32_t* pixels, int stride, int x0, int y0, 
             store(y, 0, w * C, row);
         }
     });
-    Release(lowBuffer);
+    Release(lowBuffer, kKeptBytes);
 }
 
 // BlurRegion with the Gaussian kernel itself: along each row straight from the pixels into a
@@ -431,7 +420,7 @@ void KernelRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x
             store(y, 0, rowSamples, out);
         }
     });
-    Release(planeBuffer);
+    Release(planeBuffer, kKeptBytes);
 }
 
 // Blurs the region (x0, y0)-(x1, y1) of `pixels`, read C channels a pixel (C = 1: alpha alone),
@@ -473,7 +462,7 @@ void BlurRegion(const std::uint32_t* pixels, int stride, int x0, int y0, int x1,
         for (int y = first; y < end; ++y)
             store(y, 0, rowSamples, plane + std::size_t(y) * rowSamples);
     });
-    Release(planeBuffer);
+    Release(planeBuffer, kKeptBytes);
 }
 
 std::uint8_t ToByte(Sample v)

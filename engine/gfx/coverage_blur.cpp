@@ -2,6 +2,7 @@
 #include "gfx/coverage_blur.h"
 
 #include "gfx/coverage_simd.h"
+#include "gfx/kept_buffer.h"
 #include "gfx/parallel.h"
 
 #include <algorithm>
@@ -33,21 +34,6 @@ constexpr std::int64_t kAloneBelow = std::int64_t(1) << 21;
 constexpr int kKernelBelow = 25;
 // Work buffers are kept by each thread from one blur to the next, up to this many bytes each.
 constexpr std::size_t kKeptBytes = std::size_t(16) << 20;
-
-template <typename T>
-T* Scratch(std::vector<T>& buffer, std::size_t count)
-{
-    if (buffer.size() < count)
-        buffer.resize(count);
-    return buffer.data();
-}
-
-template <typename T>
-void Release(std::vector<T>& buffer)
-{
-    if (buffer.capacity() * sizeof(T) > kKeptBytes)
-        std::vector<T>().swap(buffer);
-}
 
 bool Alone(std::int64_t pixels)
 {
@@ -221,7 +207,7 @@ void KernelOver(const CCoverageSource& source, CRect region, CRect ink, const st
             colourer.Row(out, target + std::ptrdiff_t(region.y0 + y) * targetStride + region.x0, w);
         }
     });
-    Release(planeBuffer);
+    Release(planeBuffer, kKeptBytes);
 }
 
 // The boxes at full resolution.
@@ -241,7 +227,7 @@ void BoxesOver(const CCoverageSource& source, CRect region, CRect ink, const CBl
             colourer.Row(plane + std::size_t(y) * w, target + std::ptrdiff_t(region.y0 + y) * targetStride + region.x0,
                          w);
     });
-    Release(planeBuffer);
+    Release(planeBuffer, kKeptBytes);
 }
 
 // Weighs two rows of 12-bit samples, `a` (2 * F - wb) and `b` (wb): m[i] for i in [i0, i1).
@@ -365,7 +351,7 @@ void KernelPlane(Sample* plane, int lw, int lh, int j0, int j1, const std::vecto
     }
     for (int j = 0; j < lh; ++j)
         Convolve(along + std::size_t(j + half) * lw, lw, weights, plane + std::size_t(j) * lw, lw, true);
-    Release(alongBuffer);
+    Release(alongBuffer, kKeptBytes);
 }
 
 // At 1 / F of the resolution: each F x F block of the region summed into one sample, the small
@@ -474,7 +460,7 @@ void ReducedOver(const CCoverageSource& source, CRect region, CRect ink, const C
             colourer.Row(row, target + std::ptrdiff_t(region.y0 + y) * targetStride + region.x0 + x0, x1 - x0);
         }
     });
-    Release(lowBuffer);
+    Release(lowBuffer, kKeptBytes);
 }
 
 }  // namespace
