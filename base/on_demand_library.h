@@ -6,12 +6,7 @@
 // stands in for such a library by defining the functions the program calls, each passing the
 // call on to the library's own:
 //
-//     const vitrelle::COnDemandLibrary& Library()
-//     {
-//         static const vitrelle::COnDemandLibrary library(VITRELLE_JPEG_SONAME);
-//         return library;
-//     }
-//     VITRELLE_FORWARD_ON_DEMAND(Library(), void, jpeg_destroy_compress, (j_compress_ptr info), (info))
+//     VITRELLE_FORWARD_ON_DEMAND(VITRELLE_JPEG_SONAME, void, jpeg_destroy_compress, (j_compress_ptr info), (info))
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -19,42 +14,33 @@
 
 namespace vitrelle {
 
-// The program was built against the library and cannot do without it: a library or function
-// that is missing ends the run with a message, as the loader would have at start-up.
-class COnDemandLibrary {
-public:
-    explicit COnDemandLibrary(const char* soname) : soname_(soname), handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL))
-    {
-        if (handle_ == nullptr) {
-            std::fprintf(stderr, "vitrelle: cannot load %s: %s\n", soname, dlerror());
-            std::abort();
-        }
+// The function `name` of the library `soname`. The program was built against the library and
+// cannot do without it: a library or function that is missing ends the run with a message, as
+// the loader would have at start-up. Opening a library that is open already hands back the same
+// one, so each function may ask for it.
+template <typename F>
+F OnDemandFunction(const char* soname, const char* name)
+{
+    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::fprintf(stderr, "vitrelle: cannot load %s: %s\n", soname, dlerror());
+        std::abort();
     }
-    COnDemandLibrary(const COnDemandLibrary&) = delete;
-    COnDemandLibrary& operator=(const COnDemandLibrary&) = delete;
-
-    template <typename F>
-    F Function(const char* name) const
-    {
-        void* symbol = dlsym(handle_, name);
-        if (symbol == nullptr) {
-            std::fprintf(stderr, "vitrelle: %s has no %s\n", soname_, name);
-            std::abort();
-        }
-        return reinterpret_cast<F>(symbol);
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr) {
+        std::fprintf(stderr, "vitrelle: %s has no %s\n", soname, name);
+        std::abort();
     }
-
-private:
-    const char* soname_;
-    void* handle_;
-};
+    return reinterpret_cast<F>(symbol);
+}
 
 }  // namespace vitrelle
 
-// Defines the library function `name` to call the one of the same name in `library`, looked up once.
-#define VITRELLE_FORWARD_ON_DEMAND(library, ret, name, params, args)         \
-    extern "C" ret name params                                               \
-    {                                                                        \
-        static const auto real = (library).Function<decltype(&name)>(#name); \
-        return real args;                                                    \
+// Defines the library function `name` to call the one of the same name in the library `soname`,
+// looked up on its first call.
+#define VITRELLE_FORWARD_ON_DEMAND(soname, ret, name, params, args)                          \
+    extern "C" ret name params                                                               \
+    {                                                                                        \
+        static const auto real = vitrelle::OnDemandFunction<decltype(&name)>(soname, #name); \
+        return real args;                                                                    \
     }

@@ -6,17 +6,8 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-const vitrelle::COnDemandLibrary& Library()
-{
-    static const vitrelle::COnDemandLibrary library(VITRELLE_SQLITE_SONAME);
-    return library;
-}
-
-}  // namespace
-
-#define VITRELLE_FORWARD(ret, name, params, args) VITRELLE_FORWARD_ON_DEMAND(Library(), ret, name, params, args)
+#define VITRELLE_FORWARD(ret, name, params, args) \
+    VITRELLE_FORWARD_ON_DEMAND(VITRELLE_SQLITE_SONAME, ret, name, params, args)
 
 VITRELLE_FORWARD(int, sqlite3_open_v2, (const char* file, sqlite3** db, int flags, const char* vfs),
                  (file, db, flags, vfs))

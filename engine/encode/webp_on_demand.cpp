@@ -7,17 +7,8 @@
 
 #include <webp/encode.h>
 
-namespace {
-
-const vitrelle::COnDemandLibrary& Library()
-{
-    static const vitrelle::COnDemandLibrary library(VITRELLE_WEBP_SONAME);
-    return library;
-}
-
-}  // namespace
-
-#define VITRELLE_FORWARD(ret, name, params, args) VITRELLE_FORWARD_ON_DEMAND(Library(), ret, name, params, args)
+#define VITRELLE_FORWARD(ret, name, params, args) \
+    VITRELLE_FORWARD_ON_DEMAND(VITRELLE_WEBP_SONAME, ret, name, params, args)
 
 VITRELLE_FORWARD(int, WebPConfigInitInternal, (WebPConfig * config, WebPPreset preset, float quality, int version),
                  (config, preset, quality, version))

@@ -9,17 +9,8 @@
 // Needs FILE and size_t before it.
 #include <jpeglib.h>
 
-namespace {
-
-const vitrelle::COnDemandLibrary& Library()
-{
-    static const vitrelle::COnDemandLibrary library(VITRELLE_JPEG_SONAME);
-    return library;
-}
-
-}  // namespace
-
-#define VITRELLE_FORWARD(ret, name, params, args) VITRELLE_FORWARD_ON_DEMAND(Library(), ret, name, params, args)
+#define VITRELLE_FORWARD(ret, name, params, args) \
+    VITRELLE_FORWARD_ON_DEMAND(VITRELLE_JPEG_SONAME, ret, name, params, args)
 
 VITRELLE_FORWARD(jpeg_error_mgr*, jpeg_std_error, (jpeg_error_mgr * errors), (errors))
 VITRELLE_FORWARD(void, jpeg_CreateDecompress, (j_decompress_ptr info, int version, size_t size), (info, version, size))

@@ -9,17 +9,8 @@
 
 #include <cstdarg>
 
-namespace {
-
-const vitrelle::COnDemandLibrary& Library()
-{
-    static const vitrelle::COnDemandLibrary library(VITRELLE_TIFF_SONAME);
-    return library;
-}
-
-}  // namespace
-
-#define VITRELLE_FORWARD(ret, name, params, args) VITRELLE_FORWARD_ON_DEMAND(Library(), ret, name, params, args)
+#define VITRELLE_FORWARD(ret, name, params, args) \
+    VITRELLE_FORWARD_ON_DEMAND(VITRELLE_TIFF_SONAME, ret, name, params, args)
 
 VITRELLE_FORWARD(TIFFOpenOptions*, TIFFOpenOptionsAlloc, (), ())
 VITRELLE_FORWARD(void, TIFFOpenOptionsFree, (TIFFOpenOptions * options), (options))
