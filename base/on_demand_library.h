@@ -11,12 +11,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace vitrelle {
 
-// The function `name` of the library `soname`. The program was built against the library and
-// cannot do without it: a library or function that is missing ends the run with a message, as
-// the loader would have at start-up. Opening a library that is open already hands back the same
+// Why the library `soname` cannot be opened, or "" when it can. The code that uses such a library
+// asks before its first call, so that a library missing on this machine (removed after the program
+// was installed, say) fails that one task with a message instead of ending the program.
+inline std::string OnDemandLibraryError(const char* soname)
+{
+    if (dlopen(soname, RTLD_NOW | RTLD_LOCAL) != nullptr)
+        return "";
+    const char* why = dlerror();
+    return why != nullptr ? why : std::string(soname) + " cannot be loaded";
+}
+
+// The function `name` of the library `soname`. Its callers have made sure the library opens
+// (OnDemandLibraryError); a library or function missing all the same ends the run with a
+// message, as the loader would have at start-up. Opening a library that is open already hands back the same
 // one, so each function may ask for it.
 template <typename F>
 F OnDemandFunction(const char* soname, const char* name)

@@ -142,6 +142,10 @@ CBatchImage RenderEncoded(CVLRenderContext& context, const CRenderRequest& reque
                                                           " a side: write PNG instead (nothing written)");
         case CVLEncodeStatus::Failed:
             return CBatchImage::Failure(kExitFailure, "could not encode the " + format + " image");
+        case CVLEncodeStatus::MissingLibrary:
+            return CBatchImage::Failure(
+                kExitFailure, "cannot write " + format + " here: the library that writes it" + " cannot be loaded (" +
+                                  encoded.library + "); write PNG instead (nothing written to " + Quote(output) + ")");
     }
     CBatchImage result;
     result.bytes = std::move(encoded.bytes);

@@ -42,6 +42,8 @@ std::string DescribePictureError(const CPictureLoad& load)
             return "the picture is damaged or cut short";
         case CPictureError::NoMemory:
             return "decoding the picture would take more memory than allowed";
+        case CPictureError::MissingLibrary:
+            return "the library that reads its format cannot be loaded (" + load.library + ")";
     }
     return "";
 }

@@ -142,6 +142,14 @@ bool CFrameDialogOutput::SaveImageAs(const std::shared_ptr<CVLBitmap>& image)
                                  .arg(kMaxWebpSide));
         return false;
     }
+    if (encoded.status == CVLEncodeStatus::MissingLibrary) {
+        prompts->ShowMessage(
+            &dialog_,
+            QCoreApplication::translate("CVitrelleFrameDialog",
+                                        "%1の画像を書き出すライブラリを読み込めません（%2）。pngで保存してください。")
+                .arg(QString::fromStdString(ImageFormatName(options.format)), QString::fromStdString(encoded.library)));
+        return false;
+    }
     if (!encoded.Ok() || !WriteOutputFile(file, encoded.bytes).empty()) {
         prompts->ShowMessage(&dialog_, QCoreApplication::translate("CVitrelleFrameDialog", "保存できませんでした。"));
         return false;

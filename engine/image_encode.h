@@ -31,9 +31,10 @@ struct CVLEncodeOptions {
 
 enum class CVLEncodeStatus {
     Ok,
-    Transparent,  // JPEG asked for an image with a pixel that is not opaque, and no flatten colour
-    TooLarge,     // the image is larger than the format holds (WebP: kMaxWebpSide)
-    Failed,       // the encoder failed (no memory)
+    Transparent,     // JPEG asked for an image with a pixel that is not opaque, and no flatten colour
+    TooLarge,        // the image is larger than the format holds (WebP: kMaxWebpSide)
+    Failed,          // the encoder failed (no memory)
+    MissingLibrary,  // the library that writes the format cannot be loaded on this machine
 };
 
 // The largest side a WebP image may have, in pixels.
@@ -42,6 +43,7 @@ inline constexpr int kMaxWebpSide = 16383;
 struct CVLEncoded {
     CVLEncodeStatus status = CVLEncodeStatus::Failed;
     std::vector<std::uint8_t> bytes;  // the whole file when status is Ok
+    std::string library;              // MissingLibrary: the library's name and why it cannot be loaded
 
     bool Ok() const { return status == CVLEncodeStatus::Ok; }
 };

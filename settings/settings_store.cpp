@@ -4,6 +4,8 @@
 #include "store_connection.h"
 #include "store_folder.h"
 
+#include "on_demand_library.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -165,6 +167,14 @@ CStoreResult CSettingsStore::OpenDatabase()
         return folder;
     }
     const fs::path file = File();
+    // Without SQLite there is no store: the program goes on without one, as without any store that
+    // cannot be opened.
+    if (std::string why = OnDemandLibraryError(VITRELLE_SQLITE_SONAME); !why.empty()) {
+        CStoreResult result;
+        result.failure = CStoreFailure::Failed;
+        result.detail = "cannot open " + file.string() + ": SQLite cannot be loaded (" + why + ")";
+        return result;
+    }
     const auto busyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (CStoreResult files = CheckStoreFiles(file); !files)

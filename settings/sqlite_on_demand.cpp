@@ -11,7 +11,6 @@
 
 VITRELLE_FORWARD(int, sqlite3_open_v2, (const char* file, sqlite3** db, int flags, const char* vfs),
                  (file, db, flags, vfs))
-VITRELLE_FORWARD(int, sqlite3_close, (sqlite3 * db), (db))
 VITRELLE_FORWARD(int, sqlite3_busy_timeout, (sqlite3 * db, int ms), (db, ms))
 VITRELLE_FORWARD(int, sqlite3_extended_result_codes, (sqlite3 * db, int on), (db, on))
 VITRELLE_FORWARD(int, sqlite3_file_control, (sqlite3 * db, const char* name, int op, void* arg), (db, name, op, arg))
@@ -27,7 +26,6 @@ VITRELLE_FORWARD(int, sqlite3_prepare_v2,
                  (db, sql, bytes, stmt, tail))
 VITRELLE_FORWARD(int, sqlite3_step, (sqlite3_stmt * stmt), (stmt))
 VITRELLE_FORWARD(int, sqlite3_reset, (sqlite3_stmt * stmt), (stmt))
-VITRELLE_FORWARD(int, sqlite3_finalize, (sqlite3_stmt * stmt), (stmt))
 VITRELLE_FORWARD(int, sqlite3_bind_blob, (sqlite3_stmt * stmt, int index, const void* data, int n, void (*free)(void*)),
                  (stmt, index, data, n, free))
 VITRELLE_FORWARD(int, sqlite3_bind_int, (sqlite3_stmt * stmt, int index, int value), (stmt, index, value))
@@ -36,3 +34,23 @@ VITRELLE_FORWARD(const void*, sqlite3_column_blob, (sqlite3_stmt * stmt, int col
 VITRELLE_FORWARD(int, sqlite3_column_bytes, (sqlite3_stmt * stmt, int column), (stmt, column))
 VITRELLE_FORWARD(int, sqlite3_column_int, (sqlite3_stmt * stmt, int column), (stmt, column))
 VITRELLE_FORWARD(sqlite3_int64, sqlite3_column_int64, (sqlite3_stmt * stmt, int column), (stmt, column))
+
+// Closing no connection and finalising no statement do nothing, as SQLite defines them. The store
+// does both after the library could not be loaded, so they are answered without it.
+extern "C" int sqlite3_close(sqlite3* db)
+{
+    if (db == nullptr)
+        return SQLITE_OK;
+    static const auto real =
+        vitrelle::OnDemandFunction<decltype(&sqlite3_close)>(VITRELLE_SQLITE_SONAME, "sqlite3_close");
+    return real(db);
+}
+
+extern "C" int sqlite3_finalize(sqlite3_stmt* stmt)
+{
+    if (stmt == nullptr)
+        return SQLITE_OK;
+    static const auto real =
+        vitrelle::OnDemandFunction<decltype(&sqlite3_finalize)>(VITRELLE_SQLITE_SONAME, "sqlite3_finalize");
+    return real(stmt);
+}

@@ -5,6 +5,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/handles.h"
 #include "gfx/png_writer.h"
+#include "on_demand_library.h"
 
 #include <cairo.h>
 
@@ -79,6 +80,15 @@ std::string_view ExtensionOf(std::string_view path)
     return name.substr(dot);
 }
 
+// The answer for a format whose library `soname` cannot be loaded, or nullopt when it can.
+std::optional<CVLEncoded> MissingLibrary(const char* soname)
+{
+    std::string why = OnDemandLibraryError(soname);
+    if (why.empty())
+        return std::nullopt;
+    return CVLEncoded{CVLEncodeStatus::MissingLibrary, {}, std::move(why)};
+}
+
 }  // namespace
 
 CVLEncoded EncodeImage(const CVLBitmap& bitmap, const CVLEncodeOptions& options)
@@ -101,7 +111,9 @@ CVLEncoded EncodeImage(const CVLBitmap& bitmap, const CVLEncodeOptions& options)
                                     options.smallPng ? CVLPngOptions::Small() : CVLPngOptions::Fast()));
         case CVLImageFormat::Webp: {
             if (source->Width() > kMaxWebpSide || source->Height() > kMaxWebpSide)
-                return CVLEncoded{CVLEncodeStatus::TooLarge, {}};
+                return CVLEncoded{CVLEncodeStatus::TooLarge, {}, {}};
+            if (auto missing = MissingLibrary(VITRELLE_WEBP_SONAME))
+                return *std::move(missing);
             const CVLPngColor color = opaque ? CVLPngColor::Rgb24 : CVLPngColor::Rgba32;
             const std::vector<std::uint8_t> rows = StraightRows(*source, color);
             return Result(encode::EncodeWebp(rows.data(), source->Width(), source->Height(),
@@ -109,7 +121,9 @@ CVLEncoded EncodeImage(const CVLBitmap& bitmap, const CVLEncodeOptions& options)
         }
         case CVLImageFormat::Jpeg: {
             if (!opaque)
-                return CVLEncoded{CVLEncodeStatus::Transparent, {}};
+                return CVLEncoded{CVLEncodeStatus::Transparent, {}, {}};
+            if (auto missing = MissingLibrary(VITRELLE_JPEG_SONAME))
+                return *std::move(missing);
             const std::vector<std::uint8_t> rows = StraightRows(*source, CVLPngColor::Rgb24);
             return Result(encode::EncodeJpeg(
                 rows.data(), source->Width(), source->Height(),

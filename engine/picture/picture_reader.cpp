@@ -3,6 +3,8 @@
 
 #include "picture/picture_codecs.h"
 
+#include "on_demand_library.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,14 +24,15 @@ struct CCodec {
     CPictureFormat format;
     bool (*readSize)(std::FILE* file, CPictureSize& size);
     CPictureError (*decode)(std::FILE* file, const CPictureSize& size, std::size_t scratch, CPixelBuffer& pixels);
+    const char* library;  // the shared library it needs, opened on first use; none for those built in
 };
 
 const CCodec kCodecs[] = {
-    {CPictureFormat::Png, picture::ReadPngSize, picture::DecodePng},
-    {CPictureFormat::Jpeg, picture::ReadJpegSize, picture::DecodeJpeg},
-    {CPictureFormat::Gif, picture::ReadGifSize, picture::DecodeGif},
-    {CPictureFormat::Bmp, picture::ReadBmpSize, picture::DecodeBmp},
-    {CPictureFormat::Tiff, picture::ReadTiffSize, picture::DecodeTiff},
+    {CPictureFormat::Png, picture::ReadPngSize, picture::DecodePng, nullptr},
+    {CPictureFormat::Jpeg, picture::ReadJpegSize, picture::DecodeJpeg, VITRELLE_JPEG_SONAME},
+    {CPictureFormat::Gif, picture::ReadGifSize, picture::DecodeGif, nullptr},
+    {CPictureFormat::Bmp, picture::ReadBmpSize, picture::DecodeBmp, nullptr},
+    {CPictureFormat::Tiff, picture::ReadTiffSize, picture::DecodeTiff, VITRELLE_TIFF_SONAME},
 };
 
 // All that reading one picture may take: 1.3 times the 32-bit size of the largest picture allowed.
@@ -101,6 +104,14 @@ CDecodedPicture ReadPictureFile(const std::string& path, std::int64_t maxPixels)
     if (codec == nullptr) {
         load.error = CPictureError::UnsupportedFormat;
         return result;
+    }
+
+    if (codec->library != nullptr) {
+        if (std::string why = OnDemandLibraryError(codec->library); !why.empty()) {
+            load.error = CPictureError::MissingLibrary;
+            load.library = std::move(why);
+            return result;
+        }
     }
 
     CPictureSize size;

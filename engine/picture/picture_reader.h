@@ -20,6 +20,7 @@ enum class CPictureError {
     OverBudget,         // its header claims more pixels than the caller has left for pictures
     Damaged,            // the header or the data cannot be decoded, or the file is cut short
     NoMemory,           // decoding it would take more memory than a picture may use, or there is none
+    MissingLibrary,     // the library that decodes its format cannot be loaded on this machine
 };
 
 // The outcome of reading a picture file. The size is the header's once it has been read, so a
@@ -30,6 +31,7 @@ struct CPictureLoad {
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::int64_t pixelsAllowed = 0;  // what the caller allowed this picture
+    std::string library;             // MissingLibrary: the library's name and why it cannot be loaded
 
     bool Ok() const { return error == CPictureError::None; }
 };

@@ -54,10 +54,12 @@ inline void DrainBoth(int outFd, std::string& out, int errFd, std::string& err)
 
 // Runs vitrelle-render with `args` in `folder`. Standard input is the file `stdinPath` (opened by
 // the child, relative to `folder`) when one is given, otherwise a pipe that carries `input`. With
-// `configHome`, the child keeps its settings there (XDG_CONFIG_HOME).
+// `configHome`, the child keeps its settings there (XDG_CONFIG_HOME). `inChild`, when given, runs
+// in the child just before the program starts; when it returns false the child ends with 126.
 inline CRun RunRenderFrom(const std::vector<std::string>& args, const std::filesystem::path& folder,
                           const std::string& input, const std::filesystem::path& stdinPath,
-                          const std::filesystem::path& configHome = {})
+                          const std::filesystem::path& configHome = {}, bool (*inChild)(const void*) = nullptr,
+                          const void* inChildArgument = nullptr)
 {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
@@ -79,6 +81,8 @@ inline CRun RunRenderFrom(const std::vector<std::string>& args, const std::files
                 _exit(127);
             close(fd);
         }
+        if (inChild != nullptr && !inChild(inChildArgument))
+            _exit(126);
         std::vector<char*> argv{const_cast<char*>(VITRELLE_RENDER)};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));

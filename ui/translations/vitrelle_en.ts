@@ -910,6 +910,10 @@ A profile marked * replaces the existing profile of that name.</translation>
         <translation>A WebP image can be at most %1 pixels wide and high. Save it as png instead.</translation>
     </message>
     <message>
+        <source>%1の画像を書き出すライブラリを読み込めません（%2）。pngで保存してください。</source>
+        <translation>The library that writes %1 images cannot be loaded (%2). Save the image as png instead.</translation>
+    </message>
+    <message>
         <source>詳細設定...</source>
         <translation>More...</translation>
     </message>
