@@ -4,7 +4,6 @@
 #include "gfx/handles.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -58,9 +57,10 @@ void OverFour(std::uint32_t source, const std::uint8_t* cover, std::uint32_t* to
     std::uint32_t four = 0;
     std::memcpy(&four, cover, 4);
     // Each pixel's coverage in its four lanes.
-    const __m128i spread = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero), zero);
-    const __m128i cover01 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(spread, 0x00), 0x55);
-    const __m128i cover23 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(spread, 0xAA), 0xFF);
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(words, words);
+    const __m128i cover01 = _mm_unpacklo_epi32(pairs, pairs);
+    const __m128i cover23 = _mm_unpackhi_epi32(pairs, pairs);
     const __m128i s01 = Times(colour, cover01);
     const __m128i s23 = Times(colour, cover23);
     const auto leftOver = [](__m128i s) {
@@ -83,16 +83,6 @@ bool SourcePixel(cairo_t* cr, std::uint32_t& pixel)
     cairo_pattern_t* source = cairo_get_source(cr);
     if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID)
         return false;
-    // The colour last asked for on this thread is kept: a line painted in several passes asks
-    // again and again.
-    thread_local std::array<double, 4> lastColour{-1, -1, -1, -1};
-    thread_local std::uint32_t lastPixel = 0;
-    std::array<double, 4> colour{};
-    cairo_pattern_get_rgba(source, &colour[0], &colour[1], &colour[2], &colour[3]);
-    if (colour == lastColour) {
-        pixel = lastPixel;
-        return true;
-    }
     SurfacePtr one(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
     CairoPtr ocr(cairo_create(one.get()));
     cairo_set_operator(ocr.get(), CAIRO_OPERATOR_SOURCE);
@@ -102,8 +92,6 @@ bool SourcePixel(cairo_t* cr, std::uint32_t& pixel)
     if (cairo_status(ocr.get()) != CAIRO_STATUS_SUCCESS)
         return false;
     std::memcpy(&pixel, cairo_image_surface_get_data(one.get()), sizeof pixel);
-    lastColour = colour;
-    lastPixel = pixel;
     return true;
 }
 
@@ -230,16 +218,6 @@ void Paint(cairo_t* cr, const std::uint8_t* coverage, std::ptrdiff_t stride, int
 }
 
 }  // namespace
-
-bool PaintsDirectly(cairo_t* cr)
-{
-    std::uint32_t source = 0;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    const bool direct = Direct(cr, source);
-    cairo_restore(cr);
-    return direct;
-}
 
 std::uint64_t DirectCoveragePaints()
 {
