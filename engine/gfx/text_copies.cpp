@@ -17,7 +17,9 @@
 // instead of a step per copy that touches the pixel.
 #include "gfx/graphics.h"
 #include "gfx/colour_glyphs.h"
+#include "gfx/bit_rows.h"
 #include "gfx/copy_union.h"
+#include "gfx/line_raster.h"
 #include "gfx/parallel.h"
 
 #include <algorithm>
@@ -35,6 +37,14 @@
 namespace vitrelle {
 namespace {
 
+using gfx::CBitRows;
+using gfx::CDeviceBox;
+using gfx::CShiftRect;
+using gfx::CSignedRect;
+using gfx::ShiftRects;
+using gfx::SignedRects;
+using gfx::SpreadShifted;
+
 // The most pixels a combined line may cover; beyond it the copies are drawn one by one.
 constexpr std::int64_t kMaxCombinedPixels = std::int64_t(1) << 26;
 // How far a copy may sit from a whole-pixel shift and still share the first copy's raster.
@@ -44,79 +54,6 @@ constexpr double kShiftTolerance = 1.0 / 1024;
 // pixels (a line of ordinary size stays on the calling thread, where a busy machine cannot
 // delay it).
 constexpr int kBandShare = 16;
-
-struct CShiftRect {
-    int k1, k2, m1, m2;  // inclusive ranges of whole-pixel shifts
-};
-
-// Groups a set of shifts into rectangles: runs of k per m, then rows with the same runs.
-std::vector<CShiftRect> ShiftRects(std::vector<std::pair<int, int>> shifts)
-{
-    std::sort(shifts.begin(), shifts.end(),
-              [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
-    shifts.erase(std::unique(shifts.begin(), shifts.end()), shifts.end());
-    std::map<int, std::vector<std::pair<int, int>>> runsByRow;
-    for (std::size_t i = 0; i < shifts.size();) {
-        const int m = shifts[i].second;
-        int k1 = shifts[i].first;
-        int k2 = k1;
-        std::size_t j = i + 1;
-        while (j < shifts.size() && shifts[j].second == m && shifts[j].first == k2 + 1)
-            k2 = shifts[j++].first;
-        runsByRow[m].emplace_back(k1, k2);
-        i = j;
-    }
-    std::vector<CShiftRect> rects;
-    std::vector<std::pair<int, int>> openRuns;
-    std::vector<std::size_t> openRects;
-    int lastRow = std::numeric_limits<int>::min();
-    for (const auto& [m, runs] : runsByRow) {
-        if (m == lastRow + 1 && runs == openRuns) {
-            for (std::size_t r : openRects)
-                rects[r].m2 = m;
-        } else {
-            openRects.clear();
-            for (const auto& [k1, k2] : runs) {
-                openRects.push_back(rects.size());
-                rects.push_back({k1, k2, m, m});
-            }
-            openRuns = runs;
-        }
-        lastRow = m;
-    }
-    return rects;
-}
-
-// A rectangle of shifts added (sign 1) or taken away (sign -1 modulo 2^64).
-using CSignedRect = std::pair<CShiftRect, std::uint64_t>;
-
-// The shifts as few signed rectangles: a full rectangle, the ring of a rectangle around a
-// rectangular hole as the two, anything else as its rectangles `rects`.
-std::vector<CSignedRect> SignedRects(const std::vector<std::pair<int, int>>& shifts,
-                                     const std::vector<CShiftRect>& rects)
-{
-    std::vector<CSignedRect> out;
-    for (const CShiftRect& r : rects)
-        out.emplace_back(r, 1);
-    if (rects.size() <= 2)
-        return out;
-    CShiftRect box = rects.front();
-    for (const CShiftRect& r : rects)
-        box = {std::min(box.k1, r.k1), std::max(box.k2, r.k2), std::min(box.m1, r.m1), std::max(box.m2, r.m2)};
-    const int boxW = box.k2 - box.k1 + 1;
-    std::vector<char> present(std::size_t(boxW) * std::size_t(box.m2 - box.m1 + 1), 0);
-    for (const auto& [k, m] : shifts)
-        present[std::size_t(m - box.m1) * std::size_t(boxW) + std::size_t(k - box.k1)] = 1;
-    std::vector<std::pair<int, int>> holes;
-    for (int m = box.m1; m <= box.m2; ++m)
-        for (int k = box.k1; k <= box.k2; ++k)
-            if (!present[std::size_t(m - box.m1) * std::size_t(boxW) + std::size_t(k - box.k1)])
-                holes.emplace_back(k, m);
-    const std::vector<CShiftRect> hole = ShiftRects(holes);
-    if (hole.size() == 1)
-        return {{box, 1}, {hole.front(), ~std::uint64_t(0)}};
-    return out;
-}
 
 // A signed rectangle of shifts on one plane row, read from the 32-bit table: plane pixel X takes
 // the raster columns [X - du0, X - du1) of the rows between `top` and `bottom`.
@@ -134,96 +71,6 @@ struct CColumnRect {
     int du, count;
     std::uint64_t sign;
 };
-
-struct CDeviceBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive
-    int Width() const { return x1 - x0; }
-    int Height() const { return y1 - y0; }
-};
-
-// One bit per pixel in rows of whole 64-bit words, each row with `pad` words of zeros before and
-// after it, so that shifted writes and reads a little outside a row need no tests.
-class CBitRows {
-public:
-    CBitRows(int width, int height, int pad = 1)
-        : width_(width),
-          height_(height),
-          pad_(std::size_t(pad)),
-          words_(std::size_t(width + 63) / 64),
-          rowWords_(words_ + 2 * pad_),
-          bits_(rowWords_ * std::size_t(height), 0)
-    {
-    }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    // Words holding pixels, without the padding.
-    std::size_t Words() const { return words_; }
-    std::uint64_t* Row(int y) { return bits_.data() + std::size_t(y) * rowWords_ + pad_; }
-    const std::uint64_t* Row(int y) const { return bits_.data() + std::size_t(y) * rowWords_ + pad_; }
-    // Pixels x .. x + n - 1 of row y (0 < n <= 64) as bits 0 .. n - 1, where x lies at most the
-    // padding less one word before the row and x + n at most that far after it.
-    std::uint64_t Extract(int y, int x, int n) const
-    {
-        const std::uint64_t* row = Row(y);
-        const int s = x & 63;
-        const std::ptrdiff_t w = x >> 6;  // rounds down for negative x too
-        std::uint64_t bits = row[w] >> s;
-        if (s != 0)
-            bits |= row[w + 1] << (64 - s);
-        return n == 64 ? bits : bits & ((std::uint64_t(1) << n) - 1);
-    }
-
-private:
-    int width_;
-    int height_;
-    std::size_t pad_;
-    std::size_t words_;
-    std::size_t rowWords_;
-    std::vector<std::uint64_t> bits_;
-};
-
-// dst |= src moved `shift` (>= 0) pixels along; dst has room for src's words plus the shift.
-void OrShifted(std::uint64_t* dst, const std::uint64_t* src, std::size_t srcWords, int shift)
-{
-    const std::size_t q = std::size_t(shift) >> 6;
-    const int r = shift & 63;
-    if (r == 0) {
-        for (std::size_t w = 0; w < srcWords; ++w)
-            dst[w + q] |= src[w];
-        return;
-    }
-    for (std::size_t w = 0; w < srcWords; ++w) {
-        dst[w + q] |= src[w] << r;
-        dst[w + q + 1] |= src[w] >> (64 - r);
-    }
-}
-
-// row |= row moved `shift` (> 0) pixels along, in place over `words` words.
-void OrSelfShifted(std::uint64_t* row, std::size_t words, int shift)
-{
-    const std::size_t q = std::size_t(shift) >> 6;
-    const int r = shift & 63;
-    // From the top down, so that every word read is still unmoved.
-    for (std::size_t w = words; w-- > q;) {
-        std::uint64_t moved = row[w - q] << r;
-        if (r != 0 && w > q)
-            moved |= row[w - q - 1] >> (64 - r);
-        row[w] |= moved;
-    }
-}
-
-// dst (all zeros, room for src's words plus `first + count`) becomes src moved along by first,
-// first + 1, ... first + count - 1 pixels at once: the run doubles its length with every step.
-void SpreadShifted(std::uint64_t* dst, std::size_t dstWords, const std::uint64_t* src, std::size_t srcWords, int first,
-                   int count)
-{
-    OrShifted(dst, src, srcWords, first);
-    for (int covered = 1; covered < count;) {
-        const int step = std::min(covered, count - covered);
-        OrSelfShifted(dst, dstWords, step);
-        covered += step;
-    }
-}
 
 // Drawing the opaque colour s with coverage c over d: s c + d (255 - c) per channel, each
 // product rounded as the compositor rounds it. The two rounded products never add up past 255
@@ -316,24 +163,6 @@ void FillPixels(std::uint32_t* to, int n, std::uint32_t pixel)
         to[i] = pixel;
 }
 
-// to[u] = the alpha byte of from[u] for n pixels.
-void TakeAlpha(const std::uint32_t* from, std::uint8_t* to, int n)
-{
-    int u = 0;
-#if defined(__SSE2__)
-    for (; u + 16 <= n; u += 16) {
-        const auto alpha = [&](int i) {
-            return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + u + i)), 24);
-        };
-        const __m128i low = _mm_packs_epi32(alpha(0), alpha(4));
-        const __m128i high = _mm_packs_epi32(alpha(8), alpha(12));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + u), _mm_packus_epi16(low, high));
-    }
-#endif
-    for (; u < n; ++u)
-        to[u] = std::uint8_t(from[u] >> 24);
-}
-
 // The same for one byte per pixel: not 0, and 0xFF.
 void MarkPixels(const std::uint8_t* line, int n, std::uint64_t& touched, std::uint64_t& full)
 {
@@ -409,27 +238,14 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     const CVLRectF first{rect.x + offsets.front().x, rect.y + offsets.front().y, rect.width, rect.height};
     cairo_save(cr);
     PlaceLayout(cr, logical, first, format);
-    double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    double hi[2] = {-lo[0], -lo[1]};
-    for (int corner = 0; corner < 4; ++corner) {
-        double x = double(ink.x + ((corner & 1) ? ink.width : 0)) / PANGO_SCALE;
-        double y = double(ink.y + ((corner & 2) ? ink.height : 0)) / PANGO_SCALE;
-        cairo_user_to_device(cr, &x, &y);
-        lo[0] = std::min(lo[0], x);
-        lo[1] = std::min(lo[1], y);
-        hi[0] = std::max(hi[0], x);
-        hi[1] = std::max(hi[1], y);
-    }
     cairo_matrix_t placed;
     cairo_get_matrix(cr, &placed);
     cairo_restore(cr);
     if (ink.width <= 0 || ink.height <= 0)
         return true;  // nothing visible in any copy
-    if (!(std::isfinite(lo[0]) && std::isfinite(lo[1]) && std::isfinite(hi[0]) && std::isfinite(hi[1])) ||
-        hi[0] - lo[0] > 1e7 || hi[1] - lo[1] > 1e7)
+    CDeviceBox box;
+    if (!gfx::InkBox(ink, placed, 2, box))
         return false;
-    CDeviceBox box{int(std::floor(lo[0])) - 2, int(std::floor(lo[1])) - 2, int(std::ceil(hi[0])) + 2,
-                   int(std::ceil(hi[1])) + 2};
     // Only what can reach the canvas matters.
     const int canvasW = target_->Width();
     const int canvasH = target_->Height();
@@ -456,68 +272,15 @@ bool CVLGraphics::CombineCopies(PangoLayout* layout, const PangoRectangle& ink, 
     if (std::int64_t(pw) * ph > kMaxCombinedPixels)
         return false;
 
-    // The first copy's coverage, rasterised exactly as it would be drawn on the canvas.
-    // Opaque white over nothing leaves each channel's coverage in that channel (subpixel text has
-    // one per colour). Colour glyphs would leave their colours there: a line with them is drawn
-    // through its shape, as DrawString draws each copy, so that every channel holds the alpha.
-    // Greyscale antialiasing gives every channel the same coverage: one byte a pixel keeps it, a
-    // quarter of the memory, drawn in 32-bit strips where it can be (glyphs drawn onto one byte
-    // a pixel take a much slower path in the compositor) and taken from them strip by strip.
+    // The first copy's coverage, rasterised exactly as it would be drawn on the canvas (colour
+    // glyphs through their shape, as DrawString draws each copy).
     const bool subpixel = hint_ == CVLTextHint::ClearTypeGridFit;
     const int channels = subpixel ? 4 : 1;
-    gfx::SurfacePtr coverage(
-        cairo_image_surface_create(subpixel ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_A8, box.Width(), box.Height()));
-    if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS)
-        return false;
     const bool shape = gfx::HasColourGlyphs(layout);
     shapeMasks_ += shape ? 1 : 0;
-    // Draws the line into `surface`, whose top-left is raster pixel (0, top).
-    const auto rasterise = [&](cairo_surface_t* surface, int top) {
-        gfx::CairoPtr mcr(cairo_create(surface));
-        cairo_matrix_t toMask;
-        cairo_matrix_init_translate(&toMask, -box.x0, -box.y0 - top);
-        cairo_matrix_t matrix;
-        cairo_matrix_multiply(&matrix, &placed, &toMask);
-        cairo_set_matrix(mcr.get(), &matrix);
-        cairo_move_to(mcr.get(), 0, 0);
-        cairo_set_source_rgba(mcr.get(), 1, 1, 1, 1);
-        if (shape)
-            gfx::ShowLayoutShape(mcr.get(), layout, ink);
-        else
-            pango_cairo_show_layout(mcr.get(), layout);
-    };
-    // Lines turned a quarter or three quarters lost glyphs in strips, so they are drawn onto
-    // the bytes directly.
-    if (subpixel || placed.xy != 0 || placed.yx != 0) {
-        rasterise(coverage.get(), 0);
-    } else {
-        // Every strip draws the whole line clipped to it: a line of modest size goes in one,
-        // and a tall one in strips of about a megabyte.
-        const int kStripRows = std::clamp((1 << 18) / std::max(bw, 1), 64, std::max(bh, 64));
-        gfx::SurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.Width(), std::min(kStripRows, bh)));
-        if (cairo_surface_status(strip.get()) != CAIRO_STATUS_SUCCESS)
-            return false;
-        unsigned char* stripData = cairo_image_surface_get_data(strip.get());
-        const std::size_t stripStride = std::size_t(cairo_image_surface_get_stride(strip.get()));
-        cairo_surface_flush(coverage.get());
-        unsigned char* bytes = cairo_image_surface_get_data(coverage.get());
-        const std::size_t bytesStride = std::size_t(cairo_image_surface_get_stride(coverage.get()));
-        for (int top = 0; top < bh; top += kStripRows) {
-            const int rows = std::min(kStripRows, bh - top);
-            if (top > 0) {
-                cairo_surface_flush(strip.get());
-                std::fill_n(stripData, stripStride * std::size_t(rows), 0);
-                cairo_surface_mark_dirty(strip.get());
-            }
-            rasterise(strip.get(), top);
-            cairo_surface_flush(strip.get());
-            for (int r = 0; r < rows; ++r)
-                TakeAlpha(reinterpret_cast<const std::uint32_t*>(stripData + std::size_t(r) * stripStride),
-                          bytes + std::size_t(top + r) * bytesStride, bw);
-        }
-        cairo_surface_mark_dirty(coverage.get());
-    }
-    cairo_surface_flush(coverage.get());
+    const gfx::SurfacePtr coverage = gfx::RasteriseLine(layout, ink, placed, box, subpixel, shape);
+    if (!coverage)
+        return false;
     const unsigned char* cov = cairo_image_surface_get_data(coverage.get());
     const int covStride = cairo_image_surface_get_stride(coverage.get());
 

@@ -62,7 +62,8 @@ TEST_P(CoveragePaintTest, PaintsWhatCairoPaints)
     const int stride = c.width + 3;
     std::vector<std::uint8_t> coverage(std::size_t(stride) * std::size_t(c.height));
     for (std::size_t i = 0; i < coverage.size();) {
-        const std::size_t run = 1 + random() % 19;
+        // Runs long enough that whole blocks of sixteen pixels of each kind occur too.
+        const std::size_t run = 1 + random() % 40;
         const std::uint32_t kind = random() % 3;
         for (std::size_t k = 0; k < run && i < coverage.size(); ++k, ++i)
             coverage[i] = kind == 0 ? 0 : kind == 1 ? 255 : std::uint8_t(random());
