@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -252,13 +253,18 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
         strips = std::clamp(strips, 1, options.threads > 0 ? std::min(options.threads, kMostStrips) : kMostStrips);
     // One block for the streams' state and rows and every strip's output, taken here: a helper
     // thread that called malloc would make a heap of its own, and each mapping, trimming and
-    // protection change of it stops every thread of the process. No more streams' state than
-    // threads can run at once; written nearly whole by every stream, it lies on huge pages (a
-    // fresh small page costs a fault each, and a stream writes some sixty). The output rooms
-    // after it are written only as far as each strip's deflated bytes reach: small pages, but for
-    // those that fit in the state's last huge page.
+    // protection change of it stops every thread of the process. The deflate streams' state is
+    // written nearly whole by every stream: it lies on huge pages (a fresh small page costs a
+    // fault each, and a stream writes some sixty). The output rooms after it are written only as
+    // far as each strip's deflated bytes reach: small pages, but for those that fit in the
+    // state's last huge page.
     std::vector<CDeflatedStrip> pieces(static_cast<std::size_t>(strips));
-    const int slotCount = std::min(strips, ParallelThreads());
+    // As few streams at once as take the strips in the fewest rounds: nine strips on eight
+    // threads take two rounds either way, and five streams need three threads and three streams'
+    // state fewer. Each stream takes strips until none is left.
+    const int threads = std::min(strips, ParallelThreads());
+    const int rounds = (strips + threads - 1) / threads;
+    const int slotCount = (strips + rounds - 1) / rounds;
     const std::size_t slotSize = kStreamScratch + ((rowLength + 63) & ~std::size_t(63));
     const std::size_t stateBytes = slotSize * std::size_t(slotCount);
     std::size_t blockSize = stateBytes;
@@ -279,9 +285,11 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
         piece.out = at;
         at += (piece.room + 63) & ~std::size_t(63);
     }
-    ParallelFor(strips, [&](int i) {
+    std::atomic<int> nextStrip{0};
+    ParallelFor(slotCount, [&](int) {
         const CScratch scratch = slots.Take();
-        DeflateStrip(pieces[std::size_t(i)], scratch, rows, format, filter, options, i == strips - 1);
+        for (int i = nextStrip.fetch_add(1); i < strips; i = nextStrip.fetch_add(1))
+            DeflateStrip(pieces[std::size_t(i)], scratch, rows, format, filter, options, i == strips - 1);
         slots.Give(scratch);
     });
     uLong adler = pieces[0].adler;

@@ -189,8 +189,8 @@ void PrintTo(const StateCase& c, std::ostream* os)
 class PngStreamStateTest : public ::testing::TestWithParam<StateCase> {};
 
 // The deflate streams' state, written nearly whole by every stream, lies on huge pages where the
-// system has them: no more of it than threads can use at once, at least its first huge page,
-// and past that no partial one. The file still holds every pixel.
+// system has them: for no more streams than it takes to finish in the fewest rounds, at least its
+// first huge page, and past that no partial one. The file still holds every pixel.
 TEST_P(PngStreamStateTest, StreamsStateLiesOnHugePages)
 {
     const StateCase& c = GetParam();
@@ -203,7 +203,12 @@ TEST_P(PngStreamStateTest, StreamsStateLiesOnHugePages)
     ASSERT_TRUE(bytes);
     const CPngStripEncode encode = LastStripEncode();
     EXPECT_EQ(encode.strips, c.strips);
-    EXPECT_EQ(encode.streams, std::min(c.strips, ParallelThreads()));
+    // As few streams as finish the strips in as few rounds as the threads allow.
+    const auto rounds = [&](int streams) { return (c.strips + streams - 1) / streams; };
+    EXPECT_EQ(rounds(encode.streams), rounds(std::min(c.strips, ParallelThreads())));
+    if (encode.streams > 1) {
+        EXPECT_GT(rounds(encode.streams - 1), rounds(encode.streams)) << encode.streams << " streams";
+    }
     EXPECT_GE(encode.stateBytes, std::size_t(encode.streams) * 256 * 1024);
     constexpr std::size_t kHuge = std::size_t(2) << 20;
     if (HugePagesOffered()) {
