@@ -72,18 +72,31 @@ CHugePageHeap PrepareHugePageHeap(std::size_t room)
         keptBlock = std::malloc(gap - sizeof(std::size_t));
     }
     const std::uintptr_t begin = NextBlock();
-    // The heap grows and is trimmed `room` at a time; grown once now, the room can be advised
-    // before anything is written in it.
-    mallopt(M_TOP_PAD, int(room));
-    keptBlock = std::malloc(room);
-    std::free(keptBlock);
-    keptBlock = nullptr;
+    // The room as one block, whose header lies before it and whose successor's after it, so that
+    // it is advised before a byte of it is written; then a small block after it for good, so that
+    // the room once freed is a free block of its own and not the heap's top, which glibc gives
+    // back to the system beyond 128 KiB.
+    void* roomBlock = std::malloc(room + sizeof(std::size_t));
+    keptBlock = roomBlock;
+    const bool advised = reinterpret_cast<std::uintptr_t>(roomBlock) == begin && begin % kHugePage == 0 &&
+                         madvise(roomBlock, room, MADV_HUGEPAGE) == 0;
+    // A block that glibc takes from a free one lower down is not the one after the room: larger
+    // ones until one is.
+    const std::uintptr_t after = begin + room + 2 * sizeof(std::size_t);
+    bool fenced = false;
+    for (std::size_t size = 4096; advised && !fenced && size <= (std::size_t(1) << 20); size *= 2) {
+        void* fence = std::malloc(size);
+        fenced = reinterpret_cast<std::uintptr_t>(fence) == after;
+        if (fenced)
+            keptBlock = fence;
+        else
+            std::free(fence);
+    }
     mallopt(M_MMAP_MAX, kMostMappedBlocks);
-    const std::uintptr_t end = std::min(Break() / kHugePage * kHugePage, begin + room);
-    if (begin % kHugePage != 0 || end <= begin ||
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0)
+    std::free(roomBlock);
+    if (!fenced)
         return {};
-    return {begin, end};
+    return {begin, begin + room};
 }
 
 #else
