@@ -3,6 +3,7 @@
 #include "batch.h"
 #include "cli_options.h"
 #include "exit_quickly.h"
+#include "huge_page_heap.h"
 #include "image_encode.h"
 #include "io/output_file.h"
 #include "profile_commands.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr std::size_t kHugePageHeap = std::size_t(2) << 20;
 // A batch shorter than this shows no progress.
 constexpr int kProgressAfterMs = 2000;
 
@@ -185,6 +187,10 @@ int Run(int argc, char** argv)
         std::cout << "vitrelle-render 1.0.0.1\n";
         return 0;
     }
+    // Small blocks on huge pages from here on: a run's fonts, glyph caches and masks then cost a
+    // few faults instead of hundreds. One huge page's worth, so that blocks of an image's size
+    // still come from their own mappings and go back when freed.
+    PrepareHugePageHeap(kHugePageHeap);
     const std::filesystem::path storeFolder = CSettingsStore::DefaultFolder();
     if (request.action != CRenderRequest::Action::Render) {
         const CCommandResult result = RunProfileAction(request, storeFolder, std::cout);

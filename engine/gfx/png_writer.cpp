@@ -3,15 +3,16 @@
 
 #include "gfx/parallel.h"
 #include "gfx/png_rows.h"
+#include "gfx/zeroed_pages.h"
 
 #include <spng.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <new>
 
 namespace vitrelle {
 
@@ -228,6 +229,8 @@ void PutStream(std::vector<std::uint8_t>& png, const std::vector<CBytes>& parts)
     }
 }
 
+thread_local CPngStripEncode lastStripEncode;
+
 // A PNG with one filter for every row, deflated in strips on several threads at once: most of
 // the time of writing a large image is deflating it, and the strips' streams join into one.
 std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap, std::size_t channels, int filter,
@@ -250,11 +253,21 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
         strips = std::clamp(strips, 1, options.threads > 0 ? std::min(options.threads, kMostStrips) : kMostStrips);
     // One block for the streams' state and rows and every strip's output, taken here: a helper
     // thread that called malloc would make a heap of its own, and each mapping, trimming and
-    // protection change of it stops every thread of the process. Left unwritten: only the pages
-    // the strips use are ever touched.
+    // protection change of it stops every thread of the process. The deflate streams' state is
+    // written nearly whole by every stream: it lies on huge pages (a fresh small page costs a
+    // fault each, and a stream writes some sixty). The output rooms after it are written only as
+    // far as each strip's deflated bytes reach: small pages, but for those that fit in the
+    // state's last huge page.
     std::vector<CDeflatedStrip> pieces(static_cast<std::size_t>(strips));
+    // As few streams at once as take the strips in the fewest rounds: nine strips on eight
+    // threads take two rounds either way, and five streams need three threads and three streams'
+    // state fewer. Each stream takes strips until none is left.
+    const int threads = std::min(strips, ParallelThreads());
+    const int rounds = (strips + threads - 1) / threads;
+    const int slotCount = (strips + rounds - 1) / rounds;
     const std::size_t slotSize = kStreamScratch + ((rowLength + 63) & ~std::size_t(63));
-    std::size_t blockSize = slotSize * std::size_t(strips);
+    const std::size_t stateBytes = slotSize * std::size_t(slotCount);
+    std::size_t blockSize = stateBytes;
     for (int i = 0; i < strips; ++i) {
         CDeflatedStrip& piece = pieces[std::size_t(i)];
         piece.y0 = int(std::int64_t(height) * i / strips);
@@ -262,18 +275,21 @@ std::optional<std::vector<std::uint8_t>> EncodeInStrips(const CVLBitmap& bitmap,
         piece.room = deflateBound(nullptr, uLong(rowLength * std::size_t(piece.y1 - piece.y0))) + 1024;
         blockSize += (piece.room + 63) & ~std::size_t(63);
     }
-    const std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[blockSize]);
+    const std::unique_ptr<CZeroedPages> block = CZeroedPages::AllocateDenseHead(blockSize, stateBytes);
     if (!block)
         return std::nullopt;
-    CScratchSlots slots(block.get(), slotSize, strips);
-    std::uint8_t* at = block.get() + slotSize * std::size_t(strips);
+    lastStripEncode = {strips, slotCount, stateBytes, block->HugeAdvised()};
+    CScratchSlots slots(block->data(), slotSize, slotCount);
+    std::uint8_t* at = block->data() + stateBytes;
     for (CDeflatedStrip& piece : pieces) {
         piece.out = at;
         at += (piece.room + 63) & ~std::size_t(63);
     }
-    ParallelFor(strips, [&](int i) {
+    std::atomic<int> nextStrip{0};
+    ParallelFor(slotCount, [&](int) {
         const CScratch scratch = slots.Take();
-        DeflateStrip(pieces[std::size_t(i)], scratch, rows, format, filter, options, i == strips - 1);
+        for (int i = nextStrip.fetch_add(1); i < strips; i = nextStrip.fetch_add(1))
+            DeflateStrip(pieces[std::size_t(i)], scratch, rows, format, filter, options, i == strips - 1);
         slots.Give(scratch);
     });
     uLong adler = pieces[0].adler;
@@ -346,6 +362,11 @@ std::optional<std::vector<std::uint8_t>> EncodeAdaptive(const CVLBitmap& bitmap,
 }
 
 }  // namespace
+
+CPngStripEncode LastStripEncode()
+{
+    return lastStripEncode;
+}
 
 std::vector<std::uint8_t> StraightRows(const CVLBitmap& bitmap, CVLPngColor color)
 {

@@ -37,4 +37,15 @@ std::vector<std::uint8_t> StraightRows(const CVLBitmap& bitmap, CVLPngColor colo
 std::optional<std::vector<std::uint8_t>> EncodePng(const CVLBitmap& bitmap, CVLPngColor color,
                                                    const CVLPngOptions& options = CVLPngOptions::Fast());
 
+// How the last PNG written in strips on this thread laid out its memory: how many strips, the
+// deflate streams' state for how many of them at once, its size in bytes, and how many bytes
+// from its start were advised for huge pages (0 where the system has none).
+struct CPngStripEncode {
+    int strips = 0;
+    int streams = 0;
+    std::size_t stateBytes = 0;
+    std::size_t hugeAdvised = 0;
+};
+CPngStripEncode LastStripEncode();
+
 }  // namespace vitrelle

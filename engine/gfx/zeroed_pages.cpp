@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vitrelle {
@@ -29,6 +30,22 @@ std::unique_ptr<CZeroedPages> CZeroedPages::Allocate(std::size_t size, bool huge
     std::size_t huge = hugePages ? length / kHugePage * kHugePage : 0;
     if (hugePages && huge < length && RoundUp(length, kHugePage) - length <= length / 8)
         huge = length = RoundUp(length, kHugePage);
+    return Map(size, length, huge);
+}
+
+std::unique_ptr<CZeroedPages> CZeroedPages::AllocateDenseHead(std::size_t size, std::size_t denseBytes)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    if (size == 0 || size > SIZE_MAX / 2)
+        return nullptr;
+    const std::size_t dense = std::min(denseBytes, size);
+    const std::size_t huge = dense == 0 ? 0 : std::max(dense / kHugePage * kHugePage, kHugePage);
+    // A huge page lies whole inside its mapping or is not one.
+    return Map(size, std::max(RoundUp(size, page), huge), huge);
+}
+
+std::unique_ptr<CZeroedPages> CZeroedPages::Map(std::size_t size, std::size_t length, std::size_t huge)
+{
     // Laid on a huge page boundary: map a huge page more and give back the ends.
     const std::size_t slack = huge > 0 ? kHugePage : 0;
     void* mapping = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -22,6 +22,14 @@ public:
     // make all 2 MiB resident.
     static std::unique_ptr<CZeroedPages> Allocate(std::size_t size, bool hugePages = true);
 
+    // `size` zeroed bytes whose first `denseBytes` are written nearly all and soon (the state of
+    // deflate streams): the whole huge pages among them are advised, and at least the first one
+    // even when they fill only part of it, since one huge page costs about as much time as twenty
+    // small pages' faults. A last partial huge page beyond the first keeps small pages: it would
+    // add up to 2 MiB to a large image's peak. The bytes after the dense ones keep small pages
+    // too, for memory written only here and there, but for those inside an advised huge page.
+    static std::unique_ptr<CZeroedPages> AllocateDenseHead(std::size_t size, std::size_t denseBytes);
+
     CZeroedPages(const CZeroedPages&) = delete;
     CZeroedPages& operator=(const CZeroedPages&) = delete;
     ~CZeroedPages();
@@ -34,6 +42,10 @@ public:
 
 private:
     CZeroedPages() = default;
+
+    // `length` bytes (a whole number of pages) of which the first `huge` (whole huge pages) are
+    // advised, for a block of `size`.
+    static std::unique_ptr<CZeroedPages> Map(std::size_t size, std::size_t length, std::size_t huge);
 
     void* mapping_ = nullptr;
     std::size_t mappingSize_ = 0;

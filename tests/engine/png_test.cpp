@@ -6,10 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <random>
+#include <string>
 
 namespace vitrelle {
 namespace {
+
+// True when the kernel offers transparent huge pages to memory that asks for them.
+bool HugePagesOffered()
+{
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    return in && modes.find("[never]") == std::string::npos;
+}
 
 std::shared_ptr<CVLBitmap> Sample()
 {
@@ -161,6 +173,61 @@ TEST(PngTest, TheBytesDoNotDependOnTheThreads)
     ASSERT_TRUE(png);
     EXPECT_EQ(png->pixels, bitmap->StraightPixels());
 }
+
+struct StateCase {
+    const char* name;
+    int width;
+    int height;
+    int strips;
+};
+
+void PrintTo(const StateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PngStreamStateTest : public ::testing::TestWithParam<StateCase> {};
+
+// The deflate streams' state, written nearly whole by every stream, lies on huge pages where the
+// system has them: for no more streams than it takes to finish in the fewest rounds, at least its
+// first huge page, and past that no partial one. The file still holds every pixel.
+TEST_P(PngStreamStateTest, StreamsStateLiesOnHugePages)
+{
+    const StateCase& c = GetParam();
+    std::vector<std::uint8_t> bgra(std::size_t(c.width) * std::size_t(c.height) * 4);
+    for (std::size_t i = 0; i < bgra.size(); ++i)
+        bgra[i] = std::uint8_t(i / 4 % 640 < 320 ? 0 : (i % 4 + 1) * 50);
+    const auto bitmap =
+        CVLBitmap::FromStraightPixels(bgra.data(), c.width, c.height, c.width * 4, CVLBitmap::Format::Argb32);
+    const auto bytes = EncodePng(*bitmap, CVLPngColor::Rgba32, CVLPngOptions::Fast());
+    ASSERT_TRUE(bytes);
+    const CPngStripEncode encode = LastStripEncode();
+    EXPECT_EQ(encode.strips, c.strips);
+    // As few streams as finish the strips in as few rounds as the threads allow.
+    const auto rounds = [&](int streams) { return (c.strips + streams - 1) / streams; };
+    EXPECT_EQ(rounds(encode.streams), rounds(std::min(c.strips, ParallelThreads())));
+    if (encode.streams > 1) {
+        EXPECT_GT(rounds(encode.streams - 1), rounds(encode.streams)) << encode.streams << " streams";
+    }
+    EXPECT_GE(encode.stateBytes, std::size_t(encode.streams) * 256 * 1024);
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    if (HugePagesOffered()) {
+        EXPECT_GE(encode.hugeAdvised, std::min(encode.stateBytes, kHuge));
+        EXPECT_LE(encode.hugeAdvised, std::max(encode.stateBytes / kHuge * kHuge, kHuge));
+    } else {
+        EXPECT_EQ(encode.hugeAdvised, 0u);
+    }
+    const auto png = test::DecodePng(*bytes);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->pixels, bitmap->StraightPixels());
+}
+
+// Strips of at least 256 KB of rows, at most 16.
+INSTANTIATE_TEST_SUITE_P(Cases, PngStreamStateTest,
+                         ::testing::Values(StateCase{"OneLetter", 21, 43, 1}, StateCase{"VerticalColumns", 130, 704, 2},
+                                           StateCase{"RotatedLines", 834, 630, 9},
+                                           StateCase{"TwentyLines", 896, 1280, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngTest, FailedBitmapHasNoPng)
 {

@@ -99,6 +99,59 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ZeroedPagesTest,
                                            AdviceCase{"LastPageWastesMuch", 14 * kMiB + 1, 14 * kMiB}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct DenseHeadCase {
+    const char* name;
+    std::size_t size;
+    std::size_t dense;
+    std::size_t advised;  // with huge pages on
+};
+
+void PrintTo(const DenseHeadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZeroedPagesDenseHeadTest : public ::testing::TestWithParam<DenseHeadCase> {};
+
+// The dense head's whole huge pages are advised, and the first one whole even when the block
+// ends inside it; past the first, a partial huge page and the sparse bytes after the head keep
+// small pages. Every byte reads zero and takes a write.
+TEST_P(ZeroedPagesDenseHeadTest, AdvisesTheDenseHeadsHugePages)
+{
+    const DenseHeadCase& c = GetParam();
+    const auto block = CZeroedPages::AllocateDenseHead(c.size, c.dense);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->size(), c.size);
+    EXPECT_EQ(block->HugeAdvised(), HugePagesOffered() ? c.advised : 0);
+    if (block->HugeAdvised() > 0) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block->data()) % kHuge, 0u) << "not on a huge page boundary";
+        const CMapping head = MappingOf(block->data() + block->HugeAdvised() - 1);
+        EXPECT_NE(head.flags.find(" hg"), std::string::npos) << head.flags;
+    }
+    if (c.size > c.advised) {
+        const CMapping rest = MappingOf(block->data() + c.advised);
+        ASSERT_TRUE(rest.found);
+        EXPECT_EQ(rest.flags.find(" hg"), std::string::npos) << rest.flags;
+    }
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < c.size; i += 997)
+        nonzero += block->data()[i] != 0;
+    EXPECT_EQ(nonzero + block->data()[c.size - 1], 0u);
+    block->data()[c.size - 1] = 2;
+    EXPECT_EQ(block->data()[c.size - 1], 2);
+}
+
+// Deflate streams' state is about 300 KB a stream; the output room after it runs to the
+// image's size.
+INSTANTIATE_TEST_SUITE_P(Sizes, ZeroedPagesDenseHeadTest,
+                         ::testing::Values(DenseHeadCase{"OneStreamAlone", 300 * 1024, 290 * 1024, kHuge},
+                                           DenseHeadCase{"OneStreamAndItsOutput", 700 * 1024, 290 * 1024, kHuge},
+                                           DenseHeadCase{"EightStreamsOfALargeImage", 12 * kMiB, 8 * 300 * 1024, kHuge},
+                                           DenseHeadCase{"SixteenStreams", 20 * kMiB, 16 * 300 * 1024, 2 * kHuge},
+                                           DenseHeadCase{"WholeHugePages", 6 * kMiB, 2 * kHuge, 2 * kHuge},
+                                           DenseHeadCase{"NothingDense", 3 * kMiB, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ZeroedPagesTest, RefusesNothingAndTheImpossible)
 {
     EXPECT_FALSE(CZeroedPages::Allocate(0));
