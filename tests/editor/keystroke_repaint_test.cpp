@@ -81,6 +81,32 @@ TEST_P(KeystrokeRepaint, EachKeyRendersOnceAndPaintsThePreviewOnce)
     EXPECT_EQ(dialog->Text(), u"一行目 The quick brown fox\n二行目 jumps over the lazy doga");
 }
 
+// From the second key on, each key's image is drawn on the memory of the image its predecessor
+// replaced, not on fresh pages, on either thread.
+TEST_P(KeystrokeRepaint, EachKeyDrawsOnTheMemoryOfTheImageLetGo)
+{
+    if (GetParam().budget)
+        dialog->Renderer().SetInterfaceBudget(*GetParam().budget);
+    dialog->resize(1000, 700);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    TypeText(QStringLiteral("一行目 The quick brown fox\n二行目 jumps over the lazy dog"));
+    Settle();
+    TextBox()->setFocus();
+    TextBox()->moveCursor(QTextCursor::End);
+    QTest::keyClick(TextBox(), Qt::Key_Space);
+    Settle();
+    const CCanvasPool& canvases = dialog->Renderer().Canvases();
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Backspace, Qt::Key_Space, Qt::Key_C, Qt::Key_Backspace}) {
+        const std::uint64_t reused = canvases.Reused();
+        const std::uint64_t fresh = canvases.Fresh();
+        QTest::keyClick(TextBox(), key);
+        Settle();
+        EXPECT_EQ(canvases.Reused() - reused, 1u) << key;
+        EXPECT_EQ(canvases.Fresh(), fresh) << key;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, KeystrokeRepaint,
                          ::testing::Values(KeyCase{"InterfaceThread", std::chrono::nanoseconds::max()},
                                            KeyCase{"Worker", 0ns}, KeyCase{"Measured", std::nullopt}),
