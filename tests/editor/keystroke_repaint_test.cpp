@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -51,8 +52,8 @@ protected:
 };
 
 // Each key asks for one render and the preview paints once with its image: no signal sends a
-// second request, no repaint is asked twice, and the image is blended over the board once, at
-// most over the preview's client area.
+// second request, no repaint is asked twice, and only the pixels the key changed are blended
+// over the board, at most over the preview's client area.
 TEST_P(KeystrokeRepaint, EachKeyRendersOnceAndPaintsThePreviewOnce)
 {
     if (GetParam().budget)
@@ -75,8 +76,15 @@ TEST_P(KeystrokeRepaint, EachKeyRendersOnceAndPaintsThePreviewOnce)
         Settle();
         EXPECT_EQ(dialog->Renderer().Renders() - renders, 1u) << key;
         EXPECT_EQ(counter.paints - paints, 1) << key;
-        EXPECT_GT(preview->BlendedPixels() - blended, 0u) << key;
-        EXPECT_LE(preview->BlendedPixels() - blended, clientPixels) << key;
+        // A key that adds a letter blends it; one that takes a letter away may uncover the board
+        // alone. Either blends a letter's part of the image, not all of it.
+        if (key != Qt::Key_Backspace) {
+            EXPECT_GT(preview->BlendedPixels() - blended, 0u) << key;
+        }
+        const CVLBitmap& shown = *preview->Image();
+        EXPECT_LE(preview->BlendedPixels() - blended,
+                  std::min(clientPixels, std::uint64_t(shown.Width()) * std::uint64_t(shown.Height()) / 4))
+            << key;
     }
     EXPECT_EQ(dialog->Text(), u"一行目 The quick brown fox\n二行目 jumps over the lazy doga");
 }
