@@ -3,6 +3,7 @@
 
 #include "bitmap_view.h"
 #include "preview_background.h"
+#include "preview_scroll_bar.h"
 
 #include <QApplication>
 #include <QColor>
@@ -75,6 +76,8 @@ CVLCtrl::CVLCtrl(CPreviewBackground* background, QWidget* parent) : QAbstractScr
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBar(new CPreviewScrollBar(Qt::Horizontal));
+    setVerticalScrollBar(new CPreviewScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     horizontalScrollBar()->setSingleStep(kLineStep);
