@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "gfx/canvas_pool.h"
 #include "image.h"
 #include "params.h"
 #include "render.h"
