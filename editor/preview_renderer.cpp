@@ -10,7 +10,10 @@
 
 namespace vitrelle {
 
-CPreviewRenderer::CPreviewRenderer(QObject* parent) : QObject(parent) {}
+CPreviewRenderer::CPreviewRenderer(QObject* parent) : QObject(parent)
+{
+    context_.canvases = canvases_;
+}
 
 CPreviewRenderer::~CPreviewRenderer()
 {
@@ -148,6 +151,7 @@ void CPreviewRenderer::WorkerLoop()
 {
     // Made on this thread: its fonts and layouts come from the thread's own Pango font map.
     CVLRenderContext context;
+    context.canvases = canvases_;
     const CRenderStopScope stopScope(stopDrawing_);
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -63,6 +63,9 @@ public:
     // fixed canvas), and the canvas size its record asked for.
     const CVLRenderGeometry& ShownGeometry() const { return shownGeometry_; }
     const CVLExtraParams& ShownExtras() const { return shownExtras_; }
+    // Where both threads' canvases come from: the memory of the image the preview let go
+    // carries the next one.
+    const CCanvasPool& Canvases() const { return *canvases_; }
 
 signals:
     // The image of the newest request handled (null: no image); emitted on the interface thread.
@@ -93,6 +96,7 @@ private:
     CDone Run(CVLRenderContext& context, CJob& job);
 
     std::chrono::nanoseconds budget_ = kInterfaceBudget;
+    const std::shared_ptr<CCanvasPool> canvases_ = std::make_shared<CCanvasPool>();
     // The interface thread's own engine state; the worker makes its own on its thread, since
     // Pango's font map and the engine's caches belong to one thread each.
     CVLRenderContext context_;

@@ -123,7 +123,7 @@ void DrawPasses(CVLGraphics& g, const CVLCanvasFrame& frame, CVLParams& p, const
 std::shared_ptr<CVLBitmap> Paint(CVLRenderContext& context, CVLParams& p, const CVLRenderGeometry& geo,
                                  const CVLTextBlock& block)
 {
-    auto bitmap = CVLBitmap::Create(geo.width, geo.height);
+    auto bitmap = CVLBitmap::Create(geo.width, geo.height, CVLBitmap::Format::Argb32, context.canvases);
     if (!bitmap->IsValid())
         return bitmap;
     CVLGraphics g(bitmap, context.Layouts());

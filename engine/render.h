@@ -3,6 +3,7 @@
 
 #include "font_cache.h"
 #include "gfx/bitmap.h"
+#include "gfx/canvas_pool.h"
 #include "gfx/graphics.h"
 #include "markup.h"
 #include "params.h"
@@ -37,6 +38,10 @@ public:
     // Lines with colour glyphs drawn through their shape (shadows, outlines) in every rendering
     // through this context (see CVLGraphics::ShapeMasks).
     std::uint64_t shapeMasks = 0;
+    // Where the canvases of the images rendered through this context take their memory, and give
+    // it back when the image goes (none: fresh memory each time). For a caller that replaces one
+    // image by the next, as an editor does after every keystroke.
+    std::shared_ptr<CCanvasPool> canvases;
 
     // A 100 x 100 surface used for measuring only.
     CVLGraphics& Measuring() { return *measuring_; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -57,19 +58,60 @@ int Mod(int value, int divisor)
 
 }  // namespace
 
-void CPreviewPicture::SetImage(const QImage& image)
+QRegion CPreviewPicture::SetImage(const QImage& image)
 {
-    image_ = image;
+    const QImage previous = std::exchange(image_, image);
+    const QRegion everything = QRegion(previous.rect()) + image_.rect();
+    QRegion kept;
+    QRegion changed = everything;
+    if (Keeps() && !previous.isNull() && !image_.isNull() && previous.format() == image_.format()) {
+        const QRect common = previous.rect() & image_.rect();
+        const QRect differing = Differing(previous, image_, common);
+        kept = (composedValid_ & common) - differing;
+        changed = (everything - common) + differing;
+    }
     composedValid_ = QRegion();
     if (std::int64_t(image_.width()) * image_.height() > kMaxBlendedPixels) {
         composed_ = QImage();
-        return;
+        return everything;
     }
-    // Only grows: typing changes the size by a letter at a time, and fresh memory costs a page
-    // fault per page on its first write, more than the blending itself.
-    if (composed_.width() < image_.width() || composed_.height() < image_.height())
-        composed_ = QImage(std::max(composed_.width(), image_.width()), std::max(composed_.height(), image_.height()),
+    // Only grows, with room for a few more letters: typing changes the size by a letter at a
+    // time, and fresh memory costs a page fault per page on its first write, more than the
+    // blending itself.
+    if (composed_.width() < image_.width() || composed_.height() < image_.height()) {
+        const auto roomy = [](int now, int needed) { return now >= needed ? now : needed + needed / 8; };
+        composed_ = QImage(roomy(composed_.width(), image_.width()), roomy(composed_.height(), image_.height()),
                            QImage::Format_RGB32);
+        return everything;
+    }
+    composedValid_ = kept;
+    return changed;
+}
+
+QRect CPreviewPicture::Differing(const QImage& a, const QImage& b, const QRect& area)
+{
+    int left = area.right() + 1;
+    int right = area.left() - 1;
+    int top = area.bottom() + 1;
+    int bottom = area.top() - 1;
+    const std::size_t rowBytes = std::size_t(area.width()) * sizeof(std::uint32_t);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* rowA = reinterpret_cast<const std::uint32_t*>(a.constScanLine(y)) + area.left();
+        const auto* rowB = reinterpret_cast<const std::uint32_t*>(b.constScanLine(y)) + area.left();
+        if (std::memcmp(rowA, rowB, rowBytes) == 0)
+            continue;
+        int first = 0;
+        while (rowA[first] == rowB[first])
+            ++first;
+        int last = area.width() - 1;
+        while (rowA[last] == rowB[last])
+            --last;
+        left = std::min(left, area.left() + first);
+        right = std::max(right, area.left() + last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void CPreviewPicture::SetColours(ARGB base, ARGB cell)

@@ -29,8 +29,11 @@ public:
     static constexpr std::int64_t kMaxBlendedPixels = std::int64_t(1) << 22;
 
     // The image shown from now on (premultiplied ARGB32 or RGB32; null: none). Nothing is
-    // blended until a part of it is drawn.
-    void SetImage(const QImage& image);
+    // blended until a part of it is drawn. Returns the image pixels (in image coordinates, the
+    // old and new image sharing their top left) that may look different now: where either image
+    // lies, less the pixels both have alike. Pixels alike keep their blended look, so that a
+    // keystroke, which changes a line or two, blends and repaints those alone.
+    QRegion SetImage(const QImage& image);
     // The board's two opaque colours: the cell colour where the cell row and column add up to
     // an even number, the base colour elsewhere.
     void SetColours(ARGB base, ARGB cell);
@@ -47,6 +50,8 @@ private:
     // Makes sure the board holds at least `size` pixels plus a tile each way.
     void EnsureBoard(QSize size);
     void Blend(const QRect& imageRect);
+    // The smallest rectangle holding every pixel of `area` in which the two images differ.
+    static QRect Differing(const QImage& a, const QImage& b, const QRect& area);
     bool Keeps() const { return !composed_.isNull(); }
 
     QImage image_;

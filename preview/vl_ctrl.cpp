@@ -3,6 +3,7 @@
 
 #include "bitmap_view.h"
 #include "preview_background.h"
+#include "preview_scroll_bar.h"
 
 #include <QApplication>
 #include <QColor>
@@ -75,6 +76,8 @@ CVLCtrl::CVLCtrl(CPreviewBackground* background, QWidget* parent) : QAbstractScr
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBar(new CPreviewScrollBar(Qt::Horizontal));
+    setVerticalScrollBar(new CPreviewScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     horizontalScrollBar()->setSingleStep(kLineStep);
@@ -130,30 +133,27 @@ void CVLCtrl::UpdateClient(const QRegion& client)
     viewport()->update(logical);
 }
 
-QRect CVLCtrl::ImageArea() const
-{
-    QRect area = FrameOutline();
-    const int z = zoom_.Value();
-    if (HasImage())
-        area |= QRect(z * (kBorder - scrollX_), z * (kBorder - scrollY_), z * ImageWidth(), z * ImageHeight());
-    return area;
-}
-
 void CVLCtrl::SetImage(std::shared_ptr<CVLBitmap> image)
 {
-    // Where neither the old nor the new image (nor its frame) lies, the board stays as it is,
+    // Only the pixels the new image changed are repainted, and the frame where it was and is,
     // unless the scroll position has to move.
-    const QRect before = ImageArea();
+    const QRect frameBefore = FrameOutline();
     const QPoint scrolled(scrollX_, scrollY_);
     image_ = std::move(image);
     imageView_ = BitmapView(image_);
-    picture_.SetImage(imageView_);
+    const QRegion changed = picture_.SetImage(imageView_);
     SetStatusText(kSizePane, HasImage() ? SizeText(ImageWidth(), ImageHeight()) : QString());
     RecalcScrollRange();
-    if (QPoint(scrollX_, scrollY_) == scrolled)
-        UpdateClient(before | ImageArea());
-    else
+    if (QPoint(scrollX_, scrollY_) != scrolled) {
         RedrawAll();
+        return;
+    }
+    const int z = zoom_.Value();
+    QRegion client = OutlineRegion(frameBefore) + OutlineRegion(FrameOutline());
+    for (const QRect& r : changed)
+        client += QRect(z * (r.left() + kBorder - scrollX_), z * (r.top() + kBorder - scrollY_), z * r.width(),
+                        z * r.height());
+    UpdateClient(client);
 }
 
 void CVLCtrl::SetZoom(int zoom)

@@ -147,8 +147,6 @@ private:
     // The pixels of the dotted frame in client coordinates (the outline, inclusive), or an empty
     // rectangle when no frame is shown.
     QRect FrameOutline() const;
-    // The client pixels the image and its frame cover now.
-    QRect ImageArea() const;
     void DrawFrame(QPainter& painter);
     void RefreshFrame(const QRect& before);
     void SetStatusText(int pane, const QString& text) { emit statusTextChanged(pane, text); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gfx/bitmap.h"
 
+#include "gfx/canvas_pool.h"
 #include "gfx/zeroed_pages.h"
 
 namespace vitrelle {
@@ -20,23 +21,35 @@ std::uint8_t MulDiv255(unsigned c, unsigned a)
 }
 
 // A zeroed surface. A canvas of a huge page or more lies on memory of its own advised for huge
-// pages (see CZeroedPages); the surface frees it when it goes.
-gfx::SurfacePtr CreateSurface(cairo_format_t format, int width, int height)
+// pages (see CZeroedPages); the surface frees it when it goes. With a pool, every canvas lies on
+// the pool's memory and hands it back to the pool when it goes.
+gfx::SurfacePtr CreateSurface(cairo_format_t format, int width, int height,
+                              const std::shared_ptr<CCanvasPool>& pool = nullptr)
 {
     const int stride = cairo_format_stride_for_width(format, width);
     const std::size_t bytes = std::size_t(stride) * std::size_t(height);
-    if (stride <= 0 || bytes < CZeroedPages::kHugePage)
+    if (stride <= 0 || (!pool && bytes < CZeroedPages::kHugePage))
         return gfx::SurfacePtr(cairo_image_surface_create(format, width, height));
-    std::unique_ptr<CZeroedPages> pages = CZeroedPages::Allocate(bytes);
-    if (!pages)
+    struct CBlock {
+        std::unique_ptr<CZeroedPages> pages;
+        std::shared_ptr<CCanvasPool> pool;
+    };
+    auto block = std::make_unique<CBlock>();
+    block->pages = pool ? pool->Take(bytes) : CZeroedPages::Allocate(bytes);
+    block->pool = pool;
+    if (!block->pages)
         return nullptr;
-    gfx::SurfacePtr s(cairo_image_surface_create_for_data(pages->data(), format, width, height, stride));
+    gfx::SurfacePtr s(cairo_image_surface_create_for_data(block->pages->data(), format, width, height, stride));
     static const cairo_user_data_key_t kPagesKey{};
+    const auto release = [](void* p) {
+        const std::unique_ptr<CBlock> block(static_cast<CBlock*>(p));
+        if (block->pool)
+            block->pool->Give(std::move(block->pages));
+    };
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(s.get(), &kPagesKey, pages.get(),
-                                    [](void* p) { delete static_cast<CZeroedPages*>(p); }) != CAIRO_STATUS_SUCCESS)
+        cairo_surface_set_user_data(s.get(), &kPagesKey, block.get(), release) != CAIRO_STATUS_SUCCESS)
         return nullptr;
-    pages.release();  // the surface owns it now
+    block.release();  // the surface owns it now
     return s;
 }
 
@@ -86,11 +99,17 @@ ARGB Unpremultiply(std::uint32_t p)
 
 std::shared_ptr<CVLBitmap> CVLBitmap::Create(int width, int height, Format format)
 {
+    return Create(width, height, format, nullptr);
+}
+
+std::shared_ptr<CVLBitmap> CVLBitmap::Create(int width, int height, Format format,
+                                             const std::shared_ptr<CCanvasPool>& pool)
+{
     std::shared_ptr<CVLBitmap> bitmap(new CVLBitmap());
     bitmap->format_ = format;
     if (!SizeAllowed(width, height))
         return bitmap;
-    gfx::SurfacePtr s = CreateSurface(CairoFormat(format), width, height);
+    gfx::SurfacePtr s = CreateSurface(CairoFormat(format), width, height, pool);
     if (!s || cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
         return bitmap;
     bitmap->surface_ = std::move(s);

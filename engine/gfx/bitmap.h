@@ -12,6 +12,8 @@
 
 namespace vitrelle {
 
+class CCanvasPool;
+
 // A 32 bpp ARGB (or 24 bpp RGB) bitmap, or an 8 bpp coverage (alpha only) one for layers that
 // are drawn in one colour. Every pixel starts at 0. A bitmap whose creation failed
 // (absurd size, no memory) still exists but is unusable: its size reads as 0 x 0 and nothing
@@ -25,6 +27,10 @@ public:
     static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 27;  // 512 MiB at 4 bytes
 
     static std::shared_ptr<CVLBitmap> Create(int width, int height, Format format = Format::Argb32);
+    // A bitmap on memory from `pool` (none: as above), which gets the memory back when the
+    // bitmap goes.
+    static std::shared_ptr<CVLBitmap> Create(int width, int height, Format format,
+                                             const std::shared_ptr<CCanvasPool>& pool);
     // A bitmap holding a copy of straight (not premultiplied) pixels, rows top to bottom.
     // `stride` is in bytes; for Argb32 each pixel is the bytes B, G, R, A, for Rgb24 B, G, R (an
     // A8 bitmap stays blank).

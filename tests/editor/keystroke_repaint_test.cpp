@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -51,8 +52,8 @@ protected:
 };
 
 // Each key asks for one render and the preview paints once with its image: no signal sends a
-// second request, no repaint is asked twice, and the image is blended over the board once, at
-// most over the preview's client area.
+// second request, no repaint is asked twice, and only the pixels the key changed are blended
+// over the board, at most over the preview's client area.
 TEST_P(KeystrokeRepaint, EachKeyRendersOnceAndPaintsThePreviewOnce)
 {
     if (GetParam().budget)
@@ -75,10 +76,43 @@ TEST_P(KeystrokeRepaint, EachKeyRendersOnceAndPaintsThePreviewOnce)
         Settle();
         EXPECT_EQ(dialog->Renderer().Renders() - renders, 1u) << key;
         EXPECT_EQ(counter.paints - paints, 1) << key;
-        EXPECT_GT(preview->BlendedPixels() - blended, 0u) << key;
-        EXPECT_LE(preview->BlendedPixels() - blended, clientPixels) << key;
+        // A key that adds a letter blends it; one that takes a letter away may uncover the board
+        // alone. Either blends a letter's part of the image, not all of it.
+        if (key != Qt::Key_Backspace) {
+            EXPECT_GT(preview->BlendedPixels() - blended, 0u) << key;
+        }
+        const CVLBitmap& shown = *preview->Image();
+        EXPECT_LE(preview->BlendedPixels() - blended,
+                  std::min(clientPixels, std::uint64_t(shown.Width()) * std::uint64_t(shown.Height()) / 4))
+            << key;
     }
     EXPECT_EQ(dialog->Text(), u"一行目 The quick brown fox\n二行目 jumps over the lazy doga");
+}
+
+// From the second key on, each key's image is drawn on the memory of the image its predecessor
+// replaced, not on fresh pages, on either thread.
+TEST_P(KeystrokeRepaint, EachKeyDrawsOnTheMemoryOfTheImageLetGo)
+{
+    if (GetParam().budget)
+        dialog->Renderer().SetInterfaceBudget(*GetParam().budget);
+    dialog->resize(1000, 700);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    TypeText(QStringLiteral("一行目 The quick brown fox\n二行目 jumps over the lazy dog"));
+    Settle();
+    TextBox()->setFocus();
+    TextBox()->moveCursor(QTextCursor::End);
+    QTest::keyClick(TextBox(), Qt::Key_Space);
+    Settle();
+    const CCanvasPool& canvases = dialog->Renderer().Canvases();
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Backspace, Qt::Key_Space, Qt::Key_C, Qt::Key_Backspace}) {
+        const std::uint64_t reused = canvases.Reused();
+        const std::uint64_t fresh = canvases.Fresh();
+        QTest::keyClick(TextBox(), key);
+        Settle();
+        EXPECT_EQ(canvases.Reused() - reused, 1u) << key;
+        EXPECT_EQ(canvases.Fresh(), fresh) << key;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeystrokeRepaint,

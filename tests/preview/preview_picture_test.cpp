@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vitrelle {
@@ -149,10 +150,69 @@ TEST(PreviewPicture, BlendsEachPixelOnceUntilTheImageOrTheBoardChanges)
     DrawnByPicture(picture, {60, 40}, {0, 0});
     EXPECT_EQ(picture.BlendedPixels(), beforeColours + firstView);
 
-    picture.SetImage(image);
+    // A new image with other pixels everywhere blends the shown part again.
+    QImage other(image.size(), QImage::Format_ARGB32_Premultiplied);
+    other.fill(0xFF102030);
+    picture.SetImage(other);
     DrawnByPicture(picture, {60, 40}, {0, 0});
     EXPECT_EQ(picture.BlendedPixels(), beforeColours + 2 * firstView);
 }
+
+struct ChangeCase {
+    const char* name;
+    std::function<QImage(const QImage&)> next;  // made from the image shown before
+    QRegion changed;                            // in image pixels
+    std::uint64_t blended;                      // pixels blended to show all of the next image
+};
+
+class PreviewPictureChanges : public ::testing::TestWithParam<ChangeCase> {};
+
+// A keystroke changes a line or two of the image: only the pixels that differ from the image
+// shown before, and those of either image outside the other, look different; only those of
+// them in the new image are blended again, and what is drawn is the new image over the board.
+TEST_P(PreviewPictureChanges, ANewImageBlendsOnlyWhereItDiffersFromTheOneBefore)
+{
+    const ChangeCase& c = GetParam();
+    const QImage first = Translucent(100, 60);
+    CPreviewPicture picture;
+    picture.SetColours(kBase, kCell);
+    picture.SetImage(first);
+    DrawnByPicture(picture, {140, 90}, {0, 0});
+    const std::uint64_t blended = picture.BlendedPixels();
+    const QImage next = c.next(first);
+    EXPECT_EQ(picture.SetImage(next), c.changed);
+    EXPECT_EQ(CountDifferences(DrawnByPicture(picture, {140, 90}, {0, 0}), DrawnByQt(next, {140, 90}, {0, 0})), 0);
+    EXPECT_EQ(picture.BlendedPixels() - blended, c.blended);
+}
+
+QImage WithBlock(const QImage& image)
+{
+    QImage changed = image.copy();
+    QPainter(&changed).fillRect(QRect(30, 20, 7, 5), QColor(0, 0, 255, 255));
+    return changed;
+}
+
+// `image` in a larger canvas, at its top left, clear elsewhere.
+QImage Grown(const QImage& image, int width, int height)
+{
+    QImage grown(width, height, QImage::Format_ARGB32_Premultiplied);
+    grown.fill(Qt::transparent);
+    QPainter(&grown).drawImage(0, 0, image);
+    return grown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreviewPictureChanges,
+    ::testing::Values(
+        ChangeCase{"SamePixels", [](const QImage& i) { return i.copy(); }, QRegion(), 0},
+        ChangeCase{"ABlockChanged", WithBlock, QRegion(30, 20, 7, 5), 7 * 5},
+        ChangeCase{"Wider", [](const QImage& i) { return Grown(i, 112, 60); }, QRegion(100, 0, 12, 60), 12 * 60},
+        ChangeCase{"Taller", [](const QImage& i) { return Grown(WithBlock(i), 100, 65); },
+                   QRegion(0, 60, 100, 5) + QRect(30, 20, 7, 5), 100 * 5 + 7 * 5},
+        ChangeCase{"Narrower", [](const QImage& i) { return i.copy(0, 0, 90, 60); }, QRegion(90, 0, 10, 60), 0},
+        ChangeCase{"OpaqueAfterTranslucent", [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); },
+                   QRegion(0, 0, 100, 60), 100 * 60}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A huge image is not copied: it is drawn over the board at every repaint, with the same pixels.
 TEST(PreviewPicture, DrawsAHugeImageWithoutKeepingABlendedCopy)

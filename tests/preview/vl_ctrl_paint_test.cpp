@@ -2,9 +2,16 @@
 #include "preview_fixture.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 namespace vitrelle::test {
 namespace {
@@ -261,6 +268,56 @@ TEST_F(PreviewTest, ANewImageLeavesNothingOfTheOldOne)
         ctrl->SetImage(nullptr);
         ExpectShownMatchesFreshPaint("no image, zoom " + std::to_string(zoom));
         ctrl->SetImage(picture(60, 40, 0xFF000000));
+    }
+}
+
+// Adds up the regions of the paint events a widget receives.
+class CPaintedRegion : public QObject {
+public:
+    explicit CPaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A new image that differs from the shown one in a few pixels (as after a keystroke) repaints
+// those alone, and the window still shows what a full repaint shows, zoomed and scrolled.
+TEST_F(PreviewTest, ANewImageRepaintsOnlyWhereItDiffers)
+{
+    SetClientSize(140, 110);
+    const auto picture = [](bool marked) {
+        return MakeImage(100, 80, [marked](int x, int y) {
+            if (marked && x >= 20 && x < 24 && y >= 12 && y < 16)
+                return ARGB(0xFFFF0000);
+            return MakeARGB(std::uint8_t(0x30 + (x * 7 + y) % 0xC0), std::uint8_t(x * 37), std::uint8_t(y * 53), 0x40);
+        });
+    };
+    for (const auto& [zoom, scroll] : {std::pair{1, 0}, {2, 0}, {2, 5}}) {
+        ctrl->SetZoom(zoom);
+        ctrl->SetImage(picture(false));
+        ctrl->horizontalScrollBar()->setValue(scroll);
+        ctrl->verticalScrollBar()->setValue(scroll);
+        const std::string when = "zoom " + std::to_string(zoom) + ", scrolled " + std::to_string(scroll);
+        ExpectShownMatchesFreshPaint(when);
+        QCoreApplication::processEvents();
+        for (const bool marked : {true, false}) {
+            {
+                const CPaintedRegion region(Client());
+                ctrl->SetImage(picture(marked));
+                QCoreApplication::processEvents();
+                const QRect block(zoom * (20 + 8 - scroll), zoom * (12 + 8 - scroll), 4 * zoom, 4 * zoom);
+                EXPECT_FALSE(region.painted.isEmpty()) << when;
+                EXPECT_EQ(region.painted - block, QRegion()) << when;
+            }
+            // A fresh paint of the whole client, as a grab makes it, comes after the region's count.
+            ExpectShownMatchesFreshPaint(when);
+        }
     }
 }
 

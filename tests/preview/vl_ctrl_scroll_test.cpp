@@ -5,9 +5,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <QScreen>
+#include <QImage>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace vitrelle::test {
@@ -109,7 +113,8 @@ TEST_P(ImageSizeRepaint, OnlyABarWhoseRangeChangedIsPainted)
 {
     const SizeChangeCase& c = GetParam();
     SetClientSize(100, 100);
-    ctrl->SetImage(MakeSolidImage(300, 300, 0xFF00FF00));
+    // Small enough that the handles are longer than their least length: a range change moves them.
+    ctrl->SetImage(MakeSolidImage(150, 150, 0xFF00FF00));
     QCoreApplication::processEvents();
     PaintCounter counter;
     QScrollBar* across = ctrl->horizontalScrollBar();
@@ -127,10 +132,10 @@ TEST_P(ImageSizeRepaint, OnlyABarWhoseRangeChangedIsPainted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageSizeRepaint,
-                         ::testing::Values(SizeChangeCase{"Wider", 310, 300, true, false},
-                                           SizeChangeCase{"Taller", 300, 320, false, true},
-                                           SizeChangeCase{"Same", 300, 300, false, false},
-                                           SizeChangeCase{"Both", 290, 280, true, true}),
+                         ::testing::Values(SizeChangeCase{"Wider", 160, 150, true, false},
+                                           SizeChangeCase{"Taller", 150, 170, false, true},
+                                           SizeChangeCase{"Same", 150, 150, false, false},
+                                           SizeChangeCase{"Both", 140, 130, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, GrowingTheClientPullsThePositionBackIntoRange)
@@ -157,6 +162,52 @@ std::string StepName(const ::testing::TestParamInfo<StepCase>& info)
                                          "PageSub", "ToStart", "ToEnd",   "Move"};
     return std::string(kNames[info.param.action]) + "From" + NameNumber(info.param.from);
 }
+
+struct HandleCase {
+    const char* name;
+    int scroll;  // horizontal position before the new image
+    int width;   // of the new image; the one before is 4000 wide
+    bool painted;
+};
+
+class HandleRepaint : public PreviewTest, public ::testing::WithParamInterface<HandleCase> {};
+
+// In an image many times wider than the view a letter more or less moves the handle by less
+// than a pixel: the bar, whose look did not change, is not painted again, and the window shows
+// the bar as a fresh paint draws it.
+TEST_P(HandleRepaint, ABarIsPaintedOnlyWhenItsLookChanged)
+{
+    const HandleCase& c = GetParam();
+    SetClientSize(100, 100);
+    ctrl->SetImage(MakeSolidImage(4000, 300, 0xFF00FF00));
+    QScrollBar* across = ctrl->horizontalScrollBar();
+    across->setValue(c.scroll);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    counter.Watch(across);
+    ctrl->SetImage(MakeSolidImage(c.width, 300, 0xFF0000FF));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(across->maximum(), std::max(0, c.width + 16 - 100 + 1));
+    EXPECT_EQ(counter.Paints(across) > 0, c.painted);
+    const QPoint topLeft = across->mapTo(ctrl->window(), QPoint(0, 0));
+    const QImage shown =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(ctrl->window()->winId(), topLeft.x(), topLeft.y(), across->width(), across->height())
+            .toImage();
+    if (shown.size() != across->size())
+        GTEST_SKIP() << "this platform cannot read the window back";
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+              across->grab().toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HandleRepaint,
+                         ::testing::Values(HandleCase{"ALetterWider", 0, 4012, false},
+                                           HandleCase{"ALetterNarrower", 0, 3988, false},
+                                           HandleCase{"ScrolledALetterWider", 1900, 4012, false},
+                                           HandleCase{"AtTheEndALetterWider", 3917, 4012, true},
+                                           HandleCase{"ScrolledHalfAsWide", 1900, 2000, true},
+                                           HandleCase{"NarrowerThanTheView", 0, 50, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ScrollBarRequests : public PreviewTest, public ::testing::WithParamInterface<StepCase> {};
 
