@@ -454,12 +454,17 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
             std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
             const std::uint8_t* kind = kinds.data() + std::size_t(y / kTile) * std::size_t(grid.columns);
             bool work = !tiles;
-            for (int tx = 0; tx < grid.columns; ++tx) {
-                if (kind[tx] == kTileFill) {
-                    const auto [x0, x1] = grid.Span(tx, width);
-                    std::fill(line + x0, line + x1, std::uint8_t(255));
+            // Neighbouring filled tiles are filled at once.
+            for (int tx = 0; tx < grid.columns;) {
+                if (kind[tx] != kTileFill) {
+                    work = work || kind[tx] == kTileWork;
+                    ++tx;
+                    continue;
                 }
-                work = work || kind[tx] == kTileWork;
+                const int x0 = grid.Span(tx, width).first;
+                while (tx < grid.columns && kind[tx] == kTileFill)
+                    ++tx;
+                std::fill(line + x0, line + grid.Span(tx - 1, width).second, std::uint8_t(255));
             }
             if (!work)
                 continue;
