@@ -221,12 +221,10 @@ public:
             return width - 1;
         const std::int64_t num = f_[std::size_t(j) + 1] - f_[std::size_t(j)];
         const std::int64_t den = std::int64_t(2) * (v_[std::size_t(j) + 1] - v_[std::size_t(j)]);
-        // Rounded down: in floating point, then made exact.
-        std::int64_t q = std::int64_t(std::floor(double(num) / double(den)));
-        while (q * den > num)
+        // Rounded down (den is positive: the columns increase).
+        std::int64_t q = num / den;
+        if (num % den != 0 && num < 0)
             --q;
-        while ((q + 1) * den <= num)
-            ++q;
         return int(std::clamp<std::int64_t>(q, -1, width - 1));
     }
     // Moves j on to the segment that holds x, for x given in increasing order.
@@ -329,6 +327,8 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
     const CTiles grid(width, height);
     std::vector<std::uint8_t> kinds(std::size_t(grid.columns) * std::size_t(grid.rows), kTileWork);
     const double outerD = std::sqrt(outer);
+    // A squared distance to the ink at or below this gives full coverage.
+    const double full2 = r >= 0.5 ? Square(r - 0.5) : -1.0;
     const double innerD = inner >= 0 ? std::sqrt(inner) : -1.0;
     // Classifies the tiles of tile row ty with the caller's envelope and row; false when there
     // is no ink at all.
@@ -386,30 +386,25 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
         // distance below r + 1/2 matters, and any below r - 1/2 gives full coverage. The ink
         // around the nearest ink pixel first, then the nearest ink up and down the columns of the
         // neighbouring segments (two strokes at nearly the same distance), each with the pixels
-        // around it, whose ink may face the point better: a pixel whose centre lies farther than
-        // the distance found plus half a diagonal cannot hold nearer ink.
+        // around it, whose ink may face the point better: a pixel whose square lies as far as the
+        // distance found cannot hold nearer ink.
         const auto rim = [&](std::uint8_t* line, int x, int y, int j, int qx) {
             ++lookedAt;
-            double d = r + 0.5;
-            // A pixel whose squared distance between centres is below this may hold nearer ink
-            // (a whole number: the bound rounded up).
-            std::int64_t reach2 = std::int64_t(std::ceil(Square(d + kHalfDiagonal)));
+            // Squared distances throughout, so that no root lies on the chain from one look to
+            // the next; a pixel whose square lies at the distance found or further holds no
+            // nearer ink.
+            double d2 = Square(r + 0.5);
             const auto look = [&](int nx, int ny) {
-                const std::int64_t dx = x - nx;
-                const std::int64_t dy = y - ny;
-                if (dx * dx + dy * dy < reach2 && pixels.At(nx, ny) != 0) {
-                    const double e = pixels.Distance(nx, ny, double(dx), double(dy), d, polygons);
-                    if (e < d) {
-                        d = e;
-                        reach2 = std::int64_t(std::ceil(Square(d + kHalfDiagonal)));
-                    }
-                }
+                const double dx = x - nx;
+                const double dy = y - ny;
+                if (CPixelInk::BoxDistance2(dx, dy) < d2 && pixels.At(nx, ny) != 0)
+                    d2 = std::min(d2, pixels.Distance2(nx, ny, dx, dy, d2, polygons));
             };
             // The nearest ink pixel and its neighbours, the pixel itself first: its distance is
             // usually the least, and prunes the others.
             const int bx = qx;
             const int by = y - (columns.Up(qx, y) == g[std::size_t(qx)] ? columns.Up(qx, y) : -columns.Down(qx, y));
-            for (int k = 0; k < 9 && d > r - 0.5; ++k)
+            for (int k = 0; k < 9 && d2 > full2; ++k)
                 look(bx + kAround[k][0], by + kAround[k][1]);
             // The neighbourhoods of the other centres near the first are gathered in a window of
             // 8 x 8 pixels around it (bit 8 (dy + 3) + dx + 3 for an offset dx, dy), so that each
@@ -425,7 +420,7 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                     if (seen[std::size_t(i)] == std::pair{cx, cy})
                         return;
                 seen[std::size_t(seenCount++)] = {cx, cy};
-                if (Distance2(x - cx, y - cy) >= Square(d + kHalfDiagonal + std::numbers::sqrt2))
+                if (Distance2(x - cx, y - cy) >= Square(std::sqrt(d2) + kHalfDiagonal + std::numbers::sqrt2))
                     return;
                 const int ox = cx - bx;
                 const int oy = cy - by;
@@ -433,13 +428,13 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                     window |= kNine << ((oy + 2) * 8 + (ox + 2));
                     return;
                 }
-                for (int k = 0; k < 9 && d > r - 0.5; ++k)
+                for (int k = 0; k < 9 && d2 > full2; ++k)
                     look(cx + kAround[k][0], cy + kAround[k][1]);
             };
             // The nearest ink up and down the columns of the neighbouring segments (two strokes
             // at nearly the same distance), each with the pixels around it, whose ink may face
             // the point better.
-            for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d > r - 0.5; ++s) {
+            for (int s = std::max(j - 1, 0); s <= std::min(j + 1, envelope.Last()) && d2 > full2; ++s) {
                 const int cx = envelope.Column(s);
                 if (const std::uint16_t u = columns.Up(cx, y); u != kNone)
                     around(cx, y - u);
@@ -447,24 +442,29 @@ void GrowCoverage(const std::uint8_t* ink, std::ptrdiff_t inkStride, int width, 
                     around(cx, y + dn);
             }
             window &= ~(kNine << 18);  // the first neighbourhood, looked at above
-            while (window != 0 && d > r - 0.5) {
+            while (window != 0 && d2 > full2) {
                 const int bit = std::countr_zero(window);
                 window &= window - 1;
                 look(bx + (bit & 7) - 3, by + (bit >> 3) - 3);
             }
-            const double c = std::clamp(r + 0.5 - d, 0.0, 1.0);
+            const double c = std::clamp(r + 0.5 - std::sqrt(d2), 0.0, 1.0);
             line[x] = std::max(line[x], std::uint8_t(std::lround(c * 255.0)));
         };
         for (int y = first; y < end; ++y) {
             std::uint8_t* line = out + std::ptrdiff_t(y) * outStride;
             const std::uint8_t* kind = kinds.data() + std::size_t(y / kTile) * std::size_t(grid.columns);
             bool work = !tiles;
-            for (int tx = 0; tx < grid.columns; ++tx) {
-                if (kind[tx] == kTileFill) {
-                    const auto [x0, x1] = grid.Span(tx, width);
-                    std::fill(line + x0, line + x1, std::uint8_t(255));
+            // Neighbouring filled tiles are filled at once.
+            for (int tx = 0; tx < grid.columns;) {
+                if (kind[tx] != kTileFill) {
+                    work = work || kind[tx] == kTileWork;
+                    ++tx;
+                    continue;
                 }
-                work = work || kind[tx] == kTileWork;
+                const int x0 = grid.Span(tx, width).first;
+                while (tx < grid.columns && kind[tx] == kTileFill)
+                    ++tx;
+                std::fill(line + x0, line + grid.Span(tx - 1, width).second, std::uint8_t(255));
             }
             if (!work)
                 continue;

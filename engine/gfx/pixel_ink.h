@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,51 +17,35 @@ inline double Square(double a)
     return a * a;
 }
 
-// The ink inside one pixel as a convex polygon around its centre, at most five corners.
+// The ink inside one pixel around its centre: the pixel's square (or a smaller centred one) cut
+// by a straight edge. What lies nearest a point outside it is either a point of the square, when
+// the cut keeps that, or else a point of the edge's chord through the square, so the chord's two
+// ends are all it keeps of the cut square's corners.
 struct CPixelPolygon {
-    std::array<double, 10> xy{};
-    int corners = 0;
     // The square cut by an edge keeps the part with nx * x + ny * y >= t (no cut: t is -1).
     double nx = 0;
     double ny = 0;
     double t = -1;
+    // The chord: the points t n + u m for lo <= u <= hi, along m = (-ny, nx).
+    double lo = 0;
+    double hi = 0;
     double half = 0.5;  // of the square, smaller for a centred square of a lone dot
 
-    // From the point (px, py) to the polygon (0 inside it), or any distance of at least
-    // `enough` when it is that far.
-    double Distance(double px, double py, double enough) const
+    // The squared distance from the point (px, py) to the ink (0 inside it). Squares all the
+    // way: the search compares them alone.
+    double Distance2(double px, double py) const
     {
-        // The point of the pixel's square nearest (px, py) is the polygon's nearest too when
-        // the cut keeps it; the polygon lies wholly on the kept side of the edge.
+        // The point of the pixel's square nearest (px, py) is the ink's nearest too when the cut
+        // keeps it.
         const double sx = std::clamp(px, -half, half);
         const double sy = std::clamp(py, -half, half);
         if (sx * nx + sy * ny >= t)
-            return std::sqrt(Square(px - sx) + Square(py - sy));
+            return Square(px - sx) + Square(py - sy);
+        // Else the nearest ink lies on the chord: across the edge, then along it past an end.
         const double across = t - (px * nx + py * ny);
-        if (across >= enough)
-            return across;
-        // Outside the edge with its foot on the edge's chord: the chord is the nearest ink.
-        if (across > 0) {
-            const double fx = px + across * nx;
-            const double fy = py + across * ny;
-            if (std::fabs(fx) <= half && std::fabs(fy) <= half)
-                return across;
-        }
-        bool inside = corners >= 3;
-        double best = std::numeric_limits<double>::infinity();
-        for (int i = 0; i < corners; ++i) {
-            const double ax = xy[std::size_t(2 * i)];
-            const double ay = xy[std::size_t(2 * i + 1)];
-            const int k = i + 1 == corners ? 0 : i + 1;
-            const double ex = xy[std::size_t(2 * k)] - ax;
-            const double ey = xy[std::size_t(2 * k + 1)] - ay;
-            // Corners run counter-clockwise in the y-down frame: inside is on the left.
-            inside = inside && ex * (py - ay) - ey * (px - ax) >= 0;
-            const double l2 = ex * ex + ey * ey;
-            const double u = l2 > 0 ? std::clamp(((px - ax) * ex + (py - ay) * ey) / l2, 0.0, 1.0) : 0.0;
-            best = std::min(best, Square(px - ax - u * ex) + Square(py - ay - u * ey));
-        }
-        return inside ? 0.0 : std::sqrt(best);
+        const double along = py * nx - px * ny;
+        const double past = along - std::clamp(along, lo, hi);
+        return across * across + past * past;
     }
 };
 
@@ -88,16 +71,16 @@ public:
         return x < 0 || y < 0 || x >= width_ || y >= height_ ? 0 : ink_[std::ptrdiff_t(y) * stride_ + x];
     }
 
-    // The distance from the point (dx, dy) away from the centre of ink pixel (x, y) to its ink,
-    // or any distance of at least `enough` when it is that far.
+    // The squared distance from the point (dx, dy) away from the centre of ink pixel (x, y) to
+    // its ink, or any of at least `enough2` when it is that far.
     template <typename Cache>
-    double Distance(int x, int y, double dx, double dy, double enough, Cache& cache) const
+    double Distance2(int x, int y, double dx, double dy, double enough2, Cache& cache) const
     {
         const std::uint8_t a = At(x, y);
         // The ink lies within the pixel's square.
-        const double square = BoxDistance(dx, dy, 0.5);
-        if (a == 255 || square >= enough)
-            return square;
+        const double square2 = BoxDistance2(dx, dy);
+        if (a == 255 || square2 >= enough2)
+            return square2;
         const std::int64_t key = std::int64_t(y) * width_ + x;
         // The cache holds a power of two of slots: a mask, not a division.
         CCachedPolygon& slot = cache[std::size_t(key) & (cache.size() - 1)];
@@ -106,31 +89,40 @@ public:
             slot.call = call_;
             slot.polygon = Polygon(x, y, a);
         }
-        return slot.polygon.Distance(dx, dy, enough);
+        return slot.polygon.Distance2(dx, dy);
     }
 
-private:
-    // From (dx, dy) to the square of half side h around the centre.
-    static double BoxDistance(double dx, double dy, double h)
+    // The squared distance from (dx, dy) to the square of the pixel around the centre: no ink
+    // of the pixel lies nearer.
+    static double BoxDistance2(double dx, double dy)
     {
-        return std::sqrt(Square(std::max(std::fabs(dx) - h, 0.0)) + Square(std::max(std::fabs(dy) - h, 0.0)));
+        return Square(std::max(std::fabs(dx) - 0.5, 0.0)) + Square(std::max(std::fabs(dy) - 0.5, 0.0));
     }
 
+    // The ink of pixel (x, y), whose coverage is `a` (above 0).
     CPixelPolygon Polygon(int x, int y, std::uint8_t a) const
     {
-        // Towards more ink, by the Sobel operator.
-        const double gx = (At(x + 1, y - 1) + 2.0 * At(x + 1, y) + At(x + 1, y + 1)) -
-                          (At(x - 1, y - 1) + 2.0 * At(x - 1, y) + At(x - 1, y + 1));
-        const double gy = (At(x - 1, y + 1) + 2.0 * At(x, y + 1) + At(x + 1, y + 1)) -
-                          (At(x - 1, y - 1) + 2.0 * At(x, y - 1) + At(x + 1, y - 1));
+        // Towards more ink, by the Sobel operator; away from the raster's sides without looking
+        // whether each neighbour lies on it.
+        int n[3][3];
+        if (x > 0 && y > 0 && x + 1 < width_ && y + 1 < height_) {
+            const std::uint8_t* p = ink_ + std::ptrdiff_t(y - 1) * stride_ + (x - 1);
+            for (int v = 0; v < 3; ++v, p += stride_)
+                for (int u = 0; u < 3; ++u)
+                    n[v][u] = p[u];
+        } else {
+            for (int v = 0; v < 3; ++v)
+                for (int u = 0; u < 3; ++u)
+                    n[v][u] = At(x + u - 1, y + v - 1);
+        }
+        const double gx = (n[0][2] + 2 * n[1][2] + n[2][2]) - (n[0][0] + 2 * n[1][0] + n[2][0]);
+        const double gy = (n[2][0] + 2 * n[2][1] + n[2][2]) - (n[0][0] + 2 * n[0][1] + n[0][2]);
         const double length = std::sqrt(gx * gx + gy * gy);
         const double coverage = a / 255.0;
         CPixelPolygon polygon;
         if (length < 1e-9) {
             // No direction (a lone dot, a hairline's middle): a square of the same share, centred.
             const double h = std::sqrt(coverage) / 2;
-            polygon.xy = {-h, -h, h, -h, h, h, -h, h};
-            polygon.corners = 4;
             polygon.half = h;
             return polygon;
         }
@@ -140,26 +132,26 @@ private:
         polygon.nx = nx;
         polygon.ny = ny;
         polygon.t = t;
-        // The pixel's square cut by the edge: the part with n.s >= t.
-        constexpr double kSquare[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
-        for (int i = 0; i < 4; ++i) {
-            const double* p = kSquare[i];
-            const double* q = kSquare[(i + 1) % 4];
-            const double sp = p[0] * nx + p[1] * ny - t;
-            const double sq = q[0] * nx + q[1] * ny - t;
-            if (sp >= 0) {
-                polygon.xy[std::size_t(2 * polygon.corners)] = p[0];
-                polygon.xy[std::size_t(2 * polygon.corners++ + 1)] = p[1];
-            }
-            if ((sp >= 0) != (sq >= 0)) {
-                const double u = sp / (sp - sq);
-                polygon.xy[std::size_t(2 * polygon.corners)] = p[0] + u * (q[0] - p[0]);
-                polygon.xy[std::size_t(2 * polygon.corners++ + 1)] = p[1] + u * (q[1] - p[1]);
-            }
-        }
+        // The chord's ends: where the line leaves the square across x and across y (a side the
+        // line runs along sets no bound).
+        double lo = -std::numeric_limits<double>::infinity();
+        double hi = std::numeric_limits<double>::infinity();
+        const auto within = [&](double a, double b) {
+            lo = std::max(lo, std::min(a, b));
+            hi = std::min(hi, std::max(a, b));
+        };
+        if (ny != 0)
+            within((t * nx - 0.5) / ny, (t * nx + 0.5) / ny);
+        if (nx != 0)
+            within((-0.5 - t * ny) / nx, (0.5 - t * ny) / nx);
+        if (lo > hi)  // a corner, within rounding
+            lo = hi = (lo + hi) / 2;
+        polygon.lo = lo;
+        polygon.hi = hi;
         return polygon;
     }
 
+private:
     // The t for which the part of the pixel with n.s >= t covers `coverage` of it (n a unit
     // vector): linear while the edge crosses two opposite sides, quadratic near the corners.
     static double EdgeOffset(double nx, double ny, double coverage)

@@ -5,6 +5,7 @@
 // and the graphics' own drawing against the coverage of the text it rasterises.
 #include "gfx/distance.h"
 #include "gfx/graphics.h"
+#include "gfx/pixel_ink.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,55 @@ TEST(DistanceTransformTest, NearestInkMatchesBruteForce)
                 EXPECT_NE(ink[std::size_t(nearest.y[i]) * std::size_t(c.width) + std::size_t(nearest.x[i])], 0)
                     << label;
                 EXPECT_EQ(dx * dx + dy * dy, best) << label << " at " << x << "," << y;
+            }
+    }
+}
+
+// The ink inside a partly covered pixel, against the same region sampled finely: the part of
+// the pixel's square (or of the lone dot's smaller one) on the kept side of the fitted edge
+// covers the pixel's share, and the distance from points all around it, across the edge, past
+// the chord's ends and inside, is the least distance to the samples.
+TEST(PixelInkTest, DistanceMatchesTheInkSampledFinely)
+{
+    struct Case {
+        const char* name;
+        int width, height, x, y;
+        std::vector<std::uint8_t> ink;
+    };
+    const Case cases[] = {
+        {"edge across", 3, 3, 1, 1, {255, 128, 0, 255, 128, 0, 255, 128, 0}},
+        {"edge down", 3, 3, 1, 1, {255, 255, 255, 64, 64, 64, 0, 0, 0}},
+        {"corner thin", 3, 3, 1, 1, {255, 200, 40, 200, 40, 0, 40, 0, 0}},
+        {"corner full", 3, 3, 1, 1, {255, 255, 250, 255, 220, 90, 250, 90, 0}},
+        {"shallow", 3, 3, 1, 1, {255, 255, 200, 200, 100, 30, 30, 0, 0}},
+        {"lone dot", 3, 3, 1, 1, {0, 0, 0, 0, 90, 0, 0, 0, 0}},
+        {"raster's corner", 2, 2, 0, 0, {150, 60, 60, 0}},
+    };
+    constexpr int kSamples = 120;
+    for (const Case& c : cases) {
+        const gfx::pixel_ink::CPixelInk pixels(c.ink.data(), c.width, c.width, c.height, 1);
+        const std::uint8_t a = pixels.At(c.x, c.y);
+        const gfx::pixel_ink::CPixelPolygon polygon = pixels.Polygon(c.x, c.y, a);
+        std::vector<std::pair<double, double>> inside;
+        for (int v = 0; v < kSamples; ++v)
+            for (int u = 0; u < kSamples; ++u) {
+                const double sx = -0.5 + (u + 0.5) / kSamples;
+                const double sy = -0.5 + (v + 0.5) / kSamples;
+                if (std::fabs(sx) <= polygon.half && std::fabs(sy) <= polygon.half &&
+                    sx * polygon.nx + sy * polygon.ny >= polygon.t)
+                    inside.emplace_back(sx, sy);
+            }
+        EXPECT_NEAR(double(inside.size()) / (kSamples * kSamples), a / 255.0, 0.02) << c.name;
+        std::vector<gfx::pixel_ink::CCachedPolygon> cache(4);
+        for (double py = -2.2; py <= 2.2; py += 0.4)
+            for (double px = -2.3; px <= 2.3; px += 0.35) {
+                double best = std::numeric_limits<double>::infinity();
+                for (const auto& [sx, sy] : inside)
+                    best = std::min(best, std::hypot(px - sx, py - sy));
+                const double d = std::sqrt(pixels.Distance2(c.x, c.y, px, py, 100.0, cache));
+                // The samples lie in the region, and one lies within two cells of its every point.
+                EXPECT_LE(d, best + 1e-9) << c.name << " from " << px << "," << py;
+                EXPECT_GE(d, best - 2.0 / kSamples) << c.name << " from " << px << "," << py;
             }
     }
 }
