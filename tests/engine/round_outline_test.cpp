@@ -415,8 +415,12 @@ INSTANTIATE_TEST_SUITE_P(Widths, RoundOutlineGeometryTest,
                          ::testing::Values(GeometryCase{2, 0}, GeometryCase{20, 0}, GeometryCase{80, 0},
                                            GeometryCase{2, 30}, GeometryCase{20, 30}, GeometryCase{80, 30}),
                          [](const auto& info) {
-                             return "W" + std::to_string(int(info.param.reach)) + "Turn" +
-                                    std::to_string(int(info.param.degrees));
+                             // Appended one by one: GCC 12 warns wrongly about "W" + std::string.
+                             std::string name = "W";
+                             name += std::to_string(int(info.param.reach));
+                             name += "Turn";
+                             name += std::to_string(int(info.param.degrees));
+                             return name;
                          });
 
 }  // namespace
