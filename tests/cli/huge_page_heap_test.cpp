@@ -3,6 +3,7 @@
 // image's size from mappings of their own; and vitrelle-render sets it up before it reads its
 // text, as /proc shows while the run waits for that text.
 #include "huge_page_heap.h"
+#include "support/memory_maps.h"
 #include "support/png_read.h"
 #include "support/temp_folder.h"
 
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,48 +37,12 @@ constexpr bool kOtherAllocator = false;
 
 constexpr std::size_t kHuge = std::size_t(2) << 20;
 
-// True when the kernel offers transparent huge pages to memory that asks for them.
-bool HugePagesOffered()
-{
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    std::getline(in, modes);
-    return in && modes.find("[never]") == std::string::npos;
-}
-
-struct CMapping {
-    std::uintptr_t begin = 0;
-    std::uintptr_t end = 0;
-    std::string name;
-    std::string flags;  // the VmFlags line
-};
-
-std::vector<CMapping> Mappings(const std::string& smapsPath)
-{
-    std::ifstream smaps(smapsPath);
-    std::vector<CMapping> mappings;
-    for (std::string line; std::getline(smaps, line);) {
-        CMapping m;
-        char dash = 0;
-        std::string permissions, offset, device, inode;
-        std::istringstream head(line);
-        if (head >> std::hex >> m.begin >> dash >> m.end >> permissions >> offset >> device >> inode && dash == '-') {
-            head >> m.name;
-            mappings.push_back(m);
-        } else if (!mappings.empty() && line.rfind("VmFlags:", 0) == 0) {
-            mappings.back().flags = line;
-        }
-    }
-    return mappings;
-}
+using test::HugePagesOffered;
+using CMapping = test::CMemoryMapping;
 
 const CMapping* MappingOf(const std::vector<CMapping>& mappings, const void* p)
 {
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    for (const CMapping& m : mappings)
-        if (m.begin <= at && at < m.end)
-            return &m;
-    return nullptr;
+    return test::MappingHolding(mappings, p);
 }
 
 struct BlockCase {
@@ -112,7 +76,7 @@ TEST(HugePageHeapTest, SmallBlocksComeFromTheAdvisedRoomAndLargeOnesFromTheirOwn
         taken.push_back(block);
         static_cast<char*>(block)[c.size - 1] = 1;
         EXPECT_EQ(heap.Holds(block), c.inRoom) << c.name;
-        const auto mappings = Mappings("/proc/self/smaps");
+        const auto mappings = test::MemoryMappings();
         const CMapping* mapping = MappingOf(mappings, block);
         ASSERT_NE(mapping, nullptr) << c.name;
         EXPECT_EQ(mapping->flags.find(" hg") != std::string::npos, c.inRoom) << c.name << ": " << mapping->flags;
@@ -121,7 +85,7 @@ TEST(HugePageHeapTest, SmallBlocksComeFromTheAdvisedRoomAndLargeOnesFromTheirOwn
     const void* large = taken.back();
     for (void* block : taken)
         std::free(block);
-    const auto after = Mappings("/proc/self/smaps");
+    const auto after = test::MemoryMappings();
     const CMapping* left = MappingOf(after, large);
     EXPECT_TRUE(left == nullptr || left->name == "[heap]") << "the image-sized block stayed mapped";
 }
@@ -166,7 +130,7 @@ TEST(HugePageHeapTest, ARenderLaysItsHeapOnHugePagesBeforeReadingItsText)
     close(in[0]);
     const bool waiting = WaitForStandardInputRead(pid);
     std::vector<CMapping> advised;
-    for (const CMapping& m : Mappings("/proc/" + std::to_string(pid) + "/smaps"))
+    for (const CMapping& m : test::MemoryMappings("/proc/" + std::to_string(pid) + "/smaps"))
         if (m.name == "[heap]" && m.flags.find(" hg") != std::string::npos)
             advised.push_back(m);
     EXPECT_EQ(write(in[1], "A", 1), 1);

@@ -49,6 +49,18 @@ protected:
         ASSERT_TRUE(dialog->Renderer().IsCurrent());
         QCoreApplication::processEvents();
     }
+
+    // The dialog shown with two lines typed and their image on show, rendered where the case says.
+    void ShowWithTwoLines()
+    {
+        if (GetParam().budget)
+            dialog->Renderer().SetInterfaceBudget(*GetParam().budget);
+        dialog->resize(1000, 700);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        TypeText(QStringLiteral("一行目 The quick brown fox\n二行目 jumps over the lazy dog"));
+        Settle();
+    }
 };
 
 // Each key asks for one render and the preview paints once with its image: no signal sends a
@@ -56,13 +68,7 @@ protected:
 // over the board, at most over the preview's client area.
 TEST_P(KeystrokeRepaint, EachKeyRendersOnceAndPaintsThePreviewOnce)
 {
-    if (GetParam().budget)
-        dialog->Renderer().SetInterfaceBudget(*GetParam().budget);
-    dialog->resize(1000, 700);
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    TypeText(QStringLiteral("一行目 The quick brown fox\n二行目 jumps over the lazy dog"));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(ShowWithTwoLines());
     CVLCtrl* preview = dialog->PreviewControl();
     const CPaintCounter counter(preview->viewport());
     TextBox()->setFocus();
@@ -93,13 +99,7 @@ TEST_P(KeystrokeRepaint, EachKeyRendersOnceAndPaintsThePreviewOnce)
 // replaced, not on fresh pages, on either thread.
 TEST_P(KeystrokeRepaint, EachKeyDrawsOnTheMemoryOfTheImageLetGo)
 {
-    if (GetParam().budget)
-        dialog->Renderer().SetInterfaceBudget(*GetParam().budget);
-    dialog->resize(1000, 700);
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    TypeText(QStringLiteral("一行目 The quick brown fox\n二行目 jumps over the lazy dog"));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(ShowWithTwoLines());
     TextBox()->setFocus();
     TextBox()->moveCursor(QTextCursor::End);
     QTest::keyClick(TextBox(), Qt::Key_Space);

@@ -2,26 +2,19 @@
 #include "gfx/graphics.h"
 #include "gfx/parallel.h"
 #include "gfx/png_writer.h"
+#include "support/memory_maps.h"
 #include "support/png_read.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <string>
 
 namespace vitrelle {
 namespace {
 
-// True when the kernel offers transparent huge pages to memory that asks for them.
-bool HugePagesOffered()
-{
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    std::getline(in, modes);
-    return in && modes.find("[never]") == std::string::npos;
-}
+using test::HugePagesOffered;
 
 std::shared_ptr<CVLBitmap> Sample()
 {

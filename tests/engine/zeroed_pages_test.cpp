@@ -5,12 +5,11 @@
 #include "gfx/bitmap.h"
 #include "gfx/graphics.h"
 #include "gfx/zeroed_pages.h"
+#include "support/memory_maps.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace vitrelle {
@@ -19,14 +18,7 @@ namespace {
 constexpr std::size_t kMiB = std::size_t(1) << 20;
 constexpr std::size_t kHuge = CZeroedPages::kHugePage;
 
-// True when the kernel offers transparent huge pages to blocks that ask for them.
-bool HugePagesOffered()
-{
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    std::getline(in, modes);
-    return in && modes.find("[never]") == std::string::npos;
-}
+using test::HugePagesOffered;
 
 struct CMapping {
     bool found = false;
@@ -36,23 +28,9 @@ struct CMapping {
 // The mapping of this process that holds `address`.
 CMapping MappingOf(const void* address)
 {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream smaps("/proc/self/smaps");
-    CMapping mapping;
-    bool inside = false;
-    for (std::string line; std::getline(smaps, line);) {
-        std::uintptr_t begin = 0;
-        std::uintptr_t end = 0;
-        char dash = 0;
-        std::istringstream head(line);
-        if (head >> std::hex >> begin >> dash >> end && dash == '-' && line.find(':') > line.find(' ')) {
-            inside = begin <= at && at < end;
-            mapping.found = mapping.found || inside;
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            mapping.flags = line;
-        }
-    }
-    return mapping;
+    const auto mappings = test::MemoryMappings();
+    const test::CMemoryMapping* mapping = test::MappingHolding(mappings, address);
+    return mapping != nullptr ? CMapping{true, mapping->flags} : CMapping{};
 }
 
 struct AdviceCase {
